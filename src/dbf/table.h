@@ -1,0 +1,193 @@
+#pragma once
+
+#include "error.h"
+#include "field.h"
+#include "filter.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+namespace dbf {
+
+class TableFile;
+class Table;
+
+enum class TableLevel { DBase3 = 3, DBase4 = 4 };
+enum class State { Inactive, Browse, Edit, Insert };
+
+struct LocateOptions {
+    bool partialKey = false;      // the field begins with the value
+    bool caseInsensitive = false; // letters compared without regard to case
+};
+
+// One field of the current record of a handle, as the program's field objects work: read and
+// write as text, integer, floating-point number, date or logical value.
+class Field {
+public:
+    Field(Table* table, int index) : table_(table), index_(index) {}
+
+    const FieldDef& def() const;
+    QString name() const { return def().name; }
+
+    // Character: the text without trailing blanks. Numeric: "" when blank, otherwise the number
+    // with a decimal comma and no trailing zeros. Date: "" when empty, otherwise dd.MM.yyyy.
+    // Logical: "T", "F" or "". Memo: the memo text.
+    QString text() const;
+    qint64 integer() const; // numbers rounded half away from zero; blank or non-numeric gives 0
+    double number() const;  // blank gives 0
+    QDate date() const;     // invalid when empty
+    bool boolean() const;   // T, t, Y, y are true
+    bool isBlank() const;   // nothing written (blanks only)
+
+    // Writing puts a browsing record into edit state. A number that does not fit the field's width
+    // throws dbf::Error instead of losing digits.
+    void setText(const QString& value);
+    void setInteger(qint64 value);
+    void setNumber(double value);
+    void setDate(const QDate& value); // an invalid date writes the empty date
+    void setBoolean(bool value);
+    void clear();
+
+private:
+    Table* table_;
+    int index_;
+};
+
+// One handle on one dBase file (levels 3 and 4: dBase III and IV, with .DBT memo files). Handles on
+// the same file in one process share the file, its orders and its cache, so each sees what the
+// other posted. Moving a handle that is in edit or insert state posts the record first.
+class Table : public QObject {
+    Q_OBJECT
+public:
+    explicit Table(QObject* parent = nullptr);
+    explicit Table(const QString& path, QObject* parent = nullptr);
+    ~Table() override;
+
+    // Creates (or replaces) an empty table file, with a memo file when a memo field is present.
+    // Files written here carry language driver 0x57 and Windows-1252 text.
+    static void create(const QString& path, const FieldList& fields, TableLevel level);
+
+    void setPath(const QString& path); // only while closed
+    QString path() const { return path_; }
+    void setExclusive(bool exclusive); // only while closed; the file is locked against other programs
+    bool exclusive() const { return exclusive_; }
+
+    void open(); // does nothing when already open
+    void close(); // a pending edit is discarded; does nothing when closed
+    bool isOpen() const;
+
+    // Navigation in the selected order, skipping deleted records and records outside the filter.
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    // Makes the record with this physical number current (deletion and filter not considered).
+    bool goTo(int recordNumber);
+
+    int recordCount() const; // physical records in the file, deleted ones included
+    int recNo() const { return recNo_; } // physical number of the current record, 0 when none
+    bool isDeleted() const;
+
+    const FieldList& fields() const;
+    int fieldIndex(const QString& name) const; // -1 when unknown, name without regard to case
+    Field field(const QString& name);           // throws dbf::Error for an unknown name
+    Field field(int index) { return Field(this, index); }
+
+    QString text(const QString& name) { return field(name).text(); }
+    qint64 integer(const QString& name) { return field(name).integer(); }
+    double number(const QString& name) { return field(name).number(); }
+    QDate date(const QString& name) { return field(name).date(); }
+    void setText(const QString& name, const QString& v) { field(name).setText(v); }
+    void setInteger(const QString& name, qint64 v) { field(name).setInteger(v); }
+    void setNumber(const QString& name, double v) { field(name).setNumber(v); }
+    void setDate(const QString& name, const QDate& v) { field(name).setDate(v); }
+
+    State state() const { return state_; }
+    void append(); // new empty record at the end, current, in insert state
+    void edit();   // a record in insert state stays in insert state
+    void post();
+    void cancel();
+    void deleteRecord(); // sets the deletion mark; the next visible record becomes current
+    void undelete();     // clears the deletion mark of the current record
+
+    // First record in the selected order (from the first record, within the filter) whose field
+    // equals the value, or begins with it with partialKey. Character fields compare without
+    // trailing blanks. On success the record becomes current; otherwise the position is kept.
+    bool locate(const QString& fieldName, const QVariant& value, LocateOptions options = {});
+
+    void setFilter(const QString& expression); // throws dbf::Error on a malformed expression
+    void setFilter(const Filter& filter);
+    QString filterText() const { return filter_.text(); }
+    void setFiltered(bool on);
+    bool filtered() const { return filtered_; }
+
+    // Orders. A key expression is a field name or several joined by '+'; UPPER(F), STR(F[,n[,d]])
+    // and DTOS(F) are understood as well. Orders live in memory and are built on first use.
+    void defineOrder(const QString& name, const QString& keyExpression);
+    void selectOrder(const QString& name); // unknown or empty name: record order, no error
+    QString orderName() const { return orderName_; }
+    QStringList orderNames() const;
+    void addIndex(const QString& name, const QString& keyExpression); // define and build now
+    void deleteIndex(const QString& name);
+    void regenerateIndexes();
+    // An index file beside the table; its order is then known by the file name.
+    void openIndexFile(const QString& fileName);
+    // Writes the descriptor of an order into an index file beside the table.
+    void createIndexFile(const QString& fileName, const QString& keyExpression);
+
+    void emptyTable();
+
+    TableLevel level() const;
+    QDate lastUpdate() const;
+    int codePage() const;
+    bool hasProductionIndexFlag() const;
+
+    TableFile& file() const; // the shared file; for the component's own use
+
+signals:
+    void cursorMoved();                 // another record is current, or it was read again
+    void stateChanged(dbf::State state);
+    void fieldChanged(int fieldIndex);  // a field of the current record was written
+
+private:
+    friend class Field;
+    friend class TableFile;
+    void requireOpen() const;
+    void requireRecord() const;
+    void postIfEditing();
+    void loadRecord(int recordNumber);
+    void setCurrent(int recordNumber);
+    void clearCurrent(bool atEnd);
+    void setState(State s);
+    bool visible(int recordNumber) const;
+    bool visibleInView(int recordNumber) const;
+    void refreshFromFile(); // called by the shared file after another handle wrote
+    void afterRollback();
+    const Field& nothing() const;
+    // navigation helpers
+    int stepFrom(int recordNumber, bool forward, bool inclusive);
+
+    QString path_;
+    bool exclusive_ = false;
+    std::shared_ptr<TableFile> file_;
+    State state_ = State::Inactive;
+    int recNo_ = 0;
+    bool eof_ = true;
+    bool bof_ = true;
+    QByteArray buffer_;               // the current record as stored
+    std::vector<QString> memoEdits_;  // memo texts written since edit/append
+    std::vector<bool> memoDirty_;
+    Filter filter_;
+    bool filtered_ = false;
+    QString orderName_;
+    int orderIndex_ = -1;
+    std::shared_ptr<void> filterBinding_;
+};
+
+} // namespace dbf
