@@ -24,12 +24,20 @@ struct FieldDef {
 
 using FieldList = std::vector<FieldDef>;
 
-inline FieldDef charField(const QString& name, int width) { return {name, FieldType::Character, width, 0}; }
+inline FieldDef charField(const QString& name, int width) {
+    return {name, FieldType::Character, width, 0};
+}
 inline FieldDef numField(const QString& name, int width, int decimals = 0) {
     return {name, FieldType::Numeric, width, decimals};
 }
-inline FieldDef dateField(const QString& name) { return {name, FieldType::Date, 8, 0}; }
-inline FieldDef logicalField(const QString& name) { return {name, FieldType::Logical, 1, 0}; }
-inline FieldDef memoField(const QString& name) { return {name, FieldType::Memo, 10, 0}; }
+inline FieldDef dateField(const QString& name) {
+    return {name, FieldType::Date, 8, 0};
+}
+inline FieldDef logicalField(const QString& name) {
+    return {name, FieldType::Logical, 1, 0};
+}
+inline FieldDef memoField(const QString& name) {
+    return {name, FieldType::Memo, 10, 0};
+}
 
 } // namespace dbf

@@ -23,7 +23,9 @@ public:
     static Filter parse(const QString& expression);
     // value: a QString compares as text (both sides trimmed), a number compares numerically.
     static Filter compare(const QString& field, Op op, const QVariant& value);
-    static Filter equals(const QString& field, const QVariant& value) { return compare(field, Op::Eq, value); }
+    static Filter equals(const QString& field, const QVariant& value) {
+        return compare(field, Op::Eq, value);
+    }
 
     friend Filter operator&&(const Filter& a, const Filter& b);
     friend Filter operator||(const Filter& a, const Filter& b);
@@ -36,7 +38,7 @@ public:
 
 private:
     friend class Table;
-    friend class FilterBinding;
+    friend class BoundFilter;
     std::shared_ptr<const Node> root_;
 };
 

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace dbf {
 
@@ -76,7 +78,7 @@ public:
     void setExclusive(bool exclusive); // only while closed; the file is locked against other programs
     bool exclusive() const { return exclusive_; }
 
-    void open(); // does nothing when already open
+    void open();  // does nothing when already open
     void close(); // a pending edit is discarded; does nothing when closed
     bool isOpen() const;
 
@@ -90,13 +92,13 @@ public:
     // Makes the record with this physical number current (deletion and filter not considered).
     bool goTo(int recordNumber);
 
-    int recordCount() const; // physical records in the file, deleted ones included
+    int recordCount() const;             // physical records in the file, deleted ones included
     int recNo() const { return recNo_; } // physical number of the current record, 0 when none
     bool isDeleted() const;
 
     const FieldList& fields() const;
     int fieldIndex(const QString& name) const; // -1 when unknown, name without regard to case
-    Field field(const QString& name);           // throws dbf::Error for an unknown name
+    Field field(const QString& name);          // throws dbf::Error for an unknown name
     Field field(int index) { return Field(this, index); }
 
     QString text(const QString& name) { return field(name).text(); }
@@ -151,43 +153,53 @@ public:
     TableFile& file() const; // the shared file; for the component's own use
 
 signals:
-    void cursorMoved();                 // another record is current, or it was read again
+    void cursorMoved(); // another record is current, or it was read again
     void stateChanged(dbf::State state);
-    void fieldChanged(int fieldIndex);  // a field of the current record was written
+    void fieldChanged(int fieldIndex); // a field of the current record was written
+    void dataChanged();                // records of the file were written, by this handle or another
 
 private:
     friend class Field;
     friend class TableFile;
+    struct View;
+    struct Matcher;
     void requireOpen() const;
     void requireRecord() const;
+    void beginWrite();
     void postIfEditing();
-    void loadRecord(int recordNumber);
     void setCurrent(int recordNumber);
-    void clearCurrent(bool atEnd);
+    void clearCurrent();
     void setState(State s);
-    bool visible(int recordNumber) const;
-    bool visibleInView(int recordNumber) const;
-    void refreshFromFile(); // called by the shared file after another handle wrote
-    void afterRollback();
-    const Field& nothing() const;
-    // navigation helpers
+    bool visible(int recordNumber, std::vector<char>& scratch) const;
     int stepFrom(int recordNumber, bool forward, bool inclusive);
+    void ensureView();
+    bool viewMode() const;
+    void bindFilter();
+    void refreshFromFile();
+    void afterRollback();
+    void emitDataChanged() { emit dataChanged(); }
+    QByteArray fieldBytes(int index) const;
+    void putFieldBytes(int index, const QByteArray& bytes);
+    std::vector<char> orderKeyOf(int recordNumber) const;
 
     QString path_;
     bool exclusive_ = false;
     std::shared_ptr<TableFile> file_;
     State state_ = State::Inactive;
     int recNo_ = 0;
+    int recNoBeforeAppend_ = 0;
     bool eof_ = true;
     bool bof_ = true;
-    QByteArray buffer_;               // the current record as stored
-    std::vector<QString> memoEdits_;  // memo texts written since edit/append
-    std::vector<bool> memoDirty_;
+    QByteArray buffer_;                             // the current record as stored
+    std::vector<std::optional<QString>> memoEdits_; // memo texts written since edit/append
     Filter filter_;
     bool filtered_ = false;
+    std::shared_ptr<class BoundFilter> bound_;
     QString orderName_;
     int orderIndex_ = -1;
-    std::shared_ptr<void> filterBinding_;
+    std::vector<std::pair<QString, QString>> orderDefs_; // name, key: defined on every open
+    std::unique_ptr<View> view_;
+    quint64 filterSerial_ = 0;
 };
 
 } // namespace dbf

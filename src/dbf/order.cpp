@@ -1,0 +1,228 @@
+#include "order.h"
+
+#include "codepage.h"
+#include "error.h"
+
+#include <QRegularExpression>
+#include <QtEndian>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numeric>
+
+namespace dbf {
+
+namespace {
+constexpr qint64 ChunkMax = 2048;
+constexpr qint64 ChunkFill = 1024;
+} // namespace
+
+void encodeNumber(double value, char* out8) {
+    if (value == 0) value = 0; // -0 sorts with 0
+    quint64 bits;
+    std::memcpy(&bits, &value, 8);
+    bits = (bits & 0x8000000000000000ull) ? ~bits : bits | 0x8000000000000000ull;
+    qToBigEndian(bits, out8);
+}
+
+double parseNumber(const char* data, int width, bool* blank) {
+    char buf[64];
+    int n = 0;
+    for (int i = 0; i < width && n < 63; ++i) {
+        const char c = data[i];
+        if (c == ' ' || c == '\0') continue;
+        buf[n++] = c == ',' ? '.' : c;
+    }
+    buf[n] = 0;
+    if (blank) *blank = n == 0;
+    if (n == 0) return 0;
+    char* end = nullptr;
+    const double v = std::strtod(buf, &end);
+    if (end == buf || !std::isfinite(v)) return 0;
+    return v;
+}
+
+KeyExpression KeyExpression::parse(const QString& text, const std::vector<FieldLayout>& fields) {
+    KeyExpression k;
+    k.text = text;
+    static const QRegularExpression func(
+        QStringLiteral("^\\s*([A-Za-z]+)\\s*\\(\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*(,[^)]*)?\\)\\s*$"));
+    const QStringList terms = text.split('+', Qt::SkipEmptyParts);
+    for (QString term : terms) {
+        term = term.trimmed();
+        QString fieldName = term;
+        bool upper = false;
+        if (const auto m = func.match(term); m.hasMatch()) {
+            const QString f = m.captured(1).toUpper();
+            fieldName = m.captured(2);
+            upper = f == QLatin1String("UPPER");
+        }
+        int index = -1;
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].def.name.compare(fieldName, Qt::CaseInsensitive) == 0) index = int(i);
+        if (index < 0)
+            throw Error(QStringLiteral("Der Indexausdruck \"%1\" nennt das unbekannte Feld %2.")
+                            .arg(text, fieldName));
+        const FieldLayout& f = fields[index];
+        if (f.def.type == FieldType::Memo)
+            throw Error(
+                QStringLiteral("Ein Memofeld (%1) kann nicht Teil eines Index sein.").arg(f.def.name));
+        KeyPart part;
+        part.field = index;
+        part.offset = f.offset;
+        part.width = f.def.width;
+        part.type = f.def.type;
+        part.upper = upper;
+        k.parts.push_back(part);
+        k.width += part.keyWidth();
+    }
+    if (k.parts.empty()) throw Error(QStringLiteral("Der Indexausdruck \"%1\" ist leer.").arg(text));
+    return k;
+}
+
+void KeyExpression::make(const char* record, const CodePage& cp, char* out) const {
+    for (const KeyPart& p : parts) {
+        const char* src = record + p.offset;
+        if (p.type == FieldType::Numeric || p.type == FieldType::Float) {
+            encodeNumber(parseNumber(src, p.width), out);
+            out += 8;
+            continue;
+        }
+        if (p.upper) {
+            for (int i = 0; i < p.width; ++i)
+                out[i] = static_cast<char>(cp.fold(static_cast<unsigned char>(src[i])));
+        } else {
+            std::memcpy(out, src, p.width);
+        }
+        // A NUL written by another program counts as the blank it stands for.
+        for (int i = 0; i < p.width; ++i)
+            if (out[i] == '\0') out[i] = ' ';
+        out += p.width;
+    }
+}
+
+// ---- SortedIndex
+
+std::vector<char> SortedIndex::makeEntry(const char* key, int recordNumber) const {
+    std::vector<char> e(entryWidth_);
+    std::memcpy(e.data(), key, keyWidth_);
+    qToBigEndian<quint32>(static_cast<quint32>(recordNumber), e.data() + keyWidth_);
+    return e;
+}
+
+int SortedIndex::recordNumber(Pos p) const {
+    return static_cast<int>(qFromBigEndian<quint32>(key(p) + keyWidth_));
+}
+
+void SortedIndex::clear() {
+    chunks_.clear();
+    size_ = 0;
+}
+
+void SortedIndex::build(std::vector<char>&& entries, qint64 count) {
+    clear();
+    const int w = entryWidth_;
+    std::vector<quint32> order(count);
+    std::iota(order.begin(), order.end(), 0u);
+    const char* base = entries.data();
+    std::sort(order.begin(), order.end(), [base, w](quint32 a, quint32 b) {
+        return std::memcmp(base + qint64(a) * w, base + qint64(b) * w, w) < 0;
+    });
+    for (qint64 i = 0; i < count; i += ChunkFill) {
+        const qint64 n = std::min(ChunkFill, count - i);
+        std::vector<char> chunk(n * w);
+        for (qint64 j = 0; j < n; ++j)
+            std::memcpy(chunk.data() + j * w, base + qint64(order[i + j]) * w, w);
+        chunks_.push_back(std::move(chunk));
+    }
+    size_ = count;
+    entries.clear();
+    entries.shrink_to_fit();
+}
+
+SortedIndex::Pos SortedIndex::lowerBound(const char* key, int recordNumber) const {
+    const std::vector<char> probe = makeEntry(key, recordNumber);
+    const int w = entryWidth_;
+    // Last chunk whose first entry is <= probe.
+    qint64 lo = 0, hi = qint64(chunks_.size());
+    while (lo < hi) {
+        const qint64 mid = (lo + hi) / 2;
+        if (std::memcmp(chunks_[mid].data(), probe.data(), w) <= 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    qint64 c = lo == 0 ? 0 : lo - 1;
+    if (chunks_.empty()) return end();
+    const std::vector<char>& chunk = chunks_[c];
+    qint64 n = qint64(chunk.size()) / w;
+    qint64 a = 0, b = n;
+    while (a < b) {
+        const qint64 mid = (a + b) / 2;
+        if (std::memcmp(chunk.data() + mid * w, probe.data(), w) < 0)
+            a = mid + 1;
+        else
+            b = mid;
+    }
+    return normalize({c, a});
+}
+
+SortedIndex::Pos SortedIndex::normalize(Pos p) const {
+    while (p.chunk < qint64(chunks_.size()) && p.index >= qint64(chunks_[p.chunk].size()) / entryWidth_) {
+        ++p.chunk;
+        p.index = 0;
+    }
+    if (p.chunk >= qint64(chunks_.size())) return end();
+    return p;
+}
+
+SortedIndex::Pos SortedIndex::prior(Pos p) const {
+    if (!valid(p)) return last();
+    if (p.index > 0) return {p.chunk, p.index - 1};
+    for (qint64 c = p.chunk - 1; c >= 0; --c)
+        if (!chunks_[c].empty()) return {c, qint64(chunks_[c].size()) / entryWidth_ - 1};
+    return end();
+}
+
+SortedIndex::Pos SortedIndex::last() const {
+    for (qint64 c = qint64(chunks_.size()) - 1; c >= 0; --c)
+        if (!chunks_[c].empty()) return {c, qint64(chunks_[c].size()) / entryWidth_ - 1};
+    return end();
+}
+
+void SortedIndex::insert(const char* key, int recordNumber) {
+    const std::vector<char> e = makeEntry(key, recordNumber);
+    const int w = entryWidth_;
+    if (chunks_.empty()) {
+        chunks_.push_back(e);
+        size_ = 1;
+        return;
+    }
+    Pos p = lowerBound(key, recordNumber);
+    if (!valid(p)) {
+        // After the last entry: append to the last chunk.
+        p.chunk = qint64(chunks_.size()) - 1;
+        p.index = qint64(chunks_[p.chunk].size()) / w;
+    }
+    std::vector<char>& chunk = chunks_[p.chunk];
+    chunk.insert(chunk.begin() + p.index * w, e.begin(), e.end());
+    ++size_;
+    if (qint64(chunk.size()) / w > ChunkMax) {
+        std::vector<char> tail(chunk.begin() + ChunkFill * w, chunk.end());
+        chunk.resize(ChunkFill * w);
+        chunks_.insert(chunks_.begin() + p.chunk + 1, std::move(tail));
+    }
+}
+
+bool SortedIndex::remove(const char* key, int recordNumber) {
+    const Pos p = lowerBound(key, recordNumber);
+    if (!valid(p) || this->recordNumber(p) != recordNumber || std::memcmp(this->key(p), key, keyWidth_) != 0)
+        return false;
+    std::vector<char>& chunk = chunks_[p.chunk];
+    chunk.erase(chunk.begin() + p.index * entryWidth_, chunk.begin() + (p.index + 1) * entryWidth_);
+    if (chunk.empty()) chunks_.erase(chunks_.begin() + p.chunk);
+    --size_;
+    return true;
+}
+
+} // namespace dbf

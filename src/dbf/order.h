@@ -1,0 +1,84 @@
+#pragma once
+
+#include "field.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstring>
+#include <vector>
+
+namespace dbf {
+
+class CodePage;
+
+// How a key is made from a record: a list of parts, each one field, optionally folded to upper
+// case (UPPER(F)). Character and date fields give their bytes, numbers an 8-byte form that sorts
+// like the number, logical fields their byte.
+struct KeyPart {
+    int field = -1;
+    int offset = 0; // in the record
+    int width = 0;  // in the record
+    FieldType type = FieldType::Character;
+    bool upper = false;
+    int keyWidth() const { return type == FieldType::Numeric || type == FieldType::Float ? 8 : width; }
+};
+
+struct FieldLayout {
+    FieldDef def;
+    int offset = 0; // in the record, after the deletion byte
+};
+
+struct KeyExpression {
+    QString text;
+    std::vector<KeyPart> parts;
+    int width = 0;
+    // Parses "F", "F1+F2", "UPPER(F)", "STR(F,5)", "DTOS(F)"; throws dbf::Error for unknown fields.
+    static KeyExpression parse(const QString& text, const std::vector<FieldLayout>& fields);
+    void make(const char* record, const CodePage& cp, char* out) const;
+};
+
+// The byte form of a number that sorts as the number does.
+void encodeNumber(double value, char* out8);
+double parseNumber(const char* data, int width, bool* blank = nullptr);
+
+// A sorted set of fixed-width entries (key bytes followed by the record number, big-endian), kept in
+// chunks so that inserting and removing stays cheap on a million records.
+class SortedIndex {
+public:
+    explicit SortedIndex(int keyWidth) : keyWidth_(keyWidth), entryWidth_(keyWidth + 4) {}
+
+    int keyWidth() const { return keyWidth_; }
+    int entryWidth() const { return entryWidth_; }
+    qint64 size() const { return size_; }
+
+    // Builds from unsorted entries (n * entryWidth bytes).
+    void build(std::vector<char>&& entries, qint64 count);
+    void insert(const char* key, int recordNumber);
+    bool remove(const char* key, int recordNumber);
+    void clear();
+
+    struct Pos {
+        qint64 chunk = 0;
+        qint64 index = 0;
+    };
+    // First entry not less than (key, recordNumber).
+    Pos lowerBound(const char* key, int recordNumber) const;
+    bool valid(Pos p) const { return p.chunk < qint64(chunks_.size()); }
+    Pos begin() const { return normalize({0, 0}); }
+    Pos end() const { return {qint64(chunks_.size()), 0}; }
+    Pos next(Pos p) const { return normalize({p.chunk, p.index + 1}); }
+    Pos prior(Pos p) const; // returns end() before the first
+    Pos last() const;
+    const char* key(Pos p) const { return chunks_[p.chunk].data() + p.index * entryWidth_; }
+    int recordNumber(Pos p) const;
+
+private:
+    Pos normalize(Pos p) const;
+    std::vector<char> makeEntry(const char* key, int recordNumber) const;
+    int keyWidth_;
+    int entryWidth_;
+    qint64 size_ = 0;
+    std::vector<std::vector<char>> chunks_;
+};
+
+} // namespace dbf

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace dbf {
+
+class JournalImpl;
+
+// A table or memo file read and written in pages through a small cache. Outside a transaction every
+// write goes straight to the file. Inside one, the old contents of a page are handed to the journal
+// before the page is first changed, and changed pages stay in memory until the journal is on disk,
+// so the file never holds a change whose undo is not yet durable.
+class PagedFile {
+public:
+    static constexpr qint64 PageSize = 64 * 1024;
+
+    PagedFile(const QString& path, const QString& journalName);
+    ~PagedFile();
+    PagedFile(const PagedFile&) = delete;
+    PagedFile& operator=(const PagedFile&) = delete;
+
+    // Opens read-write (read-only when the file is write-protected). With exclusive, an operating
+    // system lock keeps other programs out; a held lock throws dbf::Error.
+    void open(bool exclusive);
+    void close();
+    void lockExclusive(); // throws dbf::Error when another program holds the file
+    bool isOpen() const { return fd_ >= 0; }
+    bool writable() const { return writable_; }
+    const QString& path() const { return path_; }
+    const QString& journalName() const { return journalName_; }
+
+    qint64 size() const { return size_; }
+    // Reads exactly len bytes at off; throws dbf::Error when the range lies beyond the end.
+    void read(qint64 off, char* dst, qint64 len);
+    void write(qint64 off, const char* src, qint64 len);
+    void truncate(qint64 newSize);
+
+    void setJournal(JournalImpl* journal) { journal_ = journal; }
+    // Writes changed pages to the file (the journal is made durable first).
+    void flush();
+    void sync(); // flush and force to disk
+    // Forgets cached pages and reads the size again (after a rollback rewrote the file).
+    void reload();
+    // Called by the journal at the begin and end of a transaction.
+    void beginTransaction();
+    void endTransaction();
+    // How many changed pages a transaction keeps in memory before writing them out (after the
+    // journal); lowered by the crash test so that pages reach the file early.
+    static void setDirtyPageLimit(qint64 pages);
+    qint64 dirtyBytes() const { return dirtyPages_ * PageSize; }
+
+private:
+    struct Page {
+        std::vector<char> data; // PageSize bytes; the part beyond the file size is zero
+        bool dirty = false;
+        uint64_t lastUse = 0;
+    };
+    Page& page(qint64 index, bool forWrite);
+    void loadPage(qint64 index, Page& p);
+    void writePage(qint64 index, Page& p);
+    void evict();
+    void journalPage(qint64 index);
+    [[noreturn]] void fail(const QString& what) const;
+
+    QString path_;
+    QString journalName_;
+    int fd_ = -1;
+    bool writable_ = false;
+    qint64 size_ = 0;     // logical size, including pages not yet written
+    qint64 diskSize_ = 0; // size of the file on disk
+    JournalImpl* journal_ = nullptr;
+    bool inTransaction_ = false;
+    qint64 originalSize_ = 0; // size when the transaction began
+    std::unordered_map<qint64, bool> journaled_;
+    std::unordered_map<qint64, Page> pages_;
+    qint64 dirtyPages_ = 0;
+    uint64_t clock_ = 0;
+};
+
+} // namespace dbf

@@ -1,0 +1,656 @@
+#include "tablefile.h"
+
+#include "error.h"
+#include "journal.h"
+#include "journalimpl.h"
+#include "table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace dbf {
+
+namespace {
+
+std::mutex registryMutex;
+std::map<QString, std::weak_ptr<TableFile>>& registry() {
+    static std::map<QString, std::weak_ptr<TableFile>> r;
+    return r;
+}
+
+// The memo file beside a table: same base name, ending .DBT in any case.
+QString findMemoFile(const QString& tablePath) {
+    const QFileInfo info(tablePath);
+    const QDir dir = info.absoluteDir();
+    const QString base = info.completeBaseName();
+    for (const QString& candidate : {base + ".DBT", base + ".dbt"})
+        if (dir.exists(candidate)) return dir.filePath(candidate);
+    const QStringList all = dir.entryList(QDir::Files);
+    for (const QString& name : all)
+        if (name.compare(base + ".dbt", Qt::CaseInsensitive) == 0) return dir.filePath(name);
+    return {};
+}
+
+[[noreturn]] void damaged(const QString& path, const QString& why) {
+    throw Error(QStringLiteral("Die Tabelle %1 ist beschädigt oder keine dBase-Datei: %2.").arg(path, why));
+}
+
+} // namespace
+
+// ---- MemoFile
+
+MemoFile::MemoFile(const QString& path, Form form, const QString& journalName)
+    : file_(path, journalName), form_(form) {}
+
+void MemoFile::create(const QString& path, Form form) {
+    QByteArray header(512, '\0');
+    qToLittleEndian<quint32>(1, header.data());
+    if (form == Form::DBase3) {
+        header[16] = 0x03;
+    } else {
+        const QByteArray name = QFileInfo(path).completeBaseName().toLatin1().left(8);
+        std::memcpy(header.data() + 8, name.constData(), name.size());
+        header[18] = 0x02;
+        header[19] = 0x01;
+        qToLittleEndian<quint16>(512, header.data() + 20);
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(header) != header.size())
+        throw Error(QStringLiteral("Die Memodatei %1 kann nicht angelegt werden.").arg(path));
+}
+
+void MemoFile::open(bool exclusive) {
+    file_.open(exclusive);
+    reload();
+}
+
+void MemoFile::reload() {
+    if (file_.size() < 24)
+        throw Error(QStringLiteral("Die Memodatei %1 ist beschädigt (zu kurz).").arg(file_.path()));
+    char header[24];
+    file_.read(0, header, 24);
+    nextFree_ = qFromLittleEndian<quint32>(header);
+    blockSize_ = 512;
+    if (form_ == Form::DBase4) {
+        const quint16 bs = qFromLittleEndian<quint16>(header + 20);
+        if (bs >= 64 && bs % 64 == 0) blockSize_ = bs;
+    }
+    // Never hand out blocks that already hold data, whatever the header says.
+    const qint64 endBlock = (file_.size() + blockSize_ - 1) / blockSize_;
+    if (nextFree_ < endBlock) nextFree_ = std::max<qint64>(endBlock, 1);
+}
+
+QByteArray MemoFile::read(qint64 block) {
+    if (block <= 0) return {};
+    const qint64 off = block * blockSize_;
+    if (off >= file_.size())
+        throw Error(
+            QStringLiteral("Die Memodatei %1 ist beschädigt: Verweis auf Block %2 hinter dem Dateiende.")
+                .arg(file_.path())
+                .arg(block));
+    if (form_ == Form::DBase4 && off + 8 <= file_.size()) {
+        char head[8];
+        file_.read(off, head, 8);
+        if (static_cast<unsigned char>(head[0]) == 0xFF && static_cast<unsigned char>(head[1]) == 0xFF &&
+            head[2] == 0x08 && head[3] == 0x00) {
+            const qint64 len = qFromLittleEndian<quint32>(head + 4);
+            if (len < 8 || off + len > file_.size())
+                throw Error(QStringLiteral(
+                                "Die Memodatei %1 ist beschädigt: Länge des Eintrags in Block %2 ungültig.")
+                                .arg(file_.path())
+                                .arg(block));
+            QByteArray data(len - 8, Qt::Uninitialized);
+            file_.read(off + 8, data.data(), len - 8);
+            return data;
+        }
+    }
+    // dBase III form: the text runs to the first end mark (0x1A) or the end of the file.
+    QByteArray data;
+    qint64 pos = off;
+    const qint64 size = file_.size();
+    char chunk[512];
+    while (pos < size) {
+        const qint64 n = std::min<qint64>(sizeof chunk, size - pos);
+        file_.read(pos, chunk, n);
+        const void* mark = std::memchr(chunk, 0x1A, n);
+        if (mark) {
+            data.append(chunk, static_cast<const char*>(mark) - chunk);
+            return data;
+        }
+        data.append(chunk, n);
+        pos += n;
+    }
+    return data;
+}
+
+qint64 MemoFile::allocation(qint64 block) {
+    if (block <= 0) return 0;
+    const qint64 off = block * blockSize_;
+    if (off >= file_.size()) return 0;
+    qint64 used;
+    if (form_ == Form::DBase4) {
+        char head[8];
+        if (off + 8 > file_.size()) return 0;
+        file_.read(off, head, 8);
+        if (!(static_cast<unsigned char>(head[0]) == 0xFF && static_cast<unsigned char>(head[1]) == 0xFF))
+            return 0;
+        used = qint64(qFromLittleEndian<quint32>(head + 4)) + 2;
+    } else {
+        used = read(block).size() + 2;
+    }
+    const qint64 blocks = (used + blockSize_ - 1) / blockSize_;
+    // Only blocks below the next free one belong to this memo for certain.
+    if (block + blocks > nextFree_) return 0;
+    return blocks * blockSize_;
+}
+
+qint64 MemoFile::write(qint64 oldBlock, const QByteArray& text) {
+    QByteArray bytes;
+    if (form_ == Form::DBase4) {
+        bytes.resize(8);
+        bytes[0] = char(0xFF);
+        bytes[1] = char(0xFF);
+        bytes[2] = 0x08;
+        bytes[3] = 0x00;
+        qToLittleEndian<quint32>(static_cast<quint32>(text.size() + 8), bytes.data() + 4);
+        bytes.append(text);
+        bytes.append("\x1F\x1F", 2);
+    } else {
+        bytes = text;
+        bytes.append("\x1A\x1A", 2);
+    }
+    const qint64 needed = (bytes.size() + blockSize_ - 1) / blockSize_ * blockSize_;
+    qint64 block;
+    if (oldBlock > 0 && allocation(oldBlock) >= needed) {
+        block = oldBlock;
+    } else {
+        block = nextFree_;
+        nextFree_ += needed / blockSize_;
+        char header[4];
+        qToLittleEndian<quint32>(static_cast<quint32>(nextFree_), header);
+        file_.write(0, header, 4);
+    }
+    bytes.append(QByteArray(needed - bytes.size(), '\0'));
+    file_.write(block * blockSize_, bytes.constData(), bytes.size());
+    return block;
+}
+
+void MemoFile::reset() {
+    file_.truncate(blockSize_);
+    nextFree_ = 1;
+    char header[4];
+    qToLittleEndian<quint32>(1, header);
+    file_.write(0, header, 4);
+}
+
+// ---- TableFile
+
+std::shared_ptr<TableFile> TableFile::acquire(const QString& path, bool exclusive) {
+    const QFileInfo info(path);
+    if (!info.exists()) throw Error(QStringLiteral("Die Tabelle %1 ist nicht vorhanden.").arg(path));
+    const QString key = info.canonicalFilePath();
+    std::lock_guard lock(registryMutex);
+    auto& slot = registry()[key];
+    std::shared_ptr<TableFile> file = slot.lock();
+    if (!file) {
+        file.reset(new TableFile(key, exclusive));
+        slot = file;
+    } else if (exclusive) {
+        // Another handle opened it shared: take the lock now.
+        file->file_->lockExclusive();
+        if (file->memo_) file->memo_->file().lockExclusive();
+    }
+    return file;
+}
+
+TableFile::TableFile(const QString& path, bool exclusive) : path_(path) {
+    const QFileInfo info(path);
+    dir_ = info.absolutePath();
+    journal_ = Journal::forDirectory(dir_);
+    file_ = std::make_unique<PagedFile>(path, info.fileName());
+    file_->open(exclusive);
+    readHeader();
+    if (memo_) memo_->open(exclusive);
+    journal_->impl().attach(file_.get());
+    if (memo_) journal_->impl().attach(&memo_->file());
+    journal_->impl().addListener(this, [this] { afterRollback(); });
+}
+
+TableFile::~TableFile() {
+    journal_->impl().removeListener(this);
+    journal_->impl().detach(file_.get());
+    if (memo_) journal_->impl().detach(&memo_->file());
+    std::lock_guard lock(registryMutex);
+    auto it = registry().find(path_);
+    if (it != registry().end() && it->second.expired()) registry().erase(it);
+}
+
+TableLevel TableFile::level() const {
+    return version_ == 0x8B || version_ == 0xCB ? TableLevel::DBase4 : TableLevel::DBase3;
+}
+
+void TableFile::readHeader() {
+    const qint64 size = file_->size();
+    if (size < 32) damaged(path_, QStringLiteral("Datei kürzer als der Dateikopf"));
+    char h[32];
+    file_->read(0, h, 32);
+    version_ = static_cast<unsigned char>(h[0]);
+    switch (version_) {
+    case 0x03:
+    case 0x83:
+    case 0x8B:
+    case 0xCB:
+    case 0x43:
+    case 0x63:
+        break;
+    case 0x30:
+    case 0x31:
+        break; // tables of the later FoxPro family read like level 3 while they hold no memo
+    default:
+        damaged(path_, QStringLiteral("unbekannte Version 0x%1").arg(version_, 2, 16, QChar('0')));
+    }
+    int year = static_cast<unsigned char>(h[1]);
+    year += year < 80 ? 2000 : 1900; // written as year - 1900; older programs wrote two digits
+    lastUpdate_ = QDate(year, static_cast<unsigned char>(h[2]), static_cast<unsigned char>(h[3]));
+    headerCount_ = static_cast<int>(std::min<quint32>(qFromLittleEndian<quint32>(h + 4), 0x7FFFFFFF));
+    headerLength_ = qFromLittleEndian<quint16>(h + 8);
+    recordLength_ = qFromLittleEndian<quint16>(h + 10);
+    mdxFlag_ = h[28] != 0;
+    languageDriver_ = static_cast<unsigned char>(h[29]);
+    cp_ = &CodePage::get(CodePage::forLanguageDriver(languageDriver_));
+    if (recordLength_ < 1) damaged(path_, QStringLiteral("Satzlänge 0"));
+    if (headerLength_ < 33 || headerLength_ > size)
+        damaged(path_, QStringLiteral("Länge des Dateikopfs (%1) passt nicht zur Datei").arg(headerLength_));
+
+    QByteArray head(headerLength_, Qt::Uninitialized);
+    file_->read(0, head.data(), headerLength_);
+    int offset = 1;
+    for (int pos = 32; pos + 32 <= headerLength_; pos += 32) {
+        const char* d = head.constData() + pos;
+        if (d[0] == 0x0D || d[0] == 0x00) break;
+        const char* nameEnd = static_cast<const char*>(std::memchr(d, 0, 11));
+        FieldLayout f;
+        f.def.name = cp_->decode(d, nameEnd ? nameEnd - d : 11).trimmed().toUpper();
+        const char type = d[11];
+        int width = static_cast<unsigned char>(d[16]);
+        int decimals = static_cast<unsigned char>(d[17]);
+        switch (type) {
+        case 'C':
+            f.def.type = FieldType::Character;
+            break;
+        case 'N':
+            f.def.type = FieldType::Numeric;
+            break;
+        case 'F':
+            f.def.type = FieldType::Float;
+            break;
+        case 'D':
+            f.def.type = FieldType::Date;
+            break;
+        case 'L':
+            f.def.type = FieldType::Logical;
+            break;
+        case 'M':
+            f.def.type = FieldType::Memo;
+            break;
+        default:
+            damaged(path_, QStringLiteral("Feld %1 hat den unbekannten Typ \"%2\"")
+                               .arg(f.def.name, QString::fromLatin1(&type, 1)));
+        }
+        if (width == 0) damaged(path_, QStringLiteral("Feld %1 hat die Breite 0").arg(f.def.name));
+        if (f.def.type == FieldType::Character && decimals > 0) {
+            // Some programs keep the high byte of a long character field's width there.
+            width += decimals * 256;
+            decimals = 0;
+        }
+        if (f.def.type == FieldType::Character || f.def.type == FieldType::Date ||
+            f.def.type == FieldType::Logical || f.def.type == FieldType::Memo)
+            decimals = 0;
+        f.def.width = width;
+        f.def.decimals = decimals;
+        f.offset = offset;
+        offset += width;
+        layout_.push_back(f);
+    }
+    if (offset != recordLength_) {
+        // Retry reading long character widths plainly: the byte may just be a stray decimal count.
+        int plain = 1;
+        for (int pos = 32, i = 0; i < int(layout_.size()); pos += 32, ++i)
+            plain += static_cast<unsigned char>(head[pos + 16]);
+        if (plain == recordLength_) {
+            offset = 1;
+            for (int pos = 32, i = 0; i < int(layout_.size()); pos += 32, ++i) {
+                layout_[i].def.width = static_cast<unsigned char>(head[pos + 16]);
+                layout_[i].offset = offset;
+                offset += layout_[i].def.width;
+            }
+        } else {
+            damaged(path_, QStringLiteral("die Feldbreiten (%1) ergeben nicht die Satzlänge (%2)")
+                               .arg(offset - 1)
+                               .arg(recordLength_ - 1));
+        }
+    }
+    for (const FieldLayout& f : layout_)
+        defs_.push_back(f.def);
+
+    // The records actually in the file count, whatever the header says: a crash of another program
+    // can leave the header behind the file.
+    recordCount_ = static_cast<int>(std::min<qint64>((size - headerLength_) / recordLength_, 0x7FFFFFFF));
+
+    const bool hasMemoField = std::any_of(layout_.begin(), layout_.end(),
+                                          [](const FieldLayout& f) { return f.def.type == FieldType::Memo; });
+    if (hasMemoField) {
+        if (version_ == 0x30 || version_ == 0x31)
+            damaged(path_, QStringLiteral("Memofelder dieses Formats (.FPT) werden nicht unterstützt"));
+        const QString memoPath = findMemoFile(path_);
+        if (memoPath.isEmpty())
+            throw Error(QStringLiteral("Zur Tabelle %1 fehlt die Memodatei (.DBT).").arg(path_));
+        const MemoFile::Form form =
+            (version_ == 0x8B || version_ == 0xCB) ? MemoFile::Form::DBase4 : MemoFile::Form::DBase3;
+        memo_ = std::make_unique<MemoFile>(memoPath, form, QFileInfo(memoPath).fileName());
+    }
+    lookups_.resize(layout_.size());
+}
+
+void TableFile::writeHeader() {
+    char h[32];
+    file_->read(0, h, 32);
+    const QDate today = QDate::currentDate();
+    h[1] = static_cast<char>(today.year() - 1900);
+    h[2] = static_cast<char>(today.month());
+    h[3] = static_cast<char>(today.day());
+    qToLittleEndian<quint32>(static_cast<quint32>(recordCount_), h + 4);
+    // Index files of other programs are not kept up to date: tell them not to trust theirs.
+    h[28] = 0;
+    file_->write(0, h, 32);
+    lastUpdate_ = today;
+    headerCount_ = recordCount_;
+    mdxFlag_ = false;
+    headerTouched_ = true;
+}
+
+void TableFile::touchHeader() {
+    if (!headerTouched_ || headerCount_ != recordCount_) writeHeader();
+}
+
+int TableFile::fieldIndex(const QString& name) const {
+    for (size_t i = 0; i < layout_.size(); ++i)
+        if (layout_[i].def.name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
+
+void TableFile::readRecord(int recordNumber, char* dst) {
+    if (recordNumber < 1 || recordNumber > recordCount_)
+        throw Error(QStringLiteral("%1: Satz %2 gibt es nicht.").arg(path_).arg(recordNumber));
+    file_->read(offsetOf(recordNumber), dst, recordLength_);
+}
+
+void TableFile::updateIndexes(int recordNumber, const char* oldData, const char* newData) {
+    std::vector<char> a, b;
+    for (Order& o : orders_) {
+        if (!o.index) continue;
+        a.resize(o.key.width);
+        b.resize(o.key.width);
+        if (oldData) o.key.make(oldData, *cp_, a.data());
+        o.key.make(newData, *cp_, b.data());
+        if (oldData && std::memcmp(a.data(), b.data(), o.key.width) == 0) continue;
+        if (oldData) o.index->remove(a.data(), recordNumber);
+        o.index->insert(b.data(), recordNumber);
+    }
+    for (size_t f = 0; f < lookups_.size(); ++f) {
+        if (!lookups_[f]) continue;
+        const int w = lookups_[f]->keyWidth();
+        a.resize(w);
+        b.resize(w);
+        if (oldData) makeLookupKey(int(f), oldData, a.data());
+        makeLookupKey(int(f), newData, b.data());
+        if (oldData && std::memcmp(a.data(), b.data(), w) == 0) continue;
+        if (oldData) lookups_[f]->remove(a.data(), recordNumber);
+        lookups_[f]->insert(b.data(), recordNumber);
+    }
+}
+
+void TableFile::writeRecord(int recordNumber, const char* data) {
+    std::vector<char> old(recordLength_);
+    readRecord(recordNumber, old.data());
+    if (std::memcmp(old.data(), data, recordLength_) == 0) return;
+    touchHeader();
+    file_->write(offsetOf(recordNumber), data, recordLength_);
+    updateIndexes(recordNumber, old.data(), data);
+    ++changeCount_;
+}
+
+int TableFile::appendRecord(const char* data) {
+    const int recordNumber = recordCount_ + 1;
+    // Record and end mark first, the count after: a crash in between leaves a file whose count
+    // is taken from its length.
+    std::vector<char> bytes(recordLength_ + 1);
+    std::memcpy(bytes.data(), data, recordLength_);
+    bytes[recordLength_] = 0x1A;
+    file_->write(offsetOf(recordNumber), bytes.data(), bytes.size());
+    recordCount_ = recordNumber;
+    writeHeader();
+    updateIndexes(recordNumber, nullptr, data);
+    ++changeCount_;
+    return recordNumber;
+}
+
+void TableFile::emptyTable() {
+    file_->truncate(headerLength_);
+    const char eof = 0x1A;
+    file_->write(headerLength_, &eof, 1);
+    recordCount_ = 0;
+    writeHeader();
+    if (memo_) memo_->reset();
+    for (Order& o : orders_)
+        if (o.index) o.index->clear();
+    for (auto& l : lookups_)
+        l.reset();
+    ++changeCount_;
+}
+
+void TableFile::flush() {
+    file_->flush();
+    if (memo_) memo_->file().flush();
+}
+
+void TableFile::defineOrder(const QString& name, const QString& keyExpression) {
+    KeyExpression key = KeyExpression::parse(keyExpression, layout_);
+    const int i = orderIndex(name);
+    if (i >= 0) {
+        if (orders_[i].key.text.compare(keyExpression, Qt::CaseInsensitive) != 0) {
+            orders_[i].key = std::move(key);
+            orders_[i].index.reset();
+        }
+        return;
+    }
+    orders_.push_back(Order{name, std::move(key), nullptr});
+}
+
+int TableFile::orderIndex(const QString& name) const {
+    if (name.isEmpty()) return -1;
+    for (size_t i = 0; i < orders_.size(); ++i)
+        if (orders_[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
+
+void TableFile::deleteOrder(const QString& name) {
+    const int i = orderIndex(name);
+    if (i >= 0) orders_.erase(orders_.begin() + i);
+}
+
+QStringList TableFile::orderNames() const {
+    QStringList names;
+    for (const Order& o : orders_)
+        names << o.name;
+    return names;
+}
+
+void TableFile::rebuildOrder(int index) {
+    Order& o = orders_[index];
+    const int w = o.key.width + 4;
+    std::vector<char> entries(qint64(recordCount_) * w);
+    std::vector<char> rec(recordLength_);
+    // Read in large runs of records: building must cost little more than reading the file.
+    const int batch = std::max(1, int(PagedFile::PageSize * 4 / recordLength_));
+    std::vector<char> buf(qint64(batch) * recordLength_);
+    for (int r = 1; r <= recordCount_; r += batch) {
+        const int n = std::min(batch, recordCount_ - r + 1);
+        file_->read(offsetOf(r), buf.data(), qint64(n) * recordLength_);
+        for (int i = 0; i < n; ++i) {
+            char* e = entries.data() + qint64(r - 1 + i) * w;
+            o.key.make(buf.data() + qint64(i) * recordLength_, *cp_, e);
+            qToBigEndian<quint32>(static_cast<quint32>(r + i), e + o.key.width);
+        }
+    }
+    auto built = std::make_unique<SortedIndex>(o.key.width);
+    built->build(std::move(entries), recordCount_);
+    o.index = std::move(built);
+}
+
+void TableFile::regenerate() {
+    for (size_t i = 0; i < orders_.size(); ++i)
+        rebuildOrder(int(i));
+    for (auto& l : lookups_)
+        l.reset();
+}
+
+SortedIndex& TableFile::order(int index) {
+    if (!orders_[index].index) rebuildOrder(index);
+    return *orders_[index].index;
+}
+
+void TableFile::makeLookupKey(int field, const char* record, char* out) const {
+    const FieldLayout& f = layout_[field];
+    const char* src = record + f.offset;
+    switch (f.def.type) {
+    case FieldType::Numeric:
+    case FieldType::Float:
+        encodeNumber(parseNumber(src, f.def.width), out);
+        return;
+    case FieldType::Character: {
+        int begin = 0;
+        while (begin < f.def.width && (src[begin] == ' ' || src[begin] == '\0'))
+            ++begin;
+        int o = 0;
+        for (int i = begin; i < f.def.width; ++i)
+            out[o++] =
+                src[i] == '\0' ? ' ' : static_cast<char>(cp_->fold(static_cast<unsigned char>(src[i])));
+        std::memset(out + o, ' ', f.def.width - o);
+        return;
+    }
+    default:
+        std::memcpy(out, src, f.def.width);
+        return;
+    }
+}
+
+bool TableFile::makeLookupProbe(int field, const QVariant& value, bool partial, QByteArray& probe) const {
+    const FieldLayout& f = layout_[field];
+    switch (f.def.type) {
+    case FieldType::Numeric:
+    case FieldType::Float: {
+        probe.resize(8);
+        bool ok = true;
+        const double v = value.typeId() == QMetaType::QString
+                             ? value.toString().trimmed().replace(',', '.').toDouble(&ok)
+                             : value.toDouble(&ok);
+        if (!ok) return false;
+        encodeNumber(v, probe.data());
+        return true;
+    }
+    case FieldType::Character: {
+        QByteArray bytes = cp_->encode(value.toString());
+        int begin = 0;
+        while (begin < bytes.size() && bytes[begin] == ' ')
+            ++begin;
+        bytes = bytes.mid(begin);
+        if (!partial)
+            while (!bytes.isEmpty() && bytes.endsWith(' '))
+                bytes.chop(1);
+        if (bytes.size() > f.def.width) return false;
+        for (char& c : bytes)
+            c = static_cast<char>(cp_->fold(static_cast<unsigned char>(c)));
+        probe = bytes;
+        // A whole key pads with blanks; a partial one with the lowest byte, to find the first key
+        // that begins with it.
+        probe.append(QByteArray(f.def.width - bytes.size(), partial ? '\0' : ' '));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+SortedIndex& TableFile::lookup(int field) {
+    auto& slot = lookups_[field];
+    if (slot) return *slot;
+    const FieldLayout& f = layout_[field];
+    const int kw = (f.def.type == FieldType::Numeric || f.def.type == FieldType::Float) ? 8 : f.def.width;
+    const int w = kw + 4;
+    std::vector<char> entries(qint64(recordCount_) * w);
+    const int batch = std::max(1, int(PagedFile::PageSize * 4 / recordLength_));
+    std::vector<char> buf(qint64(batch) * recordLength_);
+    for (int r = 1; r <= recordCount_; r += batch) {
+        const int n = std::min(batch, recordCount_ - r + 1);
+        file_->read(offsetOf(r), buf.data(), qint64(n) * recordLength_);
+        for (int i = 0; i < n; ++i) {
+            char* e = entries.data() + qint64(r - 1 + i) * w;
+            makeLookupKey(field, buf.data() + qint64(i) * recordLength_, e);
+            qToBigEndian<quint32>(static_cast<quint32>(r + i), e + kw);
+        }
+    }
+    slot = std::make_unique<SortedIndex>(kw);
+    slot->build(std::move(entries), recordCount_);
+    return *slot;
+}
+
+void TableFile::attach(Table* t) {
+    handles_.push_back(t);
+}
+void TableFile::detach(Table* t) {
+    handles_.erase(std::remove(handles_.begin(), handles_.end(), t), handles_.end());
+}
+
+void TableFile::notifyWritten(Table* writer, int recordNumber) {
+    const auto handles = handles_;
+    for (Table* t : handles)
+        if (t != writer && t->recNo() == recordNumber && t->state() == State::Browse) t->refreshFromFile();
+}
+
+void TableFile::notifyAll() {
+    const auto handles = handles_;
+    for (Table* t : handles)
+        t->refreshFromFile();
+}
+
+void TableFile::afterRollback() {
+    // The files were written back to their old state: read everything again.
+    layout_.clear();
+    defs_.clear();
+    lookups_.clear();
+    const bool hadMemo = memo_ != nullptr;
+    std::unique_ptr<MemoFile> keepMemo = std::move(memo_);
+    readHeader();
+    if (hadMemo) {
+        memo_ = std::move(keepMemo);
+        memo_->reload();
+    }
+    headerTouched_ = false;
+    for (Order& o : orders_) {
+        o.key = KeyExpression::parse(o.key.text, layout_);
+        o.index.reset();
+    }
+    ++changeCount_;
+    const auto handles = handles_;
+    for (Table* t : handles)
+        t->afterRollback();
+}
+
+} // namespace dbf

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "codepage.h"
+#include "field.h"
+#include "order.h"
+#include "pagedfile.h"
+
+#include <QDate>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace dbf {
+
+class Table;
+class JournalImpl;
+enum class TableLevel;
+
+// The memo file (.DBT) beside a table, in dBase III form (512-byte blocks, text ended by 0x1A) or
+// dBase IV form (block size in the header, each memo led by FF FF 08 00 and its length).
+class MemoFile {
+public:
+    enum class Form { DBase3, DBase4 };
+    MemoFile(const QString& path, Form form, const QString& journalName);
+    void open(bool exclusive);
+    PagedFile& file() { return file_; }
+    Form form() const { return form_; }
+    QByteArray read(qint64 block);
+    // Writes the text, in place when it fits the old blocks, else at the end; returns its block.
+    qint64 write(qint64 oldBlock, const QByteArray& text);
+    void reset(); // an empty memo file
+    void reload();
+    static void create(const QString& path, Form form);
+
+private:
+    qint64 allocation(qint64 block); // bytes the memo at this block occupies, 0 when unknown
+    PagedFile file_;
+    Form form_;
+    qint64 blockSize_ = 512;
+    qint64 nextFree_ = 1;
+};
+
+// One dBase file as shared by every handle on it in this process: header, fields, records, memo
+// file, named orders and look-up indexes.
+class TableFile {
+public:
+    // The shared file for a path, opened on first use.
+    static std::shared_ptr<TableFile> acquire(const QString& path, bool exclusive);
+    ~TableFile();
+
+    const QString& path() const { return path_; }
+    TableLevel level() const;
+    unsigned char version() const { return version_; }
+    const CodePage& codePage() const { return *cp_; }
+    QDate lastUpdate() const { return lastUpdate_; }
+    bool productionIndexFlag() const { return mdxFlag_; }
+    int recordLength() const { return recordLength_; }
+    int recordCount() const { return recordCount_; }
+    const std::vector<FieldLayout>& layout() const { return layout_; }
+    const FieldList& fields() const { return defs_; }
+    int fieldIndex(const QString& name) const;
+    MemoFile* memo() { return memo_.get(); }
+    quint64 changeCount() const { return changeCount_; }
+
+    void readRecord(int recordNumber, char* dst);
+    void writeRecord(int recordNumber, const char* data);
+    int appendRecord(const char* data);
+    void emptyTable();
+    // Writes changed pages of the table and its memo file out (the journal first).
+    void flush();
+
+    // Orders.
+    void defineOrder(const QString& name, const QString& keyExpression);
+    int orderIndex(const QString& name) const; // -1 when not held
+    void deleteOrder(const QString& name);
+    void rebuildOrder(int index);
+    void regenerate();
+    QStringList orderNames() const;
+    SortedIndex& order(int index); // built on first use
+    const KeyExpression& orderKey(int index) const { return orders_[index].key; }
+    // Look-up index of one field: keys folded to upper case and without leading blanks.
+    SortedIndex& lookup(int field);
+    void makeLookupKey(int field, const char* record, char* out) const;
+    // The probe for a value; false when no record can match (value wider than the field).
+    bool makeLookupProbe(int field, const QVariant& value, bool partial, QByteArray& probe) const;
+
+    void attach(Table* t);
+    void detach(Table* t);
+    void notifyWritten(Table* writer, int recordNumber);
+    void notifyAll();
+
+private:
+    TableFile(const QString& path, bool exclusive);
+    void readHeader();
+    void writeHeader();
+    void touchHeader();
+    void updateIndexes(int recordNumber, const char* oldData, const char* newData);
+    void afterRollback();
+    qint64 offsetOf(int recordNumber) const {
+        return headerLength_ + qint64(recordNumber - 1) * recordLength_;
+    }
+
+    struct Order {
+        QString name;
+        KeyExpression key;
+        std::unique_ptr<SortedIndex> index;
+    };
+
+    QString path_;
+    QString dir_;
+    std::unique_ptr<PagedFile> file_;
+    std::unique_ptr<MemoFile> memo_;
+    std::shared_ptr<class Journal> journal_;
+    const CodePage* cp_ = nullptr;
+    unsigned char version_ = 0x03;
+    unsigned char languageDriver_ = 0;
+    bool mdxFlag_ = false;
+    QDate lastUpdate_;
+    int headerLength_ = 0;
+    int recordLength_ = 0;
+    int recordCount_ = 0;
+    int headerCount_ = 0;
+    bool headerTouched_ = false;
+    std::vector<FieldLayout> layout_;
+    FieldList defs_;
+    std::vector<Order> orders_;
+    std::vector<std::unique_ptr<SortedIndex>> lookups_; // per field, built on demand
+    std::vector<Table*> handles_;
+    quint64 changeCount_ = 0;
+};
+
+} // namespace dbf

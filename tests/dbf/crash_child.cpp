@@ -1,0 +1,66 @@
+// Writes one transaction over three tables (edits, appends, memos, a deletion) and dies on purpose:
+// with a step number it kills itself right after that step, without one it runs to the commit
+// and then waits to be killed. The crash test checks what each death leaves behind.
+#include "dbf/journal.h"
+#include "dbf/pagedfile.h"
+#include "dbf/table.h"
+
+#include <QDir>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+using namespace dbf;
+
+int main(int argc, char** argv) {
+    if (argc < 2) return 2;
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    const int dieAfter = argc > 2 ? std::atoi(argv[2]) : -1;
+    int step = 0;
+    auto tick = [&] {
+        if (++step == dieAfter) ::raise(SIGKILL);
+    };
+    PagedFile::setDirtyPageLimit(1); // pages go out early, so every kind of write is interrupted
+    try {
+        Table jobs(QDir(dir).filePath("AUFTRAG.DBF")), positions(QDir(dir).filePath("POSITION.DBF")),
+            texts(QDir(dir).filePath("TEXT.DBF"));
+        jobs.open();
+        positions.open();
+        texts.open();
+        Transaction tx(Journal::forDirectory(dir));
+        tick();
+        for (jobs.first(); !jobs.eof(); jobs.next()) {
+            jobs.setNumber("SUMME", jobs.number("SUMME") + 1000);
+            jobs.setText("NOTIZ", QString("geändert %1 ").arg(jobs.recNo()).repeated(jobs.recNo() * 40));
+            jobs.post();
+            tick();
+        }
+        for (int i = 0; i < 40; ++i) {
+            positions.append();
+            positions.setInteger("AUF_NR", 100 + i);
+            positions.setText("TEXT", QString("Neue Position %1 mit Umlauten äöü €").arg(i).repeated(20));
+            positions.post();
+            tick();
+        }
+        positions.first();
+        positions.deleteRecord();
+        tick();
+        texts.emptyTable();
+        tick();
+        texts.append();
+        texts.setText("NR", "NEU");
+        texts.post();
+        tick();
+        tx.commit();
+        tick();
+    } catch (const Error& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    std::printf("committed %d\n", step);
+    std::fflush(stdout);
+    if (dieAfter >= 0) return 0;
+    for (;;)
+        ::pause();
+}

@@ -1,0 +1,155 @@
+#include "dbf/table.h"
+#include "support/tempdir.h"
+
+#include <QFile>
+#include <QtEndian>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+
+using namespace dbf;
+
+namespace {
+
+QByteArray validTable(testsupport::TempDir& dir, bool memo) {
+    const QString path = dir.file("T.DBF");
+    FieldList fields{charField("A", 10), numField("N", 8, 2)};
+    if (memo) fields.push_back(memoField("M"));
+    Table::create(path, fields, memo ? TableLevel::DBase4 : TableLevel::DBase3);
+    Table t(path);
+    t.open();
+    for (int i = 0; i < 3; ++i) {
+        t.append();
+        t.setText("A", QString("Satz %1").arg(i));
+        t.setNumber("N", i * 1.5);
+        if (memo) t.setText("M", QString("Memo %1").arg(i));
+        t.post();
+    }
+    t.close();
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Reads every field of every record; any fault must come as dbf::Error.
+void readAll(const QString& path) {
+    Table t(path);
+    t.open();
+    for (t.first(); !t.eof(); t.next())
+        for (int i = 0; i < int(t.fields().size()); ++i)
+            (void)t.field(i).text();
+}
+
+TEST(DamagedFiles, InconsistentHeadersAreRefusedWithAClearMessage) {
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray&)> damage;
+    } cases[] = {
+        {"shorter than a header", [](QByteArray& b) { b.truncate(20); }},
+        {"record length 0", [](QByteArray& b) { qToLittleEndian<quint16>(0, b.data() + 10); }},
+        {"header length beyond the file",
+         [](QByteArray& b) { qToLittleEndian<quint16>(60000, b.data() + 8); }},
+        {"widths not summing to the record length", [](QByteArray& b) { b[32 + 16] = 3; }},
+        {"unknown field type", [](QByteArray& b) { b[32 + 11] = 'Q'; }},
+        {"unknown version", [](QByteArray& b) { b[0] = 0x05; }},
+        {"zero field width", [](QByteArray& b) { b[32 + 32 + 16] = 0; }},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir dir;
+        QByteArray bytes = validTable(dir, false);
+        c.damage(bytes);
+        writeFile(dir.file("T.DBF"), bytes);
+        try {
+            readAll(dir.file("T.DBF"));
+            ADD_FAILURE() << "accepted: " << c.what;
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains("T.DBF")) << c.what << ": " << e.message().toStdString();
+        }
+    }
+}
+
+TEST(DamagedFiles, MemoFaultsAreErrorsNotCrashes) {
+    {
+        testsupport::TempDir dir;
+        validTable(dir, true);
+        QFile::remove(dir.file("T.DBT"));
+        EXPECT_THROW(readAll(dir.file("T.DBF")), Error);
+    }
+    {
+        // A memo pointer far beyond the memo file.
+        testsupport::TempDir dir;
+        QByteArray bytes = validTable(dir, true);
+        const int headerLength = qFromLittleEndian<quint16>(bytes.constData() + 8);
+        const int memoOffset = headerLength + 1 + 10 + 8;
+        bytes.replace(memoOffset, 10, "    999999");
+        writeFile(dir.file("T.DBF"), bytes);
+        EXPECT_THROW(readAll(dir.file("T.DBF")), Error);
+    }
+    {
+        // A dBase IV memo whose length runs beyond the file.
+        testsupport::TempDir dir;
+        validTable(dir, true);
+        QFile memo(dir.file("T.DBT"));
+        ASSERT_TRUE(memo.open(QIODevice::ReadWrite));
+        memo.seek(512 + 4);
+        memo.write("\xff\xff\xff\x7f", 4);
+        memo.close();
+        EXPECT_THROW(readAll(dir.file("T.DBF")), Error);
+    }
+}
+
+TEST(DamagedFiles, RandomByteDamageNeverCrashes) {
+    testsupport::TempDir dir;
+    const QByteArray good = validTable(dir, true);
+    QFile memoFile(dir.file("T.DBT"));
+    memoFile.open(QIODevice::ReadOnly);
+    const QByteArray goodMemo = memoFile.readAll();
+    memoFile.close();
+    quint32 seed = 1;
+    for (int round = 0; round < 300; ++round) {
+        QByteArray bytes = good, memo = goodMemo;
+        for (int k = 0; k < 4; ++k) {
+            seed = seed * 1103515245 + 12345;
+            QByteArray& target = (seed >> 20) % 3 == 0 ? memo : bytes;
+            target[(seed >> 8) % target.size()] = char(seed >> 16);
+        }
+        writeFile(dir.file("T.DBF"), bytes);
+        writeFile(dir.file("T.DBT"), memo);
+        try {
+            readAll(dir.file("T.DBF"));
+        } catch (const Error&) {
+        }
+    }
+}
+
+TEST(ExclusiveUse, ASecondProgramGetsAClearGermanMessage) {
+    testsupport::TempDir dir;
+    validTable(dir, false);
+    // Another program holds the file: a lock on its own open file.
+    QFile other(dir.file("T.DBF"));
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(other.handle(), LOCK_EX | LOCK_NB), 0);
+    Table t(dir.file("T.DBF"));
+    t.setExclusive(true);
+    try {
+        t.open();
+        ADD_FAILURE() << "opened a locked file";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("anderen Programm")) << e.message().toStdString();
+    }
+    ::flock(other.handle(), LOCK_UN);
+    t.open();
+    EXPECT_EQ(t.recordCount(), 3);
+    // Now this program holds it.
+    QFile third(dir.file("T.DBF"));
+    ASSERT_TRUE(third.open(QIODevice::ReadOnly));
+    EXPECT_NE(::flock(third.handle(), LOCK_EX | LOCK_NB), 0);
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+#include "dbf/table.h"
+#include "support/dbfhelp.h"
+#include "support/tempdir.h"
+
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+using namespace dbf;
+using testsupport::column;
+
+namespace {
+
+struct Fixture {
+    testsupport::TempDir dir;
+    Table t;
+    Fixture() {
+        const QString path = dir.file("MATERIAL.DBF");
+        Table::create(path,
+                      {charField("MAT_NR", 12), charField("TEXT_S", 20), numField("AUF_NR", 8),
+                       numField("PREIS", 12, 6)},
+                      TableLevel::DBase4);
+        t.setPath(path);
+        t.defineOrder("MATNR", "MAT_NR");
+        t.defineOrder("MATTEXT", "UPPER(TEXT_S)");
+        t.open();
+        const struct {
+            const char* nr;
+            const char* text;
+            int auf;
+            double preis;
+        } rows[] = {{"K100", "Kabel NYM", 5, 1.5}, {"k100", "kabel klein", 7, 2},
+                    {"A200", "Abzweigdose", 5, 3}, {"K10", "Kabelschelle", 5, 0.1},
+                    {"B300", "Öse", 9, 0},         {"O'NEIL", "Sonder", 7, 4},
+                    {"K200", "Kabel NYY", 5, 9},   {"  K100", "mit Blanks", 5, 1}};
+        for (const auto& r : rows) {
+            t.append();
+            t.setText("MAT_NR", r.nr);
+            t.setText("TEXT_S", r.text);
+            t.setInteger("AUF_NR", r.auf);
+            t.setNumber("PREIS", r.preis);
+            t.post();
+        }
+        t.first();
+    }
+};
+
+TEST(Locate, FindsTheFirstMatchInTheCurrentOrder) {
+    Fixture f;
+    struct Case {
+        const char* order;
+        const char* field;
+        const char* value;
+        bool partial, ci;
+        int expectRecord; // 0: not found
+    } cases[] = {
+        {"", "MAT_NR", "K100", false, false, 1},       {"", "MAT_NR", "k100", false, true, 1},
+        {"", "MAT_NR", "k100", false, false, 2},       {"", "MAT_NR", "K10", false, false, 4},
+        {"", "MAT_NR", "K10", true, false, 1},         {"", "MAT_NR", "k1", true, true, 1},
+        {"", "MAT_NR", "K1000", true, false, 0},       {"", "MAT_NR", "K100 ", false, false, 1},
+        {"", "MAT_NR", "K100", true, false, 1},        {"MATNR", "MAT_NR", "K", true, false, 4},
+        {"MATNR", "MAT_NR", "K100", false, true, 1},   {"MATNR", "MAT_NR", "k", true, true, 4},
+        {"MATNR", "MAT_NR", "K2", true, false, 7},     {"MATNR", "MAT_NR", "Z", true, false, 0},
+        {"MATNR", "MAT_NR", "  K1", true, false, 8},   {"", "TEXT_S", "kabel", true, true, 1},
+        {"MATTEXT", "TEXT_S", "KABEL", true, true, 2}, {"MATTEXT", "TEXT_S", "öse", false, true, 5},
+        {"", "TEXT_S", "öse", false, false, 0},        {"", "MAT_NR", "O'NEIL", false, false, 6},
+        {"", "AUF_NR", "7", false, false, 2},          {"MATNR", "AUF_NR", "5", false, false, 8},
+        {"", "PREIS", "0,1", false, false, 4},         {"", "MAT_NR", "", true, false, 1},
+    };
+    for (const Case& c : cases) {
+        f.t.selectOrder(c.order);
+        f.t.last();
+        const int before = f.t.recNo();
+        const bool found = f.t.locate(c.field, c.value, {c.partial, c.ci});
+        const QString what =
+            QString("%1 %2='%3' partial=%4 ci=%5").arg(c.order, c.field, c.value).arg(c.partial).arg(c.ci);
+        EXPECT_EQ(found, c.expectRecord != 0) << what.toStdString();
+        EXPECT_EQ(f.t.recNo(), found ? c.expectRecord : before) << what.toStdString();
+    }
+}
+
+TEST(Locate, RespectsFilterAndDeletion) {
+    Fixture f;
+    f.t.setFilter("AUF_NR = 7");
+    f.t.setFiltered(true);
+    EXPECT_FALSE(f.t.locate("MAT_NR", "K100", {}));
+    EXPECT_TRUE(f.t.locate("MAT_NR", "k100", {}));
+    f.t.setFiltered(false);
+    ASSERT_TRUE(f.t.locate("MAT_NR", "K100", {}));
+    f.t.deleteRecord();
+    EXPECT_TRUE(f.t.locate("MAT_NR", "k100", {false, true}));
+    EXPECT_EQ(f.t.recNo(), 2);
+}
+
+TEST(Filter, ExpressionsOfTheProgram) {
+    Fixture f;
+    struct Case {
+        const char* expr;
+        QStringList expect;
+    } cases[] = {
+        {"AUF_NR = 5", {"K100", "A200", "K10", "K200", "K100"}},
+        {"auf_nr = 7", {"k100", "O'NEIL"}},
+        {"MAT_NR = 'K100'", {"K100", "K100"}}, // compared trimmed
+        {"TEXT_S = 'Öse'", {"B300"}},
+        {"(AUF_NR = 5) AND PREIS > 1", {"K100", "A200", "K200"}},
+        {"AUF_NR >= 7 AND auf_nr <= 9", {"k100", "B300", "O'NEIL"}},
+        {"PREIS <> 0 AND (AUF_NR = 9 OR AUF_NR = 7)", {"k100", "O'NEIL"}},
+        {"MAT_NR = 'O''NEIL'", {"O'NEIL"}},
+        {"NOT AUF_NR = 5", {"k100", "B300", "O'NEIL"}},
+        {"MAT_NR < 'B'", {"A200"}},
+        {"AUF_NR = 99", {}},
+    };
+    f.t.setFiltered(true);
+    for (const Case& c : cases) {
+        f.t.setFilter(QString::fromUtf8(c.expr));
+        QStringList got = column(f.t, "MAT_NR");
+        for (QString& s : got)
+            s = s.trimmed();
+        EXPECT_EQ(got, c.expect) << c.expr;
+    }
+}
+
+TEST(Filter, MalformedExpressionsAreClearErrorsAndKeepTheOldFilter) {
+    Fixture f;
+    f.t.setFilter("AUF_NR = 7");
+    f.t.setFiltered(true);
+    for (const char* bad : {"AUF_NR =", "AUF_NR = 'offen", "(AUF_NR = 5", "AUF_NR 5", "= 5", "AUF_NR = 5 AND",
+                            "GIBTS = 1", "AUF_NR = 'x'", "AUF_NR = 5 )"}) {
+        EXPECT_THROW(f.t.setFilter(QString(bad)), Error) << bad;
+    }
+    EXPECT_EQ(column(f.t, "MAT_NR"), QStringList({"k100", "O'NEIL"}));
+    try {
+        f.t.setFilter(QString("(AUF_NR = 5"));
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("Klammer")) << e.message().toStdString();
+    }
+}
+
+TEST(Filter, TypedCallTakesAQuoteAsItIs) {
+    Fixture f;
+    f.t.setFilter(Filter::equals("MAT_NR", QString("O'NEIL")) && Filter::compare("PREIS", Filter::Op::Gt, 1));
+    f.t.setFiltered(true);
+    EXPECT_EQ(column(f.t, "MAT_NR"), QStringList({"O'NEIL"}));
+    f.t.setFilter(Filter::equals("MAT_NR", QString("x' OR MAT_NR <> '")));
+    EXPECT_TRUE(column(f.t, "MAT_NR").isEmpty());
+}
+
+// Filtered navigation that uses a look-up must give exactly what reading every record gives, in
+// every order, also while records change.
+TEST(Filter, LookupNavigationEqualsAFullScan) {
+    testsupport::TempDir dir;
+    const QString path = dir.file("POSITION.DBF");
+    Table::create(path, {numField("AUF_NR", 6), numField("TIT_NR", 2), numField("POSITION", 4)},
+                  TableLevel::DBase3);
+    Table t(path);
+    t.defineOrder("POSTIT", "TIT_NR");
+    t.defineOrder("POSNR", "POSITION");
+    t.open();
+    QRandomGenerator rng(7);
+    for (int i = 0; i < 600; ++i) {
+        t.append();
+        t.setInteger("AUF_NR", rng.bounded(5));
+        t.setInteger("TIT_NR", rng.bounded(4));
+        t.setInteger("POSITION", rng.bounded(50));
+        t.post();
+    }
+    Table scan(path); // a second handle: record order, filtered by hand
+    scan.defineOrder("POSTIT", "TIT_NR");
+    scan.defineOrder("POSNR", "POSITION");
+    scan.open();
+    for (int round = 0; round < 30; ++round) {
+        const int job = rng.bounded(5);
+        const QString order = QStringList{"", "POSTIT", "POSNR"}[rng.bounded(3)];
+        t.setFiltered(false);
+        t.setFilter(QString("AUF_NR = %1").arg(job));
+        t.setFiltered(true);
+        t.selectOrder(order);
+        scan.selectOrder(order);
+        QList<int> expected;
+        for (scan.first(); !scan.eof(); scan.next())
+            if (scan.integer("AUF_NR") == job) expected << scan.recNo();
+        QList<int> got, back;
+        for (t.first(); !t.eof(); t.next())
+            got << t.recNo();
+        for (t.last(); !t.bof(); t.prior())
+            back.prepend(t.recNo());
+        ASSERT_EQ(got, expected) << "job " << job << " order " << order.toStdString();
+        ASSERT_EQ(back, expected);
+        // Change a few records while walking: moves records in and out of the filter.
+        t.first();
+        for (int k = 0; k < 3 && !t.eof(); ++k) {
+            const int op = rng.bounded(3);
+            if (op == 0)
+                t.setInteger("AUF_NR", rng.bounded(5));
+            else if (op == 1)
+                t.setInteger("TIT_NR", rng.bounded(4));
+            else
+                t.deleteRecord();
+            t.next();
+        }
+    }
+}
+
+} // namespace

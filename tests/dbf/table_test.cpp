@@ -1,0 +1,315 @@
+#include "dbf/table.h"
+#include "support/dbfhelp.h"
+#include "support/tempdir.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace dbf;
+using testsupport::column;
+using testsupport::rows;
+
+namespace {
+
+FieldList customerFields() {
+    return {charField("KUNDE", 20), charField("NAME", 30), numField("UMSATZ", 18, 6), numField("NR", 8),
+            dateField("DATUM"),     logicalField("AKTIV"), memoField("NOTIZ")};
+}
+
+class TableTest : public ::testing::TestWithParam<TableLevel> {
+protected:
+    testsupport::TempDir dir;
+    QString path() const { return dir.file("KUNDEN.DBF"); }
+    void SetUp() override { Table::create(path(), customerFields(), GetParam()); }
+
+    void add(Table& t, const QString& key, const QString& name, double umsatz, const QString& notiz = {}) {
+        t.append();
+        t.setText("KUNDE", key);
+        t.setText("NAME", name);
+        t.setNumber("UMSATZ", umsatz);
+        if (!notiz.isEmpty()) t.setText("NOTIZ", notiz);
+        t.post();
+    }
+};
+
+TEST_P(TableTest, ValuesSurviveReopenWithUmlautsEuroMemosAndDates) {
+    {
+        Table t(path());
+        t.open();
+        EXPECT_TRUE(t.eof());
+        EXPECT_TRUE(t.bof());
+        t.append();
+        t.setText("KUNDE", "MÜLLER");
+        t.setText("NAME", "Jürgen Groß – 5 €");
+        t.setNumber("UMSATZ", 1234.567891);
+        t.setInteger("NR", -42);
+        t.setDate("DATUM", QDate(2026, 3, 5));
+        t.field("AKTIV").setBoolean(true);
+        t.setText("NOTIZ", "Erste Zeile\nZweite Zeile mit äöü und €\n\nDritte");
+        t.post();
+        add(t, "MEIER", "Meier", 0);
+    }
+    Table t(path());
+    t.open();
+    ASSERT_EQ(t.recordCount(), 2);
+    EXPECT_EQ(t.text("KUNDE"), "MÜLLER");
+    EXPECT_EQ(t.text("NAME"), QString("Jürgen Groß – 5 €").left(30));
+    EXPECT_DOUBLE_EQ(t.number("UMSATZ"), 1234.567891);
+    EXPECT_EQ(t.integer("NR"), -42);
+    EXPECT_EQ(t.date("DATUM"), QDate(2026, 3, 5));
+    EXPECT_EQ(t.text("DATUM"), "05.03.2026");
+    EXPECT_TRUE(t.field("AKTIV").boolean());
+    EXPECT_EQ(t.text("NOTIZ"), "Erste Zeile\nZweite Zeile mit äöü und €\n\nDritte");
+    EXPECT_EQ(t.codePage(), 1252);
+    t.next();
+    // Never-written fields: empty text, number 0, empty date.
+    EXPECT_EQ(t.text("NR"), "");
+    EXPECT_EQ(t.number("NR"), 0);
+    EXPECT_EQ(t.text("DATUM"), "");
+    EXPECT_FALSE(t.date("DATUM").isValid());
+    EXPECT_EQ(t.text("NOTIZ"), "");
+    EXPECT_EQ(t.text("AKTIV"), "");
+    EXPECT_EQ(t.level(), GetParam());
+}
+
+TEST_P(TableTest, MemoRewrittenLongerAndShorterKeepsOtherRecords) {
+    Table t(path());
+    t.open();
+    add(t, "A", "a", 1, "kurz");
+    add(t, "B", "b", 2, "bleibt");
+    t.first();
+    t.setText("NOTIZ", QString(3000, 'x'));
+    t.post();
+    t.setText("NOTIZ", "wieder kurz");
+    t.post();
+    t.close();
+    t.open();
+    EXPECT_EQ(t.text("NOTIZ"), "wieder kurz");
+    t.next();
+    EXPECT_EQ(t.text("NOTIZ"), "bleibt");
+    t.setText("NOTIZ", "");
+    t.post();
+    EXPECT_EQ(t.text("NOTIZ"), "");
+}
+
+TEST_P(TableTest, NavigationSkipsDeletedRecordsAndSetsEofBof) {
+    Table t(path());
+    t.open();
+    for (const char* k : {"A", "B", "C", "D"})
+        add(t, k, k, 0);
+    t.first();
+    t.next(); // B
+    t.deleteRecord();
+    EXPECT_EQ(t.text("KUNDE"), "C"); // the next record becomes current
+    EXPECT_EQ(column(t, "KUNDE"), QStringList({"A", "C", "D"}));
+    EXPECT_TRUE(t.eof());
+    EXPECT_EQ(t.recordCount(), 4); // deleted records stay in the file
+    t.last();
+    EXPECT_EQ(t.text("KUNDE"), "D");
+    t.prior();
+    t.prior();
+    EXPECT_EQ(t.text("KUNDE"), "A");
+    EXPECT_FALSE(t.bof());
+    t.prior();
+    EXPECT_TRUE(t.bof());
+    EXPECT_EQ(t.text("KUNDE"), "A");
+    EXPECT_TRUE(t.goTo(2));
+    EXPECT_TRUE(t.isDeleted());
+    // Deleting the last visible record leaves the one before it current.
+    t.last();
+    t.deleteRecord();
+    EXPECT_EQ(t.text("KUNDE"), "C");
+    EXPECT_TRUE(t.eof());
+}
+
+TEST_P(TableTest, MovingInEditOrInsertStatePostsAndCancelDiscards) {
+    Table t(path());
+    t.open();
+    add(t, "A", "a", 0);
+    t.append();
+    t.setText("KUNDE", "B");
+    t.first(); // posts the new record
+    EXPECT_EQ(t.state(), State::Browse);
+    EXPECT_EQ(t.recordCount(), 2);
+    t.setText("NAME", "geändert"); // typing edits
+    EXPECT_EQ(t.state(), State::Edit);
+    t.next();
+    t.first();
+    EXPECT_EQ(t.text("NAME"), "geändert");
+    t.setText("NAME", "verworfen");
+    t.cancel();
+    EXPECT_EQ(t.text("NAME"), "geändert");
+    t.append();
+    t.setText("KUNDE", "C");
+    t.cancel();
+    EXPECT_EQ(t.recordCount(), 2);
+    EXPECT_EQ(t.text("KUNDE"), "A"); // back where it was before append
+}
+
+TEST_P(TableTest, TwoHandlesSeeEachOthersPostedRecords) {
+    Table a(path()), b(path());
+    a.open();
+    b.open();
+    add(a, "A", "von a", 0);
+    b.first();
+    EXPECT_EQ(b.text("NAME"), "von a");
+    QSignalSpy moved(&b, &Table::cursorMoved);
+    a.first();
+    a.setText("NAME", "neu");
+    a.post();
+    EXPECT_EQ(b.text("NAME"), "neu");
+    EXPECT_GE(moved.count(), 1);
+    add(b, "B", "von b", 0);
+    EXPECT_EQ(column(a, "KUNDE"), QStringList({"A", "B"}));
+}
+
+TEST_P(TableTest, NumbersThatDoNotFitRaiseInsteadOfLosingDigits) {
+    Table t(path());
+    t.open();
+    t.append();
+    t.setInteger("NR", 12345678);
+    EXPECT_THROW(t.setInteger("NR", 123456789), Error);
+    EXPECT_THROW(t.setNumber("UMSATZ", 1e12), Error); // 18 wide with 6 decimals holds 11 integer digits
+    t.setNumber("UMSATZ", -0.0000001);
+    EXPECT_EQ(t.text("UMSATZ"), "0");
+    EXPECT_THROW(t.setText("NR", "zwölf"), Error);
+    EXPECT_THROW(t.setText("DATUM", "31.02.2026"), Error);
+    t.setText("UMSATZ", "1.234,5");
+    EXPECT_DOUBLE_EQ(t.number("UMSATZ"), 1234.5);
+    EXPECT_EQ(t.text("UMSATZ"), "1234,5");
+    EXPECT_THROW(t.field("GIBTESNICHT"), Error);
+}
+
+TEST_P(TableTest, OrdersFollowKeysAndStayCurrentOnPost) {
+    Table t(path());
+    t.defineOrder("KUNDE", "KUNDE");
+    t.defineOrder("UMS", "UMSATZ");
+    t.open();
+    add(t, "MEIER", "m", 5);
+    add(t, "ALBERS", "a", -1);
+    add(t, "ZANDER", "z", 100);
+    add(t, "BECK", "b", 5);
+    t.selectOrder("KUNDE");
+    EXPECT_EQ(column(t, "KUNDE"), QStringList({"ALBERS", "BECK", "MEIER", "ZANDER"}));
+    t.selectOrder("UMS");
+    EXPECT_EQ(column(t, "KUNDE"),
+              QStringList({"ALBERS", "MEIER", "BECK", "ZANDER"})); // equal keys: record order
+    t.selectOrder("KUNDE");
+    ASSERT_TRUE(t.locate("KUNDE", "BECK"));
+    t.setText("KUNDE", "XAVER");
+    t.post();
+    add(t, "CHRIST", "c", 0);
+    EXPECT_EQ(column(t, "KUNDE"), QStringList({"ALBERS", "CHRIST", "MEIER", "XAVER", "ZANDER"}));
+    t.last();
+    t.prior();
+    EXPECT_EQ(t.text("KUNDE"), "XAVER");
+    for (const char* unknown : {"MATNR.NDX", "", "TEXT_S"}) {
+        t.selectOrder(unknown);
+        EXPECT_EQ(column(t, "KUNDE"), QStringList({"MEIER", "ALBERS", "ZANDER", "XAVER", "CHRIST"}))
+            << unknown;
+    }
+    t.deleteIndex("KUNDE");
+    t.selectOrder("KUNDE");
+    EXPECT_EQ(t.orderNames(), QStringList({"UMS"}));
+    t.addIndex("KUNDE", "UPPER(NAME)");
+    t.selectOrder("KUNDE");
+    EXPECT_EQ(column(t, "NAME"), QStringList({"a", "b", "c", "m", "z"}));
+}
+
+TEST_P(TableTest, IndexFileOpensByItsNameAndOrders) {
+    Table t(path());
+    t.open();
+    add(t, "B", "2", 0);
+    add(t, "A", "9", 0);
+    add(t, "A", "1", 0);
+    t.createIndexFile("TITNR.NDX", "KUNDE+NAME");
+    t.close();
+    Table u(path());
+    u.open();
+    u.openIndexFile("titnr.ndx");
+    u.selectOrder("titnr.ndx");
+    EXPECT_EQ(column(u, "NAME"), QStringList({"1", "9", "2"}));
+    EXPECT_THROW(u.openIndexFile("FEHLT.NDX"), Error);
+}
+
+TEST_P(TableTest, EmptyTableRemovesEveryRecordAndStaysUsable) {
+    Table t(path());
+    t.defineOrder("KUNDE", "KUNDE");
+    t.open();
+    t.selectOrder("KUNDE");
+    add(t, "B", "b", 0, "memo");
+    add(t, "A", "a", 0);
+    t.emptyTable();
+    EXPECT_EQ(t.recordCount(), 0);
+    EXPECT_TRUE(t.eof());
+    add(t, "C", "c", 0, "neu");
+    EXPECT_EQ(rows(t).size(), 1);
+    EXPECT_EQ(t.text("NOTIZ"), "neu");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, TableTest, ::testing::Values(TableLevel::DBase3, TableLevel::DBase4),
+                         [](const auto& info) {
+                             return info.param == TableLevel::DBase3 ? "dBase3" : "dBase4";
+                         });
+
+TEST(TableHeader, CountBehindTheFileUsesCompleteRecordsAndIsRepairedWithoutOverwriting) {
+    testsupport::TempDir dir;
+    const QString path = dir.file("T.DBF");
+    Table::create(path, {charField("A", 5)}, TableLevel::DBase3);
+    {
+        Table t(path);
+        t.open();
+        for (const char* v : {"one", "two", "three"}) {
+            t.append();
+            t.setText("A", v);
+            t.post();
+        }
+    }
+    // A crash of another program: the header still says 1 record.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(4);
+    const char one[4] = {1, 0, 0, 0};
+    f.write(one, 4);
+    f.close();
+    Table t(path);
+    t.open();
+    EXPECT_EQ(t.recordCount(), 3);
+    t.append();
+    t.setText("A", "four");
+    t.post();
+    EXPECT_EQ(column(t, "A"), QStringList({"one", "two", "three", "four"}));
+    t.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_EQ(quint8(bytes[4]), 4); // repaired
+    EXPECT_EQ(bytes.back(), '\x1A');
+    EXPECT_EQ(bytes.size(), 32 + 32 + 1 + 4 * 6 + 1);
+}
+
+TEST(TableHeader, WritingClearsTheForeignIndexFlagAndWritesTheYearFrom1900) {
+    testsupport::TempDir dir;
+    const QString path = dir.file("T.DBF");
+    Table::create(path, {charField("A", 5)}, TableLevel::DBase4);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(28);
+    f.write("\x01", 1);
+    f.close();
+    Table t(path);
+    t.open();
+    EXPECT_TRUE(t.hasProductionIndexFlag());
+    t.append();
+    t.setText("A", "x");
+    t.post();
+    EXPECT_FALSE(t.hasProductionIndexFlag());
+    t.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray h = f.read(32);
+    EXPECT_EQ(quint8(h[28]), 0);
+    EXPECT_EQ(quint8(h[1]), QDate::currentDate().year() - 1900);
+    EXPECT_EQ(quint8(h[29]), 0x57);
+}
+
+} // namespace
