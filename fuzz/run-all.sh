@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Gives every fuzz target a run of SECONDS on its seed corpus; fails when one finds a fault.
+# Usage: fuzz/run-all.sh BUILD_DIR [SECONDS]
+set -euo pipefail
+build="$1"
+seconds="${2:-20}"
+corpus="$build/fuzz-corpus"
+"$build/fuzz/fuzz_seeds" "$corpus" >/dev/null
+for target in dbf_open_fuzz filter_fuzz; do
+    mkdir -p "$corpus/$target" "$build/fuzz-findings/$target"
+    echo "fuzzing $target for ${seconds}s"
+    "$build/fuzz/$target" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$build/fuzz-findings/$target/" -print_final_stats=0 \
+        "$corpus/$target" >"$build/fuzz-findings/$target.log" 2>&1 || {
+        tail -40 "$build/fuzz-findings/$target.log"
+        echo "fuzz target $target found a fault"
+        exit 1
+    }
+done
+echo "fuzzing: no faults"

@@ -1,0 +1,130 @@
+#include "store/database.h"
+
+#include "store/masterdata.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace store {
+
+QString resolveDataFolder(const QString& argvDataOption) {
+    QString folder = argvDataOption;
+    if (folder.isEmpty()) folder = qEnvironmentVariable("ORBANTIS_DATA");
+    if (folder.isEmpty()) folder = QCoreApplication::applicationDirPath();
+    return QDir::cleanPath(QDir(folder).absolutePath());
+}
+
+Database::Database(const QString& folder) : folder_(QDir::cleanPath(QDir(folder).absolutePath())) {
+    for (const auto& spec : catalogue()) {
+        auto table = std::make_unique<dbf::Table>();
+        table->setObjectName(spec.handle);
+        tables_.emplace(spec.handle, std::move(table));
+    }
+}
+
+Database::~Database() {
+    closeAll();
+}
+
+QString Database::filePath(const QString& fileName) const {
+    const QDir dir(folder_);
+    if (dir.exists(fileName)) return dir.filePath(fileName);
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const auto& entry : entries)
+        if (entry.compare(fileName, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
+    return dir.filePath(fileName);
+}
+
+void Database::open() {
+    if (!QFileInfo(folder_).isDir())
+        throw dbf::Error(
+            QStringLiteral("Der Datenordner \"%1\" existiert nicht.").arg(QDir::toNativeSeparators(folder_)));
+    // A journal left by a crash is rolled back before any table of the folder is read.
+    dbf::Journal::recover(folder_);
+    journal_ = dbf::Journal::forDirectory(folder_);
+    for (const auto& spec : catalogue()) {
+        createMissing(spec);
+        dbf::Table& t = table(spec.handle);
+        t.close();
+        t.setPath(filePath(spec.fileName));
+        t.setExclusive(spec.exclusive);
+        // Orders defined on the closed handle are built when first used after opening; a file of
+        // another program that lacks a key field simply has no such order (record order).
+        for (const auto& order : spec.orders)
+            t.defineOrder(order.name, order.key);
+    }
+    ensureMasterRecord();
+    for (const auto& spec : catalogue()) {
+        ensureIndexFiles(spec);
+        if (!spec.activeOrder.isEmpty()) table(spec.handle).selectOrder(spec.activeOrder);
+    }
+}
+
+void Database::createMissing(const TableSpec& spec) {
+    const QString path = filePath(spec.fileName);
+    if (QFileInfo::exists(path)) return;
+    dbf::Table::create(QDir(folder_).filePath(spec.fileName), spec.fields, spec.level);
+}
+
+void Database::ensureMasterRecord() {
+    dbf::Table& t = rechnNr();
+    const bool wasOpen = t.isOpen();
+    t.open();
+    t.first();
+    if (t.eof()) {
+        // The program never adds or removes a master-data record; a fresh or emptied file gets
+        // the one record it needs, with the defaults a new firm starts from.
+        t.append();
+        MasterData::writeDefaults(t);
+        t.post();
+    }
+    if (!wasOpen) t.close();
+}
+
+void Database::ensureIndexFiles(const TableSpec& spec) {
+    if (spec.indexFiles.isEmpty()) return;
+    dbf::Table& t = table(spec.handle);
+    for (const auto& file : spec.indexFiles) {
+        if (!QFileInfo::exists(filePath(file)))
+            t.createIndexFile(file, file.compare(QLatin1String(titleIndexFile), Qt::CaseInsensitive) == 0
+                                        ? QString::fromLatin1(titleIndexKey)
+                                        : QString());
+    }
+    // The handle keeps the orders of its index files from now on, also over close and open.
+    const bool wasOpen = t.isOpen();
+    t.open();
+    for (const auto& file : spec.indexFiles)
+        t.openIndexFile(file);
+    if (!wasOpen) t.close();
+}
+
+dbf::Table& Database::openTable(const QString& handle) {
+    dbf::Table& t = table(handle);
+    t.open();
+    return t;
+}
+
+void Database::openAll() {
+    for (const auto& spec : catalogue())
+        openTable(spec.handle);
+}
+
+void Database::closeAll() {
+    for (auto& [name, table] : tables_)
+        table->close();
+}
+
+dbf::Table& Database::table(const QString& handle) {
+    const auto it = tables_.find(handle);
+    if (it == tables_.end()) throw dbf::Error(QStringLiteral("Unbekannte Tabelle \"%1\".").arg(handle));
+    return *it->second;
+}
+
+const TableSpec& Database::spec(const QString& handle) const {
+    const TableSpec* s = specByHandle(handle);
+    if (!s) throw dbf::Error(QStringLiteral("Unbekannte Tabelle \"%1\".").arg(handle));
+    return *s;
+}
+
+} // namespace store

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "dbf/journal.h"
+#include "dbf/table.h"
+#include "store/catalogue.h"
+
+#include <QString>
+#include <map>
+#include <memory>
+
+namespace store {
+
+// The data folder the program works on: the value of "--data DIR" when given, else the environment
+// variable ORBANTIS_DATA, else the folder of the program file. The result is absolute, so a later
+// change of the current directory does not move it.
+QString resolveDataFolder(const QString& argvDataOption = QString());
+
+// The tables of one data folder, one handle per table under the main window's handle names
+// (Dbf1 ... Dbf9j, and "wgruppe" / "rgruppe" for the two DATANORM group tables). Every window of
+// the program works through these handles.
+class Database {
+public:
+    explicit Database(const QString& folder);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Rolls back a transaction a crash left unfinished, creates missing table files empty (the
+    // master-data file with its one record) and the title index, and prepares every handle: its
+    // file, exclusive use, named orders, index files and start order. The handles stay closed;
+    // open() on a handle, openTable() or openAll() opens them.
+    void open();
+    // Opens one handle; nothing happens when it is open.
+    dbf::Table& openTable(const QString& handle);
+    void openAll();
+    void closeAll();
+
+    QString folder() const { return folder_; }
+    // Path of a table file of the folder. An existing file whose name differs only in case (data
+    // copied from a system that ignores case) is used as it is, so that no empty twin is created.
+    QString filePath(const QString& fileName) const;
+    std::shared_ptr<dbf::Journal> journal() const { return journal_; }
+
+    // Throws dbf::Error for an unknown handle name.
+    dbf::Table& table(const QString& handle);
+    const TableSpec& spec(const QString& handle) const;
+
+    dbf::Table& kunden() { return table("Dbf1"); }
+    dbf::Table& auftrag() { return table("Dbf2"); }
+    dbf::Table& material() { return table("Dbf3"); }
+    dbf::Table& position() { return table("Dbf4"); }
+    dbf::Table& rechnNr() { return table("Dbf5"); }
+    dbf::Table& text() { return table("Dbf6"); }
+    dbf::Table& op() { return table("Dbf7"); }
+    dbf::Table& titel() { return table("Dbf8"); }
+    dbf::Table& aufmass() { return table("Dbf9"); }
+    dbf::Table& aufmass2() { return table("Dbf9a"); }
+    dbf::Table& rechnung() { return table("Dbf9b"); }
+    dbf::Table& text2() { return table("Dbf9c"); }
+    dbf::Table& personal() { return table("Dbf9d"); }
+    dbf::Table& maschine() { return table("Dbf9e"); }
+    dbf::Table& rapport() { return table("Dbf9f"); }
+    dbf::Table& kalkula() { return table("Dbf9g"); }
+    dbf::Table& rech01() { return table("Dbf9h"); }
+    dbf::Table& rech02() { return table("Dbf9i"); }
+    dbf::Table& rech03() { return table("Dbf9j"); }
+    dbf::Table& wgruppe() { return table("wgruppe"); }
+    dbf::Table& rGruppe() { return table("rgruppe"); }
+
+private:
+    void createMissing(const TableSpec& spec);
+    void ensureMasterRecord();
+    void ensureIndexFiles(const TableSpec& spec);
+
+    QString folder_;
+    std::shared_ptr<dbf::Journal> journal_;
+    std::map<QString, std::unique_ptr<dbf::Table>> tables_;
+};
+
+// All-or-nothing scope over every table of the data folder. Destroyed without commit(), it rolls
+// back every change made since it began.
+class Transaction {
+public:
+    explicit Transaction(Database& db) : tx_(db.journal()) {}
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit() { tx_.commit(); }
+
+private:
+    dbf::Transaction tx_;
+};
+
+} // namespace store

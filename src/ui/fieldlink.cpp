@@ -1,0 +1,81 @@
+#include "fieldlink.h"
+
+#include "dbf/table.h"
+
+namespace ui {
+
+FieldLink::FieldLink(QObject* parent) : QObject(parent) {}
+
+void FieldLink::bind(dbf::Table* table, const QString& field) {
+    disconnect(moved_);
+    disconnect(changed_);
+    disconnect(state_);
+    table_ = table;
+    field_ = field.toUpper();
+    if (table) {
+        moved_ = connect(table, &dbf::Table::cursorMoved, this, [this] {
+            if (!writing()) emit reload();
+        });
+        changed_ = connect(table, &dbf::Table::fieldChanged, this, &FieldLink::onFieldChanged);
+        state_ = connect(table, &dbf::Table::stateChanged, this, &FieldLink::onStateChanged);
+    }
+    emit reload();
+    emit editableChanged();
+}
+
+int FieldLink::fieldIndex() const {
+    if (!table_ || !table_->isOpen()) return -1;
+    return table_->fieldIndex(field_);
+}
+
+void FieldLink::setLocked(bool locked) {
+    if (locked_ == locked) return;
+    locked_ = locked;
+    emit editableChanged();
+}
+
+void FieldLink::setAutoEdit(bool on) {
+    if (autoEdit_ == on) return;
+    autoEdit_ = on;
+    emit editableChanged();
+}
+
+bool FieldLink::hasRecord() const {
+    if (fieldIndex() < 0) return false;
+    const dbf::State s = table_->state();
+    if (s == dbf::State::Insert || s == dbf::State::Edit) return true;
+    return s == dbf::State::Browse && table_->recNo() > 0;
+}
+
+bool FieldLink::editing() const {
+    if (!table_) return false;
+    const dbf::State s = table_->state();
+    return s == dbf::State::Edit || s == dbf::State::Insert;
+}
+
+bool FieldLink::canModify() const {
+    if (locked_ || !hasRecord()) return false;
+    return editing() || autoEdit_;
+}
+
+bool FieldLink::prepareWrite() {
+    if (!canModify()) return false;
+    if (!editing()) {
+        WriteScope scope(*this);
+        table_->edit();
+    }
+    return editing();
+}
+
+void FieldLink::onFieldChanged(int index) {
+    if (writing()) return;
+    if (index < 0 || index == fieldIndex()) emit reload();
+}
+
+void FieldLink::onStateChanged() {
+    // After post and cancel the record is shown as stored; after open and close it appears or goes.
+    if (!writing()) emit reload();
+    emit editableChanged();
+}
+
+} // namespace ui

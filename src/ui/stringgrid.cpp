@@ -1,0 +1,211 @@
+#include "stringgrid.h"
+
+#include "dbf/table.h"
+
+#include <QHeaderView>
+
+namespace ui {
+
+StringGrid::StringGrid(QWidget* parent) : StringGrid(1, 2, parent) {}
+
+StringGrid::StringGrid(int columns, int rows, QWidget* parent) : QTableWidget(parent) {
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setMinimumSectionSize(fontMetrics().height() + 2);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setMinimumSectionSize(0);
+    horizontalHeader()->setStretchLastSection(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setWordWrap(false);
+    setColumnCount(columns);
+    setRowCount(rows);
+
+    connect(this, &QTableWidget::cellClicked, this, [this](int r, int c) {
+        emit gridCellClicked(c, r + 1);
+        emit rowChosen(r + 1);
+    });
+    // The keyboard chooses a row as a click does; a row set by the program is no choice.
+    connect(this, &QTableWidget::currentCellChanged, this, [this](int r, int, int previous, int) {
+        if (r >= 0 && r != previous && hasFocus() && !mouseDown_ && !settingRow_) emit rowChosen(r + 1);
+    });
+}
+
+void StringGrid::setColumnCount(int columns) {
+    columns = std::max(columns, 0);
+    const int before = QTableWidget::columnCount();
+    QTableWidget::setColumnCount(columns);
+    widths_.resize(static_cast<size_t>(columns), 64);
+    alignments_.resize(static_cast<size_t>(columns), Qt::AlignLeft);
+    for (int c = before; c < columns; ++c) {
+        headingItem(c);
+        setColumnWidth(c, 64);
+        applyAlignment(c);
+    }
+}
+
+void StringGrid::setRowCount(int rows) {
+    QTableWidget::setRowCount(std::max(rows - 1, 0));
+}
+
+QTableWidgetItem* StringGrid::headingItem(int column) {
+    QTableWidgetItem* item = horizontalHeaderItem(column);
+    if (!item) {
+        item = new QTableWidgetItem(QString());
+        setHorizontalHeaderItem(column, item);
+    }
+    return item;
+}
+
+QString StringGrid::cell(int column, int row) const {
+    if (column < 0 || column >= columnCount() || row < 0 || row >= rowCount()) return {};
+    if (row == 0) {
+        const QTableWidgetItem* h = horizontalHeaderItem(column);
+        return h ? h->text() : QString();
+    }
+    const QTableWidgetItem* i = item(row - 1, column);
+    return i ? i->text() : QString();
+}
+
+void StringGrid::setCell(int column, int row, const QString& text) {
+    if (column < 0 || row < 0) return;
+    if (column >= columnCount()) setColumnCount(column + 1);
+    if (row == 0) {
+        headingItem(column)->setText(text);
+        return;
+    }
+    if (row >= rowCount()) setRowCount(row + 1);
+    QTableWidgetItem* i = item(row - 1, column);
+    if (!i) {
+        i = new QTableWidgetItem(text);
+        i->setTextAlignment(alignments_[static_cast<size_t>(column)] | Qt::AlignVCenter);
+        setItem(row - 1, column, i);
+    } else {
+        i->setText(text);
+    }
+}
+
+QStringList StringGrid::rowTexts(int row) const {
+    QStringList texts;
+    for (int c = 0; c < columnCount(); ++c)
+        texts << cell(c, row);
+    return texts;
+}
+
+void StringGrid::setRowTexts(int row, const QStringList& texts) {
+    for (int c = 0; c < texts.size(); ++c)
+        setCell(c, row, texts[c]);
+}
+
+void StringGrid::setColumn(int column, const QString& heading, int width, Qt::Alignment alignment) {
+    if (column >= columnCount()) setColumnCount(column + 1);
+    headingItem(column)->setText(heading);
+    setColumnWidth(column, width);
+    setColumnAlignment(column, alignment);
+}
+
+int StringGrid::columnWidth(int column) const {
+    if (column < 0 || column >= columnCount()) return 0;
+    return widths_[static_cast<size_t>(column)];
+}
+
+void StringGrid::setColumnWidth(int column, int width) {
+    if (column < 0 || column >= columnCount()) return;
+    width = std::max(width, 0);
+    widths_[static_cast<size_t>(column)] = width;
+    // A column of width 0 keeps its cells but is never shown, not even as a sliver the user could
+    // widen.
+    setColumnHidden(column, width == 0);
+    if (width > 0) QTableWidget::setColumnWidth(column, width);
+}
+
+Qt::Alignment StringGrid::columnAlignment(int column) const {
+    if (column < 0 || column >= columnCount()) return Qt::AlignLeft;
+    return alignments_[static_cast<size_t>(column)];
+}
+
+void StringGrid::setColumnAlignment(int column, Qt::Alignment alignment) {
+    if (column < 0 || column >= columnCount()) return;
+    alignments_[static_cast<size_t>(column)] = alignment & Qt::AlignHorizontal_Mask;
+    applyAlignment(column);
+}
+
+void StringGrid::alignRight(std::initializer_list<int> columns) {
+    for (int c : columns)
+        setColumnAlignment(c, Qt::AlignRight);
+}
+
+void StringGrid::applyAlignment(int column) {
+    const Qt::Alignment a = alignments_[static_cast<size_t>(column)] | Qt::AlignVCenter;
+    headingItem(column)->setTextAlignment(a);
+    for (int r = 0; r < QTableWidget::rowCount(); ++r)
+        if (QTableWidgetItem* i = item(r, column)) i->setTextAlignment(a);
+}
+
+void StringGrid::setRowSelect(bool on) {
+    setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+}
+
+void StringGrid::setEditable(bool on) {
+    setEditTriggers(on ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+}
+
+int StringGrid::row() const {
+    const int r = currentRow();
+    return r < 0 ? 0 : r + 1;
+}
+
+void StringGrid::setRow(int row) {
+    if (row < 1 || row >= rowCount()) {
+        settingRow_ = true;
+        setCurrentCell(-1, -1);
+        settingRow_ = false;
+        return;
+    }
+    int column = std::max(currentColumn(), 0);
+    while (column < columnCount() - 1 && isColumnHidden(column))
+        ++column;
+    settingRow_ = true;
+    setCurrentCell(row - 1, column);
+    settingRow_ = false;
+    scrollTo(model()->index(row - 1, column));
+}
+
+void StringGrid::mousePressEvent(QMouseEvent* event) {
+    mouseDown_ = true;
+    QTableWidget::mousePressEvent(event);
+}
+
+void StringGrid::mouseReleaseEvent(QMouseEvent* event) {
+    QTableWidget::mouseReleaseEvent(event);
+    mouseDown_ = false;
+}
+
+int StringGrid::col() const {
+    return std::max(currentColumn(), 0);
+}
+
+void StringGrid::clearRows() {
+    for (int r = 0; r < QTableWidget::rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c)
+            if (QTableWidgetItem* i = item(r, c)) i->setText(QString());
+}
+
+void StringGrid::clearRow(int row) {
+    if (row < 1 || row >= rowCount()) return;
+    for (int c = 0; c < columnCount(); ++c)
+        if (QTableWidgetItem* i = item(row - 1, c)) i->setText(QString());
+}
+
+bool walkToRecord(dbf::Table& table, int recordNumber) {
+    table.first();
+    while (!table.eof()) {
+        if (table.recNo() == recordNumber) return true;
+        table.next();
+    }
+    return false;
+}
+
+} // namespace ui

@@ -1,0 +1,39 @@
+#include "report/layout.h"
+#include "report/preview.h"
+#include "sample.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace report;
+
+namespace {
+
+TEST(ReportPreview, ShowsEveryPageAndZooms) {
+    sample::Document doc;
+    doc.lines = sample::makeLines(80);
+    sample::build(doc);
+    const PageModel model = layout(doc.report);
+    ASSERT_GE(model.pages.size(), 2u);
+    PreviewWindow window(model, "Angebot 4711");
+    EXPECT_EQ(window.windowTitle(), "Angebot 4711");
+    EXPECT_EQ(window.pageCount(), int(model.pages.size()));
+    for (int i = 1; i <= window.pageCount(); ++i)
+        EXPECT_TRUE(window.findChild<QLabel*>(QString("Page%1").arg(i))) << i;
+    EXPECT_TRUE(window.findChild<QPushButton*>("PrintButton"));
+
+    auto* page = window.findChild<QLabel*>("Page1");
+    const int width = page->pixmap().width();
+    window.zoomIn();
+    page = window.findChild<QLabel*>("Page1");
+    EXPECT_GT(page->pixmap().width(), width);
+    EXPECT_NEAR(window.zoom(), 1.25, 1e-9);
+}
+
+TEST(ReportPreview, EmptyReportShowsNothing) {
+    EXPECT_FALSE(showPreview(PageModel{}, "leer"));
+    EXPECT_EQ(printDirectlyWithProgress(PageModel{}, DirectPrint{}).result, PrintOutcome::Result::Nothing);
+}
+
+} // namespace
