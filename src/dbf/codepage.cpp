@@ -29,7 +29,7 @@ const char* qtName(int number) {
 }
 } // namespace
 
-CodePage::CodePage(int number) : number_(number), fromUnicode_(new QHash<char16_t, unsigned char>) {
+CodePage::CodePage(int number) : number_(number) {
     QStringDecoder decoder(qtName(number));
     for (int b = 0; b < 256; ++b) {
         const char byte = static_cast<char>(b);
@@ -39,11 +39,11 @@ CodePage::CodePage(int number) : number_(number), fromUnicode_(new QHash<char16_
         toUnicode_[b] = u;
     }
     for (int b = 255; b >= 0; --b)
-        fromUnicode_->insert(toUnicode_[b], static_cast<unsigned char>(b));
+        fromUnicode_.insert(toUnicode_[b], static_cast<unsigned char>(b));
     for (int b = 0; b < 256; ++b) {
         const QChar upper = QChar(toUnicode_[b]).toUpper();
-        const auto it = fromUnicode_->constFind(upper.unicode());
-        fold_[b] = it != fromUnicode_->constEnd() ? it.value() : static_cast<unsigned char>(b);
+        const auto it = fromUnicode_.constFind(upper.unicode());
+        fold_[b] = it != fromUnicode_.constEnd() ? it.value() : static_cast<unsigned char>(b);
     }
 }
 
@@ -127,8 +127,8 @@ QByteArray CodePage::encode(const QString& text) const {
             dst[i] = static_cast<char>(u);
             continue;
         }
-        const auto it = fromUnicode_->constFind(u);
-        dst[i] = it != fromUnicode_->constEnd() ? static_cast<char>(it.value()) : '?';
+        const auto it = fromUnicode_.constFind(u);
+        dst[i] = it != fromUnicode_.constEnd() ? static_cast<char>(it.value()) : '?';
     }
     return out;
 }

@@ -29,7 +29,7 @@ private:
     int number_;
     std::array<char16_t, 256> toUnicode_{};
     std::array<unsigned char, 256> fold_{};
-    QHash<char16_t, unsigned char>* fromUnicode_ = nullptr; // built with the page, never freed
+    QHash<char16_t, unsigned char> fromUnicode_;
 };
 
 } // namespace dbf

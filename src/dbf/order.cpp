@@ -141,7 +141,10 @@ void SortedIndex::build(std::vector<char>&& entries, qint64 count) {
 }
 
 SortedIndex::Pos SortedIndex::lowerBound(const char* key, int recordNumber) const {
-    const std::vector<char> probe = makeEntry(key, recordNumber);
+    thread_local std::vector<char> probe;
+    probe.resize(entryWidth_);
+    std::memcpy(probe.data(), key, keyWidth_);
+    qToBigEndian<quint32>(static_cast<quint32>(recordNumber), probe.data() + keyWidth_);
     const int w = entryWidth_;
     // Last chunk whose first entry is <= probe.
     qint64 lo = 0, hi = qint64(chunks_.size());

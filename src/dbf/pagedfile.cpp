@@ -72,8 +72,13 @@ void PagedFile::lockExclusive() {
 }
 
 void PagedFile::close() {
-    if (fd_ < 0) return;
-    if (!inTransaction_) flush();
+    if (fd_ < 0)
+        return;
+    // Inside a transaction the changes must reach the file now (after their journal entries): the
+    // journal undoes them by file name should the transaction fail.
+    flush();
+    if (inTransaction_ && writable_)
+        ::fdatasync(fd_);
     ::close(fd_);
     fd_ = -1;
     pages_.clear();
@@ -81,12 +86,13 @@ void PagedFile::close() {
 }
 
 void PagedFile::loadPage(qint64 index, Page& p) {
-    p.data.assign(PageSize, 0);
+    if (!p.data)
+        p.data.reset(new char[PageSize]);
     const qint64 off = index * PageSize;
-    const qint64 avail = std::min<qint64>(PageSize, diskSize_ - off);
+    const qint64 avail = std::max<qint64>(0, std::min<qint64>(PageSize, diskSize_ - off));
     qint64 done = 0;
     while (done < avail) {
-        const ssize_t n = ::pread(fd_, p.data.data() + done, avail - done, off + done);
+        const ssize_t n = ::pread(fd_, p.data.get() + done, avail - done, off + done);
         if (n < 0) {
             if (errno == EINTR) continue;
             fail(QStringLiteral("Lesefehler"));
@@ -122,12 +128,31 @@ void PagedFile::evict() {
 void PagedFile::read(qint64 off, char* dst, qint64 len) {
     if (off < 0 || len < 0 || off + len > size_)
         throw Error(QStringLiteral("%1: Lesezugriff außerhalb der Datei (Datei beschädigt?)").arg(path_));
+    // A small read away from the previous one (a look-up) reads just its bytes; reads that follow
+    // each other (a scan) go through whole cached pages.
+    const bool sequential = (off >= lastReadEnd_ && off <= lastReadEnd_ + 4096) ||
+                            (off + len <= lastReadStart_ && off + len >= lastReadStart_ - 4096);
+    lastReadStart_ = off;
+    lastReadEnd_ = off + len;
+    if (!sequential && len <= 4096 && off / PageSize == (off + len - 1) / PageSize &&
+        off + len <= diskSize_ && pages_.find(off / PageSize) == pages_.end()) {
+        qint64 done = 0;
+        while (done < len) {
+            const ssize_t n = ::pread(fd_, dst + done, len - done, off + done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                fail(QStringLiteral("Lesefehler"));
+            done += n;
+        }
+        return;
+    }
     while (len > 0) {
         const qint64 index = off / PageSize;
         const qint64 inPage = off % PageSize;
         const qint64 n = std::min(len, PageSize - inPage);
         Page& p = page(index, false);
-        std::memcpy(dst, p.data.data() + inPage, n);
+        std::memcpy(dst, p.data.get() + inPage, n);
         dst += n;
         off += n;
         len -= n;
@@ -140,11 +165,11 @@ void PagedFile::journalPage(qint64 index) {
     const qint64 len = std::min(PageSize, originalSize_ - off);
     auto it = pages_.find(index);
     if (it != pages_.end()) {
-        journal_->recordBytes(journalName_, off, it->second.data.data(), len);
+        journal_->recordBytes(journalName_, off, it->second.data.get(), len);
     } else {
         Page tmp;
         loadPage(index, tmp);
-        journal_->recordBytes(journalName_, off, tmp.data.data(), len);
+        journal_->recordBytes(journalName_, off, tmp.data.get(), len);
     }
     journaled_[index] = true;
 }
@@ -161,7 +186,7 @@ void PagedFile::write(qint64 off, const char* src, qint64 len) {
             const qint64 pageOff = index * PageSize;
             const qint64 from = std::max(off, pageOff);
             const qint64 to = std::min(end, pageOff + PageSize);
-            std::memcpy(p.data.data() + (from - pageOff), src + (from - off), to - from);
+            std::memcpy(p.data.get() + (from - pageOff), src + (from - off), to - from);
             if (!p.dirty) {
                 p.dirty = true;
                 ++dirtyPages_;
@@ -178,7 +203,7 @@ void PagedFile::write(qint64 off, const char* src, qint64 len) {
         const qint64 pageOff = index * PageSize;
         const qint64 from = std::max(off, pageOff);
         const qint64 to = std::min(end, pageOff + PageSize);
-        std::memcpy(it->second.data.data() + (from - pageOff), src + (from - off), to - from);
+        std::memcpy(it->second.data.get() + (from - pageOff), src + (from - off), to - from);
     }
     qint64 done = 0;
     while (done < len) {
@@ -198,7 +223,7 @@ void PagedFile::writePage(qint64 index, Page& p) {
     const qint64 len = std::min(PageSize, size_ - off);
     qint64 done = 0;
     while (done < len) {
-        const ssize_t n = ::pwrite(fd_, p.data.data() + done, len - done, off + done);
+        const ssize_t n = ::pwrite(fd_, p.data.get() + done, len - done, off + done);
         if (n < 0) {
             if (errno == EINTR) continue;
             fail(QStringLiteral("Schreibfehler"));
@@ -249,7 +274,7 @@ void PagedFile::truncate(qint64 newSize) {
             continue;
         }
         if (pageOff + PageSize > newSize)
-            std::fill(it->second.data.begin() + (newSize - pageOff), it->second.data.end(), 0);
+            std::memset(it->second.data.get() + (newSize - pageOff), 0, PageSize - (newSize - pageOff));
         ++it;
     }
     if (::ftruncate(fd_, newSize) != 0) fail(QStringLiteral("Datei kann nicht gekürzt werden"));

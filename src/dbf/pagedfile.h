@@ -55,7 +55,7 @@ public:
 
 private:
     struct Page {
-        std::vector<char> data; // PageSize bytes; the part beyond the file size is zero
+        std::unique_ptr<char[]> data; // PageSize bytes; the part beyond the file size is zero
         bool dirty = false;
         uint64_t lastUse = 0;
     };
@@ -79,6 +79,8 @@ private:
     std::unordered_map<qint64, Page> pages_;
     qint64 dirtyPages_ = 0;
     uint64_t clock_ = 0;
+    qint64 lastReadStart_ = -1; // where the previous read began and ended: tells a scan from a
+    qint64 lastReadEnd_ = -1;   // random access
 };
 
 } // namespace dbf

@@ -52,10 +52,11 @@ QDate parseStoredDate(const char* d) {
     return QDate::fromString(QString::fromLatin1(d, 8), QStringLiteral("yyyyMMdd"));
 }
 
+// Memo texts keep dBase's CR LF line ends in the file and Qt's LF at the interface; a lone CR (some
+// texts use it as their own separator) stays as it is.
 QString memoToText(const QString& stored) {
     QString t = stored;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QChar('\r'), QChar('\n'));
     return t;
 }
 

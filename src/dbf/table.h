@@ -126,6 +126,7 @@ public:
     void setFilter(const QString& expression); // throws dbf::Error on a malformed expression
     void setFilter(const Filter& filter);
     QString filterText() const { return filter_.text(); }
+    const Filter& filter() const { return filter_; }
     void setFiltered(bool on);
     bool filtered() const { return filtered_; }
 

@@ -98,6 +98,29 @@ TEST(Transaction, CommitKeepsEverythingAndRemovesTheJournal) {
     EXPECT_EQ(f.a.recordCount(), 55);
 }
 
+TEST(Transaction, AHandleClosedInsideKeepsItsChangesAndRollbackStillUndoesThem) {
+    for (bool commit : {true, false}) {
+        Folder f;
+        const QStringList before = f.state();
+        {
+            Transaction tx(Journal::forDirectory(f.dir.path()));
+            f.change();
+            f.a.close(); // the last handle on the file: it goes away inside the transaction
+            f.b.close();
+            if (commit)
+                tx.commit();
+        }
+        f.a.open();
+        f.b.open();
+        if (commit) {
+            EXPECT_EQ(f.a.recordCount(), 55);
+            EXPECT_EQ(testsupport::column(f.b, "K"), QStringList({"B9"}));
+        } else {
+            EXPECT_EQ(f.state(), before);
+        }
+    }
+}
+
 TEST(Transaction, AnInnerRollbackUndoesTheOuterAndItsCommitFails) {
     Folder f;
     const QStringList before = f.state();

@@ -7,12 +7,8 @@ namespace testsupport {
 
 TempDir::TempDir() : dir_(QDir::tempPath() + "/orbantis-test-XXXXXX") {}
 
-QString sourceDir() {
-    return qEnvironmentVariable("ORBANTIS_SOURCE_DIR", QDir::currentPath());
-}
-QString binaryDir() {
-    return qEnvironmentVariable("ORBANTIS_BINARY_DIR", QDir::currentPath());
-}
+QString sourceDir() { return QStringLiteral(ORBANTIS_SOURCE_DIR); }
+QString binaryDir() { return QStringLiteral(ORBANTIS_BINARY_DIR); }
 
 QString sharedSample(const QString& relativePath) {
     const QString path = QDir(sourceDir()).filePath("../shared/samples/" + relativePath);

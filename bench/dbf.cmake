@@ -1,0 +1,1 @@
+orbantis_bench(dbf_bench SOURCES dbf_bench.cpp LIBS store dbf)

@@ -1,0 +1,93 @@
+// The program: without arguments (or with "--data DIR") the desktop program on its data folder;
+// with the name of a sub-command as first argument that command (see commands.h).
+#include "app/commands.h"
+#include "app/help.h"
+#include "app/mainwindow.h"
+#include "store/database.h"
+#include "ui/enterkey.h"
+#include "ui/guard.h"
+#include "ui/prompter.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+const QLocale germanLocale(QLocale::German, QLocale::Germany);
+
+int runCommand(const app::Command& command, int argc, char** argv) {
+    QCoreApplication core(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(2);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    out.setEncoding(QStringConverter::Utf8);
+    err.setEncoding(QStringConverter::Utf8);
+    const int code = command.run(args, out, err);
+    out.flush();
+    err.flush();
+    return code;
+}
+
+int runDesktop(int argc, char** argv) {
+    // The options are read before the window system is set up, so a wrong call is told on any
+    // terminal, with or without a display.
+    QString dataOption;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--data") && i + 1 < argc) {
+            dataOption = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg.startsWith(QLatin1String("--data="))) {
+            dataOption = arg.mid(7);
+        } else {
+            QTextStream err(stderr);
+            err << "Unbekannter Aufruf: " << arg << Qt::endl;
+            app::printUsage(err);
+            return app::exitUsage;
+        }
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VESTRANOX ORBANTIS"));
+    QApplication::setApplicationVersion(QStringLiteral("18.1"));
+
+    ui::EnterKeyFilter::install();
+    app::HelpKeyFilter::install();
+
+    const QString folder = store::resolveDataFolder(dataOption);
+    store::Database db(folder);
+    // Without its tables the program cannot work: the reason is shown and the program ends.
+    if (!ui::guarded([&] { db.open(); })) return app::exitFailure;
+
+    app::MainWindow window(db);
+    window.show();
+    return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // German texts for every number and date, whatever the system's settings are.
+    QLocale::setDefault(germanLocale);
+    if (argc >= 2) {
+        const QString first = QString::fromLocal8Bit(argv[1]);
+        if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
+            QTextStream out(stdout);
+            app::printUsage(out);
+            return app::exitOk;
+        }
+        if (!first.startsWith(QLatin1Char('-'))) {
+            const app::Command* command = app::findCommand(first);
+            if (!command) {
+                QTextStream err(stderr);
+                err << "Unbekannter Befehl: " << first << Qt::endl;
+                app::printUsage(err);
+                return app::exitUsage;
+            }
+            return runCommand(*command, argc, argv);
+        }
+    }
+    return runDesktop(argc, argv);
+}

@@ -1,0 +1,238 @@
+#include "masterdatapages.h"
+
+#include "store/database.h"
+#include "store/masterdata.h"
+#include "ui/dbfields.h"
+#include "ui/guard.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+QString controlName(const char* kind, const QString& field) {
+    return QString::fromLatin1(kind) + field;
+}
+
+} // namespace
+
+MasterDataPage::MasterDataPage(Kind kind, store::Database& db, QWidget* parent)
+    : QWidget(parent), kind_(kind), db_(db) {
+    const QString prefix = kind == Kind::Firm            ? QStringLiteral("Stammdaten")
+                           : kind == Kind::StandardTexts ? QStringLiteral("Texte")
+                                                         : QStringLiteral("Mahnung");
+    edit_ = new QPushButton(kind == Kind::StandardTexts ? QStringLiteral("Bearbeiten")
+                                                        : QStringLiteral("&Bearbeiten"));
+    save_ = new QPushButton(kind == Kind::StandardTexts ? QStringLiteral("Speichern")
+                                                        : QStringLiteral("&Speichern"));
+    edit_->setObjectName(QStringLiteral("BitBtn") + prefix + QStringLiteral("Bearbeiten"));
+    save_->setObjectName(QStringLiteral("BitBtn") + prefix + QStringLiteral("Speichern"));
+    edit_->setMinimumWidth(110);
+    save_->setMinimumWidth(110);
+    save_->setEnabled(false);
+
+    switch (kind) {
+    case Kind::Firm:
+        buildFirm();
+        break;
+    case Kind::StandardTexts:
+        buildStandardTexts();
+        break;
+    case Kind::ReminderTexts:
+        buildReminderTexts();
+        break;
+    }
+    for (const auto& c : controls_)
+        setLocked(c.widget, c.lockable);
+
+    connect(edit_, &QPushButton::clicked, this, ui::slot([this] { startEditing(); }));
+    connect(save_, &QPushButton::clicked, this, ui::slot([this] { save(); }));
+}
+
+void MasterDataPage::addControl(QWidget* widget, bool lockable) {
+    controls_.push_back({widget, lockable});
+}
+
+void MasterDataPage::setLocked(QWidget* widget, bool locked) {
+    if (auto* e = qobject_cast<ui::DbEdit*>(widget)) e->setLocked(locked);
+    if (auto* m = qobject_cast<ui::DbMemo*>(widget)) m->setLocked(locked);
+    if (auto* c = qobject_cast<ui::DbCheckBox*>(widget)) c->setLocked(locked);
+}
+
+void MasterDataPage::buildFirm() {
+    dbf::Table* t = &db_.rechnNr();
+    auto edit = [&](const QString& field, bool lockable = true) {
+        auto* e = new ui::DbEdit(t, field, this);
+        e->setObjectName(controlName("DBEdit", field));
+        addControl(e, lockable);
+        return e;
+    };
+    auto* firm = new QGroupBox(QStringLiteral("Firma"), this);
+    auto* left = new QFormLayout(firm);
+    const std::pair<const char*, const char*> texts[] = {
+        {"FIRMA", "Firma"}, {"STRASSE", "Strasse"}, {"ORT", "PLZ/Ort"}, {"TEL", "Telefon"}, {"FAX", "FAX"},
+        {"MAIL", "E-Mail"}, {"BANK", "Bank"},       {"BLZ", "BLZ"},     {"KONTO", "Konto"}};
+    for (const auto& [field, label] : texts) {
+        auto* e = edit(QString::fromLatin1(field));
+        if (!firstField_) firstField_ = e;
+        left->addRow(QString::fromUtf8(label), e);
+    }
+    // LOGO is editable at all times until the page is saved for the first time; from then on it
+    // is locked at rest like the other fields.
+    auto* logo = new ui::DbEdit(t, QStringLiteral("LOGO"), this);
+    logo->setObjectName(QStringLiteral("DBEditLOGO"));
+    logo->setAutoEdit(true);
+    logo_ = logo;
+    addControl(logo, false);
+    left->addRow(QStringLiteral("Logo"), logo);
+    auto* bb = new ui::DbCheckBox(QStringLiteral("Briefbogen"), t, QStringLiteral("BB"), this);
+    bb->setObjectName(QStringLiteral("DBCheckBoxBB"));
+    addControl(bb, true);
+    left->addRow(QString(), bb);
+    left->addRow(QStringLiteral("Steuernummer"), edit(QStringLiteral("STEUER_NR")));
+    left->addRow(QStringLiteral("USt-Id.Nummer"), edit(QStringLiteral("STEUER_ID")));
+
+    auto* numbers = new QGroupBox(QStringLiteral("Nummern und Kalkulation"), this);
+    auto* right = new QFormLayout(numbers);
+    const std::pair<const char*, const char*> values[] = {{"AUFNR", "Auftrags-Nr"},
+                                                          {"RECHNR", "Rechnungs-Nr"},
+                                                          {"MWSTSATZ", "MWSt-Satz %"},
+                                                          {"LOHN", "Std.-Lohn Ø"},
+                                                          {"M_KALK", "Kalk.-Fak. Material"},
+                                                          {"L_KALK", "Kalk.-Fak. Lohn"},
+                                                          {"F_KALK", "Kalk.-Fak. Fremdleistung"},
+                                                          {"GKO_LO", "Gemeinko. Lohn"},
+                                                          {"GKO_MA", "Gemeinko. Material"},
+                                                          {"GKO_VERW", "Gemeinko. Verwalt."}};
+    for (const auto& [field, label] : values) {
+        const QString name = QString::fromLatin1(field);
+        // F_KALK can be changed at any time; typing into it starts the edit of the record.
+        const bool always = name == QLatin1String("F_KALK");
+        auto* e = edit(name, !always);
+        if (always) e->setAutoEdit(true);
+        e->setAlignment(Qt::AlignRight);
+        e->setMaximumWidth(130);
+        right->addRow(QString::fromUtf8(label), e);
+    }
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(edit_);
+    buttons->addWidget(save_);
+    buttons->addStretch();
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(firm, 3);
+    layout->addWidget(numbers, 2);
+    layout->addLayout(buttons);
+}
+
+void MasterDataPage::buildStandardTexts() {
+    dbf::Table* t = &db_.rechnNr();
+    auto* grid = new QGridLayout;
+    struct Entry {
+        const char* field;
+        const char* label;
+        bool memo;
+        bool always;
+    };
+    const Entry entries[] = {
+        {"ANG_ANF1", "Angebot (Anfang)", true, false},   {"ANG_END1", "Angebot (Ende)", true, false},
+        {"AUF_ANF1", "Auftrag (Anfang)", true, false},   {"AUF_END1", "Auftrag (Ende)", true, false},
+        {"RE_ANF1", "Rechnung (Anfang)", true, false},   {"RE_END1", "Rechnung (Ende)", true, false},
+        {"ZAHLUNG", "Stand.-Zahlungsb.", false, false},  {"ABSCH_T1", "Abschlags-\nRechnung", true, false},
+        {"TEIL1", "Teil-Rechn. (Anf.)", true, false},    {"TEIL2", "Teil-Rechn. (End)", true, false},
+        {"TEILZAH", "Zahlungsb.TeilRe.", false, false},  {"NT_ANG_ANF", "Nachtr.-Ang.(Anf.)", true, true},
+        {"NT_ANG_END", "Nachtr.-Ang.(End)", true, true}, {"NT_AUF_ANF", "Nachtr.-Auf.(Anf.)", true, true},
+        {"NT_AUF_END", "Nachtr.-Auf.(End)", true, true},
+    };
+    int i = 0;
+    for (const auto& e : entries) {
+        const QString field = QString::fromLatin1(e.field);
+        QWidget* w;
+        if (e.memo) {
+            auto* m = new ui::DbMemo(t, field, this);
+            m->setObjectName(controlName("DBMemo", field));
+            m->setAutoEdit(e.always);
+            m->setMinimumHeight(44);
+            w = m;
+        } else {
+            auto* d = new ui::DbEdit(t, field, this);
+            d->setObjectName(controlName("DBEdit", field));
+            w = d;
+        }
+        addControl(w, !e.always);
+        if (!firstField_) firstField_ = w;
+        // Two columns of label and text; the four texts of the supplements stand together at the end.
+        const int row = i % 8, column = (i / 8) * 2;
+        auto* label = new QLabel(QString::fromUtf8(e.label), this);
+        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        grid->addWidget(label, row, column);
+        grid->addWidget(w, row, column + 1);
+        ++i;
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(edit_);
+    buttons->addWidget(save_);
+    buttons->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(grid, 1);
+    layout->addLayout(buttons);
+}
+
+void MasterDataPage::buildReminderTexts() {
+    dbf::Table* t = &db_.rechnNr();
+    auto* column = new QVBoxLayout;
+    const std::pair<const char*, const char*> entries[] = {
+        {"MAHN1", "1.Mahnung"}, {"MAHN2", "2.Mahnung"}, {"MAHN3", "3.Mahnung"}};
+    for (const auto& [field, label] : entries) {
+        auto* m = new ui::DbMemo(t, QString::fromLatin1(field), this);
+        m->setObjectName(controlName("DBMemo", QString::fromLatin1(field)));
+        addControl(m, true);
+        if (!firstField_) firstField_ = m;
+        column->addWidget(new QLabel(QString::fromLatin1(label), this));
+        column->addWidget(m, 1);
+    }
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(edit_);
+    buttons->addWidget(save_);
+    buttons->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(column, 1);
+    layout->addLayout(buttons);
+}
+
+void MasterDataPage::startEditing() {
+    dbf::Table& record = store::MasterData(db_).record();
+    for (const auto& c : controls_)
+        if (c.lockable || c.widget == logo_) setLocked(c.widget, false);
+    save_->setEnabled(true);
+    edit_->setEnabled(false);
+    record.edit();
+    if (firstField_) firstField_->setFocus();
+}
+
+void MasterDataPage::save() {
+    dbf::Table& record = store::MasterData(db_).record();
+    record.post();
+    if (logo_) {
+        // From the first save on, the logo is one of the locked fields.
+        for (auto& c : controls_)
+            if (c.widget == logo_) c.lockable = true;
+        if (auto* e = qobject_cast<ui::DbEdit*>(logo_)) e->setAutoEdit(false);
+    }
+    for (const auto& c : controls_)
+        if (c.lockable) setLocked(c.widget, true);
+    save_->setEnabled(false);
+    edit_->setEnabled(true);
+}
+
+} // namespace app

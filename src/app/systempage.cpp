@@ -1,0 +1,104 @@
+#include "systempage.h"
+
+#include "store/reorganisation.h"
+#include "ui/guard.h"
+#include "ui/prompter.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+store::ReorgProgress progressOf(QProgressBar* bar, bool* resetWanted = nullptr) {
+    store::ReorgProgress p;
+    p.setRange = [bar](int minimum, int maximum, int) {
+        bar->setRange(minimum, maximum);
+        bar->setValue(minimum);
+    };
+    p.advance = [bar] {
+        bar->setValue(bar->value() + 1);
+        bar->repaint();
+    };
+    // The bar goes back to its minimum only after the message has been confirmed.
+    if (resetWanted) p.reset = [resetWanted] { *resetWanted = true; };
+    return p;
+}
+
+// Re-enables a button when the reorganisation stops, also when it stops with an error.
+struct EnableAgain {
+    QPushButton* button;
+    ~EnableAgain() { button->setEnabled(true); }
+};
+
+} // namespace
+
+SystemPage::SystemPage(store::Database& db, QWidget* parent) : QWidget(parent), db_(db) {
+    auto* box = new QGroupBox(this);
+    auto* grid = new QGridLayout(box);
+    auto* material = new QLabel(QStringLiteral("Material-Datei"), box);
+    auto* reorg = new QLabel(QStringLiteral("Reorganisation"), box);
+    auto* positions = new QLabel(QStringLiteral("POSITIONEN"), box);
+    QFont bold = material->font();
+    bold.setBold(true);
+    material->setFont(bold);
+    positions->setFont(bold);
+    materialButton_ = new QPushButton(QStringLiteral("Starten"), box);
+    materialButton_->setObjectName(QStringLiteral("BitBtnMaterialReorganisation"));
+    positionsButton_ = new QPushButton(QStringLiteral("Starten"), box);
+    positionsButton_->setObjectName(QStringLiteral("BitBtnPositionenReorganisation"));
+    materialProgress_ = new QProgressBar(box);
+    materialProgress_->setObjectName(QStringLiteral("ProgressBar1"));
+    positionsProgress_ = new QProgressBar(box);
+    positionsProgress_->setObjectName(QStringLiteral("ProgressBar2"));
+    for (auto* bar : {materialProgress_, positionsProgress_}) {
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        bar->setMinimumWidth(300);
+    }
+    grid->addWidget(material, 0, 0);
+    grid->addWidget(reorg, 1, 0);
+    grid->addWidget(materialButton_, 2, 0);
+    grid->addWidget(materialProgress_, 2, 1);
+    grid->addItem(new QSpacerItem(10, 24), 3, 0);
+    grid->addWidget(positions, 4, 0);
+    grid->addWidget(positionsButton_, 5, 0);
+    grid->addWidget(positionsProgress_, 5, 1);
+    grid->setColumnStretch(2, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(box);
+    layout->addStretch();
+
+    connect(materialButton_, &QPushButton::clicked, this, ui::slot([this] { reorganiseMaterial(); }));
+    connect(positionsButton_, &QPushButton::clicked, this, ui::slot([this] { reorganisePositions(); }));
+}
+
+void SystemPage::reorganiseMaterial() {
+    QString message;
+    {
+        materialButton_->setEnabled(false);
+        EnableAgain again{materialButton_};
+        message = store::reorganiseMaterial(db_, progressOf(materialProgress_));
+    }
+    ui::prompter().notice(message);
+}
+
+void SystemPage::reorganisePositions() {
+    bool reset = false;
+    QString message;
+    {
+        positionsButton_->setEnabled(false);
+        EnableAgain again{positionsButton_};
+        message = store::reorganisePositions(db_, progressOf(positionsProgress_, &reset));
+    }
+    ui::prompter().notice(message);
+    if (reset) positionsProgress_->setValue(positionsProgress_->minimum());
+}
+
+} // namespace app

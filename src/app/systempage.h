@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+class QProgressBar;
+class QPushButton;
+
+namespace store {
+class Database;
+}
+
+namespace app {
+
+// The page "System": the reorganisation of the material file and of the positions, each with its
+// "Starten" button and progress bar.
+class SystemPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit SystemPage(store::Database& db, QWidget* parent = nullptr);
+
+    void reorganiseMaterial();
+    void reorganisePositions();
+
+private:
+    store::Database& db_;
+    QPushButton* materialButton_;
+    QPushButton* positionsButton_;
+    QProgressBar* materialProgress_;
+    QProgressBar* positionsProgress_;
+};
+
+} // namespace app

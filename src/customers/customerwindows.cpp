@@ -1,0 +1,245 @@
+#include "customers/customerwindows.h"
+
+#include "customers/customerfile.h"
+#include "customers/sidehandle.h"
+#include "store/database.h"
+#include "ui/dbfields.h"
+#include "ui/guard.h"
+#include "ui/stringgrid.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace customers {
+
+const std::vector<CustomerFieldLabel>& customerFields() {
+    static const std::vector<CustomerFieldLabel> fields = {{"KUNDE", "Suchbegriff"},
+                                                           {"ANREDE", "Anrede"},
+                                                           {"NAME1", "Name"},
+                                                           {"NAME2", "Zusatz"},
+                                                           {"PLZ", "PLZ / Ort"},
+                                                           {"ORT", ""},
+                                                           {"STRASSE", "Strasse"},
+                                                           {"K_NUMMER", "Kunden-Nr"},
+                                                           {"TELEFON", "Telefon"},
+                                                           {"TELEFAX", "Telefax"},
+                                                           {"KU_SEIT", "Kunde seit"},
+                                                           {"UMSATZ_DM", "Umsatz €"},
+                                                           {"LETZTER_UM", "letzter Umsatz"}};
+    return fields;
+}
+
+namespace {
+
+// Lays out the thirteen fields in two columns (key to street left, the rest right); the labels end in
+// the given suffix. The edits are named DBEdit1 ... DBEdit13 in field order.
+std::vector<ui::DbEdit*> addCustomerFields(QWidget* window, QGridLayout* grid, dbf::Table* table,
+                                           const QString& labelSuffix) {
+    std::vector<ui::DbEdit*> edits;
+    const auto& fields = customerFields();
+    int leftRow = 0, rightRow = 0;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        auto* edit = new ui::DbEdit(table, QString::fromLatin1(fields[i].field), window);
+        edit->setObjectName(QStringLiteral("DBEdit%1").arg(i + 1));
+        if (i == 0) edit->setUpperCase(true);
+        if (QLatin1String(fields[i].field) == QLatin1String("UMSATZ_DM")) edit->setDisplayFormat("0.00");
+        edits.push_back(edit);
+        const bool left = i < 7;
+        const QString label = QString::fromUtf8(fields[i].label);
+        if (QLatin1String(fields[i].field) == QLatin1String("ORT")) {
+            // Postcode and town share one line.
+            grid->addWidget(edit, leftRow - 1, 2);
+            continue;
+        }
+        int& row = left ? leftRow : rightRow;
+        const int col = left ? 0 : 3;
+        QString caption = label + labelSuffix;
+        if (QLatin1String(fields[i].field) == QLatin1String("K_NUMMER") && labelSuffix == QLatin1String(":"))
+            caption = QStringLiteral("Kunden-Nr.:");
+        grid->addWidget(new QLabel(caption, window), row, col);
+        grid->addWidget(edit, row, col + 1, 1, left ? 1 : 2);
+        ++row;
+    }
+    return edits;
+}
+
+} // namespace
+
+NewCustomerWindow::NewCustomerWindow(store::Database& db, QWidget* parent) : QDialog(parent), db_(db) {
+    setObjectName(QStringLiteral("TForm33"));
+    setWindowTitle(QStringLiteral("Kunden anlegen"));
+    dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    layout->addLayout(grid);
+    edits_ = addCustomerFields(this, grid, &k, QString());
+    auto* buttons = new QHBoxLayout;
+    auto* save = new QPushButton(QStringLiteral("&Speichern"), this);
+    save->setObjectName(QStringLiteral("BitBtn1"));
+    auto* cancel = new QPushButton(QStringLiteral("&Abbrechen"), this);
+    cancel->setObjectName(QStringLiteral("BitBtn2"));
+    for (auto* b : {save, cancel})
+        b->setAutoDefault(false);
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(save, &QPushButton::clicked, this, ui::slot([this] { onSave(); }));
+    connect(cancel, &QPushButton::clicked, this, ui::slot([this] { onCancel(); }));
+    ui::guarded([&] {
+        if (k.state() == dbf::State::Edit || k.state() == dbf::State::Insert) k.cancel();
+        k.append();
+    });
+    edits_.front()->setFocus();
+}
+
+void NewCustomerWindow::onSave() {
+    dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
+    for (auto* e : edits_)
+        if (!e->commit()) return;
+    if (k.state() == dbf::State::Edit || k.state() == dbf::State::Insert) k.post();
+    answer_ = QStringLiteral("J");
+    done(Accepted);
+}
+
+void NewCustomerWindow::onCancel() {
+    dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
+    if (k.state() == dbf::State::Edit || k.state() == dbf::State::Insert) k.cancel();
+    answer_ = QStringLiteral("N");
+    done(Rejected);
+}
+
+void NewCustomerWindow::reject() {
+    ui::guarded([this] { onCancel(); });
+}
+
+CustomerEditWindow::CustomerEditWindow(store::Database& db, QWidget* parent) : QDialog(parent), db_(db) {
+    setObjectName(QStringLiteral("TForm66"));
+    setWindowTitle(QStringLiteral("Kunden-Datei bearbeiten"));
+    dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    layout->addLayout(grid);
+    const auto edits = addCustomerFields(this, grid, &k, QStringLiteral(":"));
+    auto* buttons = new QHBoxLayout;
+    auto* save = new QPushButton(QStringLiteral("&speichern"), this);
+    save->setObjectName(QStringLiteral("BitBtn1"));
+    auto* cancel = new QPushButton(QStringLiteral("&abbrechen"), this);
+    cancel->setObjectName(QStringLiteral("BitBtn2"));
+    for (auto* b : {save, cancel})
+        b->setAutoDefault(false);
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(save, &QPushButton::clicked, this, ui::slot([this] { onSave(); }));
+    connect(cancel, &QPushButton::clicked, this, ui::slot([this] { onCancel(); }));
+    ui::guarded([&] {
+        if (k.recNo() > 0 && !k.eof()) k.edit();
+    });
+    edits.front()->setFocus();
+}
+
+void CustomerEditWindow::onSave() {
+    dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
+    for (auto* e : findChildren<ui::DbEdit*>())
+        if (!e->commit()) return;
+    if (k.state() == dbf::State::Edit || k.state() == dbf::State::Insert) k.post();
+    done(Accepted);
+}
+
+void CustomerEditWindow::onCancel() {
+    dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
+    if (k.state() == dbf::State::Edit || k.state() == dbf::State::Insert) k.cancel();
+    done(Rejected);
+}
+
+void CustomerEditWindow::reject() {
+    ui::guarded([this] { onCancel(); });
+}
+
+CustomerPickWindow::CustomerPickWindow(store::Database& db, QLineEdit* target, QWidget* parent)
+    : QDialog(parent), db_(db), target_(target) {
+    setObjectName(QStringLiteral("TForm67"));
+    setWindowTitle(QStringLiteral("Kunden"));
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Suchbegriff:"), this));
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("Edit1"));
+    connect(search_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t != t.toUpper()) {
+            const int pos = search_->cursorPosition();
+            search_->setText(t.toUpper());
+            search_->setCursorPosition(pos);
+        }
+    });
+    top->addWidget(search_);
+    auto* find = new QPushButton(this);
+    find->setObjectName(QStringLiteral("BitBtn1"));
+    find->setText(QStringLiteral("..."));
+    find->setAutoDefault(false);
+    top->addWidget(find);
+    layout->addLayout(top);
+    grid_ = new ui::StringGrid(5, 20, this);
+    grid_->setObjectName(QStringLiteral("StringAlignGrid1"));
+    grid_->setColumn(0, QStringLiteral("Suchwort"), 100);
+    grid_->setColumn(1, QStringLiteral("Name"), 195);
+    grid_->setColumn(2, QStringLiteral("PLZ"), 49);
+    grid_->setColumn(3, QStringLiteral("Ort"), 195);
+    grid_->setColumn(4, QString(), 0);
+    grid_->setRowSelect(true);
+    grid_->setEditable(false);
+    layout->addWidget(grid_);
+    auto* buttons = new QHBoxLayout;
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("BitBtn2"));
+    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    cancel->setObjectName(QStringLiteral("BitBtn3"));
+    for (auto* b : {ok, cancel})
+        b->setAutoDefault(false);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(find, &QPushButton::clicked, this, ui::slot([this] { onSearch(); }));
+    connect(ok, &QPushButton::clicked, this, ui::slot([this] { onOk(); }));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CustomerPickWindow::onSearch() {
+    dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
+    if (k.state() == dbf::State::Edit || k.state() == dbf::State::Insert) k.cancel();
+    grid_->clearRows();
+    grid_->setRowCount(20);
+    const QString text = search_->text().trimmed();
+    bool found = true;
+    if (text.isEmpty())
+        k.first();
+    else
+        found = k.locate(QStringLiteral("KUNDE"), text, {true, false});
+    if (!found) return;
+    const auto rows = listCustomersFromCurrent(db_, rowLimit);
+    int r = 1;
+    for (const auto& row : rows)
+        grid_->setRowTexts(r++, {row.key, row.name, row.postcode, row.town, QString::number(row.record)});
+}
+
+void CustomerPickWindow::onOk() {
+    const int row = grid_->row();
+    const int record = row > 0 ? grid_->cell(4, row).toInt() : 0;
+    if (record > 0) {
+        dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
+        if (findRecord(k, record)) {
+            const QString key = k.text(QStringLiteral("KUNDE"));
+            if (!key.isEmpty() && target_) target_->setText(key);
+        }
+    }
+    done(Accepted);
+}
+
+} // namespace customers

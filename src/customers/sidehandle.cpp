@@ -1,0 +1,41 @@
+#include "customers/sidehandle.h"
+
+#include "store/database.h"
+#include "ui/stringgrid.h"
+
+namespace customers {
+
+SideHandle::SideHandle(store::Database& db, const QString& handle) {
+    dbf::Table& main = db.openTable(handle);
+    table_ = std::make_unique<dbf::Table>(main.path());
+    table_->open();
+}
+
+std::vector<int> SideHandle::matching(const QString& field, const QVariant& value) {
+    std::vector<int> out;
+    table_->setFilter(dbf::Filter::equals(field, value));
+    table_->setFiltered(true);
+    for (table_->first(); !table_->eof(); table_->next())
+        out.push_back(table_->recNo());
+    table_->setFiltered(false);
+    return out;
+}
+
+bool findRecord(dbf::Table& table, int recordNumber) {
+    if (recordNumber <= 0) return false;
+    if (!table.filtered()) {
+        // Without a filter every record that is not deleted is visible in any order.
+        if (recordNumber > table.recordCount()) {
+            table.last();
+            if (!table.eof()) table.next();
+            return false;
+        }
+        if (table.goTo(recordNumber) && !table.isDeleted()) return true;
+        table.last();
+        if (!table.eof()) table.next();
+        return false;
+    }
+    return ui::walkToRecord(table, recordNumber);
+}
+
+} // namespace customers

@@ -1,0 +1,857 @@
+#include "materials/datanorm.h"
+
+#include "dbf/codepage.h"
+#include "dbf/error.h"
+#include "dbf/tablefile.h"
+#include "store/database.h"
+#include "text/format.h"
+#include "ui/prompter.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace materials::datanorm {
+
+namespace {
+
+// Far beyond any price, and still within the width of the amount fields.
+constexpr double largestNumber = 1e10;
+// A line longer than this is no DATANORM record; it is skipped so that memory stays bounded.
+constexpr qsizetype longestLine = 64 * 1024;
+constexpr int badLinesKept = 10;
+
+const std::array<char16_t, 256>& dosTable() {
+    static const std::array<char16_t, 256> table = [] {
+        std::array<unsigned char, 256> bytes{};
+        for (int i = 0; i < 256; ++i)
+            bytes[i] = static_cast<unsigned char>(i);
+        bytes[0x81] = 0xFC;
+        bytes[0x84] = 0xE4;
+        bytes[0x8E] = 0xC4;
+        bytes[0x90] = 0xFC;
+        bytes[0x94] = 0xF6;
+        bytes[0x99] = 0xD6;
+        bytes[0x9A] = 0xDC;
+        bytes[0xE1] = 0xDF;
+        const dbf::CodePage& cp = dbf::CodePage::get(1252);
+        std::array<char16_t, 256> out{};
+        for (int i = 0; i < 256; ++i) {
+            const char c = static_cast<char>(bytes[i]);
+            const QString s = cp.decode(&c, 1);
+            out[i] = s.isEmpty() ? char16_t(bytes[i]) : s.at(0).unicode();
+        }
+        return out;
+    }();
+    return table;
+}
+
+// Valid UTF-8 with at least one multi-byte sequence.
+bool isUtf8Text(QByteArrayView b) {
+    bool multi = false;
+    for (qsizetype i = 0; i < b.size();) {
+        const auto c = static_cast<unsigned char>(b[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int n = 0;
+        if ((c & 0xE0) == 0xC0 && c >= 0xC2)
+            n = 1;
+        else if ((c & 0xF0) == 0xE0)
+            n = 2;
+        else if ((c & 0xF8) == 0xF0 && c <= 0xF4)
+            n = 3;
+        else
+            return false;
+        for (int k = 1; k <= n; ++k) {
+            if (i + k >= b.size()) return false;
+            if ((static_cast<unsigned char>(b[i + k]) & 0xC0) != 0x80) return false;
+        }
+        multi = true;
+        i += n + 1;
+    }
+    return multi;
+}
+
+QString trimmedText(QByteArrayView b) {
+    return convert(b).trimmed();
+}
+
+bool isCode(QByteArrayView field, char code) {
+    const QByteArrayView t = field.trimmed();
+    return t.size() == 1 && t[0] == code;
+}
+
+// Reads a file line by line through a fixed buffer. Lines end with LF or CR LF; the CR is dropped.
+class LineReader {
+public:
+    explicit LineReader(const QString& path) : file_(path), buffer_(1 << 20) {}
+
+    bool open() { return file_.open(QIODevice::ReadOnly); }
+    qint64 size() const { return file_.size(); }
+    qint64 consumed() const { return consumed_; }
+    QString errorString() const { return file_.errorString(); }
+
+    // The next line; false at the end. overlong is set for a line that did not fit the buffer
+    // limit (its text is then cut).
+    bool next(QByteArrayView& line, bool& overlong) {
+        overlong = false;
+        for (;;) {
+            const char* begin = buffer_.data() + start_;
+            const void* nl = std::memchr(begin, '\n', size_t(end_ - start_));
+            if (nl) {
+                const qsizetype len = static_cast<const char*>(nl) - begin;
+                line = QByteArrayView(begin, len);
+                start_ += len + 1;
+                consumed_ += len + 1;
+                if (skipping_) {
+                    skipping_ = false;
+                    overlong = true;
+                    line = line.first(std::min<qsizetype>(line.size(), 4));
+                }
+                if (line.endsWith('\r')) line.chop(1);
+                return true;
+            }
+            if (eof_) {
+                if (end_ == start_) {
+                    if (skipping_) {
+                        skipping_ = false;
+                        overlong = true;
+                        line = {};
+                        return true;
+                    }
+                    return false;
+                }
+                line = QByteArrayView(begin, end_ - start_);
+                consumed_ += end_ - start_;
+                start_ = end_;
+                if (skipping_) {
+                    skipping_ = false;
+                    overlong = true;
+                }
+                if (line.endsWith('\r')) line.chop(1);
+                return true;
+            }
+            if (end_ - start_ > longestLine) {
+                // Keep the first bytes for the record type, drop the rest up to the line's end.
+                consumed_ += end_ - start_;
+                if (!skipping_) {
+                    std::memmove(buffer_.data(), begin, 4);
+                    start_ = 0;
+                    end_ = 0;
+                    skipping_ = true;
+                } else {
+                    start_ = end_ = 0;
+                }
+            }
+            if (start_ > 0) {
+                std::memmove(buffer_.data(), buffer_.data() + start_, size_t(end_ - start_));
+                end_ -= start_;
+                start_ = 0;
+            }
+            const qint64 n = file_.read(buffer_.data() + end_, qint64(buffer_.size()) - end_);
+            if (n < 0)
+                throw dbf::Error(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2")
+                                     .arg(QDir::toNativeSeparators(file_.fileName()), file_.errorString()));
+            if (n == 0) eof_ = true;
+            end_ += n;
+        }
+    }
+
+private:
+    QFile file_;
+    std::vector<char> buffer_;
+    qsizetype start_ = 0;
+    qsizetype end_ = 0;
+    qint64 consumed_ = 0;
+    bool eof_ = false;
+    bool skipping_ = false;
+};
+
+qint64 countLines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    std::vector<char> buf(1 << 20);
+    qint64 lines = 0;
+    char lastByte = '\n';
+    for (;;) {
+        const qint64 n = f.read(buf.data(), qint64(buf.size()));
+        if (n <= 0) break;
+        for (const char* p = buf.data();
+             (p = static_cast<const char*>(std::memchr(p, '\n', size_t(buf.data() + n - p)))); ++p)
+            ++lines;
+        lastByte = buf[size_t(n - 1)];
+    }
+    if (lastByte != '\n') ++lines;
+    return lines;
+}
+
+QString kindName(FileKind kind) {
+    switch (kind) {
+    case FileKind::Articles:
+        return QStringLiteral("Artikel-Datei");
+    case FileKind::Prices:
+        return QStringLiteral("Preis-Datei");
+    case FileKind::ProductGroups:
+        return QStringLiteral("Warengruppen-Datei");
+    case FileKind::DiscountGroups:
+        return QStringLiteral("Rabatt-Datei");
+    }
+    return {};
+}
+
+} // namespace
+
+QString convert(QByteArrayView bytes) {
+    if (isUtf8Text(bytes)) return QString::fromUtf8(bytes);
+    const auto& table = dosTable();
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* d = out.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        d[i] = QChar(table[static_cast<unsigned char>(bytes[i])]);
+    return out;
+}
+
+Fields::Fields(QByteArrayView rest, int first) : first_(first) {
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype semi = rest.indexOf(';', from);
+        if (semi < 0) break;
+        parts_.push_back(rest.sliced(from, semi - from));
+        from = semi + 1;
+    }
+}
+
+QByteArrayView Fields::raw(int number) const {
+    const int i = number - first_;
+    if (i < 0 || i >= int(parts_.size())) return {};
+    return parts_[size_t(i)];
+}
+
+double parseNumber(QByteArrayView field, bool* ok) {
+    const QByteArrayView t = field.trimmed();
+    *ok = true;
+    if (t.isEmpty()) return 0;
+    bool good = !t.isEmpty();
+    int dots = 0;
+    for (qsizetype i = 0; i < t.size() && good; ++i) {
+        const char c = t[i];
+        if (c == '.')
+            ++dots;
+        else if ((c == '-' || c == '+') && i == 0)
+            continue;
+        else if (c < '0' || c > '9')
+            good = false;
+    }
+    double v = 0;
+    if (good && dots <= 1)
+        v = QByteArray(t.data(), t.size()).toDouble(&good);
+    else
+        good = false;
+    if (!good || !std::isfinite(v) || std::fabs(v) >= largestNumber) {
+        *ok = false;
+        return 0;
+    }
+    return v;
+}
+
+double priceFromCents(double cents, const QString& priceUnitCode) {
+    const QString c = priceUnitCode.trimmed();
+    if (c == QLatin1String("0")) return cents * 0.01;
+    if (c == QLatin1String("1")) return cents * 0.001;
+    if (c == QLatin1String("2")) return cents * 0.0001;
+    if (c == QLatin1String("3")) return cents * 0.00001;
+    return cents;
+}
+
+QString Summary::skippedText() const {
+    if (skipped() == 0) return {};
+    QStringList why;
+    if (tooShort) why << QStringLiteral("%1 zu kurz (Felder fehlen)").arg(tooShort);
+    if (badNumber) why << QStringLiteral("%1 mit nicht lesbarer Zahl").arg(badNumber);
+    if (tooLong) why << QStringLiteral("%1 zu lang").arg(tooLong);
+    QStringList numbers;
+    for (qint64 n : badLines)
+        numbers << QString::number(n);
+    QString where = numbers.join(QStringLiteral(", "));
+    if (skipped() > qint64(badLines.size())) where += QStringLiteral(", ...");
+    return QStringLiteral("%1 %2 übersprungen: %3 (Zeile %4).")
+        .arg(skipped())
+        .arg(skipped() == 1 ? QStringLiteral("Zeile wurde") : QStringLiteral("Zeilen wurden"))
+        .arg(why.join(QStringLiteral(", ")), where);
+}
+
+QString Summary::text() const {
+    if (refused) return refusal;
+    QStringList out;
+    if (!backupPath.isEmpty())
+        out << QStringLiteral("Sicherung der Material-Datei: %1").arg(QDir::toNativeSeparators(backupPath));
+    if (cancelled) {
+        out << QStringLiteral("%1: Einlesen abgebrochen, die Daten sind unverändert.").arg(kindName(kind));
+        return out.join('\n');
+    }
+    out << QStringLiteral("%1: %2 Zeilen gelesen, %3 Datensätze angelegt, %4 geändert, %5 nicht gefunden.")
+               .arg(kindName(kind))
+               .arg(lines)
+               .arg(added)
+               .arg(updated)
+               .arg(notFound);
+    if (ignored)
+        out << QStringLiteral("%1 Zeilen nicht eingelesen (Einlesen im Optionsfenster abgebrochen).")
+                   .arg(ignored);
+    if (skipped()) out << skippedText();
+    return out.join('\n');
+}
+
+// One import of one file.
+struct Importer::Run {
+    Run(Importer& importer, FileKind k, bool dry, const QString& file)
+        : im(importer), kind(k), dryRun(dry), path(file) {}
+    Importer& im;
+    FileKind kind;
+    bool dryRun;
+    QString path;
+    Summary s;
+    qint64 lineNo = 0;
+    qint64 lineCount = -1;
+    QString supplier;   // the supplier of the file's last header with one
+    QString lastNumber; // the number of the last A, B, T or E record
+    dbf::Table* material = nullptr;
+    dbf::Table* text = nullptr;
+    int matNrWidth = 0;
+    int textNrWidth = 0;
+    // The first match of the last located key, valid for the run: the import only appends and
+    // never changes a number, so the first record carrying a key stays the first.
+    QString matKey, textKey;
+    int matRec = 0, textRec = 0;
+    bool stop = false;
+
+    void bad(qint64& counter) {
+        ++counter;
+        if (int(s.badLines.size()) < badLinesKept) s.badLines.push_back(lineNo);
+    }
+
+    QString number(QByteArrayView raw) const {
+        return (im.session_.prefix.trimmed() + convert(raw).trimmed()).toUpper();
+    }
+
+    bool findMaterial(const QString& key) {
+        if (key.isEmpty()) return false;
+        if (key == matKey && matRec > 0 && material->recNo() == matRec) return true;
+        if (key == matKey && matRec > 0 && material->goTo(matRec) && !material->isDeleted()) return true;
+        if (!material->locate(QStringLiteral("MAT_NR"), key, {false, true})) return false;
+        matKey = key;
+        matRec = material->recNo();
+        return true;
+    }
+    bool findText(const QString& key) {
+        if (key.isEmpty()) return false;
+        if (key == textKey && textRec > 0 && text->recNo() == textRec) return true;
+        if (key == textKey && textRec > 0 && text->goTo(textRec) && !text->isDeleted()) return true;
+        if (!text->locate(QStringLiteral("TEXT_NR"), key, {false, true})) return false;
+        textKey = key;
+        textRec = text->recNo();
+        return true;
+    }
+
+    // Header record: returns false when the file is to be refused.
+    bool header(QByteArrayView line) {
+        if (line.size() > 1 && line[1] == ';') {
+            const Fields f(line.sliced(2), 2);
+            s.refused = true;
+            const QString version = trimmedText(f.raw(2));
+            s.refusal =
+                version.startsWith('0') && version.size() >= 2 && version.at(1) != '4'
+                    ? QStringLiteral("Die Datei ist eine DATANORM-Datei der Version %1. Eingelesen werden "
+                                     "können nur DATANORM-4.0-Dateien; die Datei wurde nicht eingelesen.")
+                          .arg(version.mid(1, 1))
+                    : QStringLiteral("Die Datei ist keine DATANORM-4.0-Datei (unbekannter Kopfsatz); sie "
+                                     "wurde nicht eingelesen.");
+            if (version.startsWith(QLatin1String("05")) || version.startsWith('5'))
+                s.refusal =
+                    QStringLiteral("Die Datei ist eine DATANORM-Datei der Version 5. Eingelesen werden "
+                                   "können nur DATANORM-4.0-Dateien; die Datei wurde nicht eingelesen.");
+            return false;
+        }
+        Header h;
+        h.kind = kind;
+        h.dataDate = convert(line.sliced(1, std::min<qsizetype>(7, line.size() - 1)));
+        h.description = line.size() > 8 ? convert(line.sliced(8)) : QString();
+        if (lineCount < 0) lineCount = countLines(path);
+        h.lineCount = lineCount + 1;
+        im.session_.lastHeader = h;
+        im.session_.go = false;
+        im.session_.prefix.clear();
+        if (dryRun) {
+            im.session_.go = true;
+            return true;
+        }
+        const Options o = im.options_ ? im.options_(h) : Options{};
+        im.session_.go = o.go;
+        if (o.go) {
+            im.session_.prefix = kind == FileKind::DiscountGroups ? QString() : o.prefix.left(3);
+            if (kind == FileKind::Articles && !o.supplier.trimmed().isEmpty())
+                supplier = o.supplier.trimmed();
+        }
+        return true;
+    }
+
+    void articleLine(QByteArrayView line) {
+        const char type = line[0];
+        if (type == 'V') {
+            if (!header(line)) stop = true;
+            return;
+        }
+        if (!im.session_.go) {
+            ++s.ignored;
+            return;
+        }
+        if (type != 'A' && type != 'B' && type != 'T' && type != 'E' && type != 'D') return;
+        if (line.size() < 4) return bad(s.tooShort);
+        const char flag = line[2];
+        const Fields f(line.sliced(4), 3);
+        if (dryRun) return;
+        switch (type) {
+        case 'A': {
+            if (!f.has(10) || f.raw(3).trimmed().isEmpty()) return bad(s.tooShort);
+            bool ok = false;
+            const double cents = parseNumber(f.raw(10), &ok);
+            if (!ok) return bad(s.badNumber);
+            const QString nr = number(f.raw(3));
+            if (nr.size() > matNrWidth) return bad(s.tooLong);
+            lastNumber = nr;
+            const QString code = convert(f.raw(8));
+            const double price = priceFromCents(cents, code);
+            const bool sales = isCode(f.raw(7), '1');
+            const bool purchase = isCode(f.raw(7), '2');
+            if (flag == 'N') {
+                const QString short1 = f.text(5);
+                material->append();
+                material->setText(QStringLiteral("MAT_NR"), nr);
+                material->setText(QStringLiteral("TEXT_S"), short1);
+                material->setText(QStringLiteral("TEXT_M"), short1 + QLatin1Char(' ') + f.text(6));
+                material->setText(QStringLiteral("ME"), f.text(9));
+                material->setText(QStringLiteral("PE"), code);
+                if (sales) material->setNumber(QStringLiteral("VK_PREIS"), price);
+                if (purchase) material->setNumber(QStringLiteral("EK_PREIS"), price);
+                material->setText(QStringLiteral("H_WARENG"), f.text(12));
+                material->setText(QStringLiteral("RAB_GR"), f.text(11));
+                material->setText(QStringLiteral("LIEFER"), supplier);
+                material->post();
+                ++s.added;
+            } else if (flag == 'A') {
+                if (!findMaterial(nr)) {
+                    ++s.notFound;
+                    return;
+                }
+                material->edit();
+                if (purchase) material->setNumber(QStringLiteral("EK_PREIS"), price);
+                if (sales) material->setNumber(QStringLiteral("VK_PREIS"), price);
+                material->post();
+                ++s.updated;
+            }
+            return;
+        }
+        case 'B': {
+            if (!f.has(4) || f.raw(3).trimmed().isEmpty()) return bad(s.tooShort);
+            const QString nr = number(f.raw(3));
+            lastNumber = nr;
+            if (!findMaterial(nr)) {
+                ++s.notFound;
+                return;
+            }
+            material->edit();
+            material->setText(QStringLiteral("SUCHWORT"), f.text(4));
+            material->post();
+            ++s.updated;
+            return;
+        }
+        case 'T':
+        case 'E': {
+            if (!f.has(7) || f.raw(3).trimmed().isEmpty()) return bad(s.tooShort);
+            const QString nr = number(f.raw(3));
+            if (nr.size() > textNrWidth) return bad(s.tooLong);
+            lastNumber = nr;
+            const QString first = f.text(7);
+            const QString second = f.text(10);
+            bool isNumber = false;
+            const int firstNo = convert(f.raw(5)).trimmed().toInt(&isNumber);
+            if (isNumber && firstNo == 1) {
+                text->append();
+                text->setText(QStringLiteral("TEXT_NR"), nr);
+                text->setText(QStringLiteral("SUCH_TEX1"), first);
+                text->setText(QStringLiteral("SUCH_TEX2"), second);
+                text->setText(QStringLiteral("TEXT2"),
+                              first + QLatin1Char('\r') + second + QLatin1Char('\r'));
+                text->setText(QStringLiteral("ME"), QStringLiteral("Stck"));
+                text->post();
+                ++s.added;
+                return;
+            }
+            if (!findText(nr)) {
+                ++s.notFound;
+                return;
+            }
+            QString t = text->text(QStringLiteral("TEXT2")) + first + QLatin1Char('\r');
+            if (!f.raw(8).isEmpty()) t += second + QLatin1Char('\r');
+            text->edit();
+            text->setText(QStringLiteral("TEXT2"), t);
+            text->post();
+            ++s.updated;
+            return;
+        }
+        case 'D': {
+            if (!f.has(7)) return bad(s.tooShort);
+            if (!findMaterial(lastNumber)) {
+                ++s.notFound;
+                return;
+            }
+            const QString second = f.text(11);
+            QString t = material->text(QStringLiteral("TEXT_M")) + f.text(7) + QStringLiteral("\r\n");
+            if (!second.isEmpty()) t += second + QStringLiteral("\r\n");
+            material->edit();
+            material->setText(QStringLiteral("TEXT_M"), t);
+            material->post();
+            ++s.updated;
+            return;
+        }
+        default:
+            return;
+        }
+    }
+
+    void priceLine(QByteArrayView line) {
+        const char type = line[0];
+        if (type == 'V') {
+            if (!header(line)) stop = true;
+            return;
+        }
+        if (!im.session_.go) {
+            // Reading ends at the first record after a cancelled options window.
+            ++s.ignored;
+            stop = true;
+            return;
+        }
+        // Price files also carry lines of other kinds (K, C); only P records change prices.
+        if (type != 'P') return;
+        const Fields f(line.sliced(std::min<qsizetype>(2, line.size())), 2);
+        if (!f.has(5)) return bad(s.tooShort);
+        struct Change {
+            QString nr;
+            QByteArrayView kind;
+            double cents = 0;
+            QByteArrayView discountKind;
+            double value = 0;
+        };
+        std::vector<Change> changes;
+        for (int k = 0; k < 3; ++k) {
+            const int base = 3 + 9 * k;
+            if (f.raw(base).trimmed().isEmpty()) continue;
+            Change c;
+            c.nr = number(f.raw(base));
+            c.kind = f.raw(base + 1);
+            bool ok1 = false, ok2 = false;
+            c.cents = parseNumber(f.raw(base + 2), &ok1);
+            c.discountKind = f.raw(base + 3);
+            c.value = parseNumber(f.raw(base + 4), &ok2);
+            if (!ok1 || !ok2) return bad(s.badNumber);
+            changes.push_back(c);
+        }
+        if (dryRun) return;
+        for (const Change& c : changes) {
+            if (!findMaterial(c.nr)) {
+                ++s.notFound;
+                continue;
+            }
+            const double price = priceFromCents(c.cents, material->text(QStringLiteral("PE")));
+            material->edit();
+            if (isCode(c.kind, '2') || isCode(c.kind, '3'))
+                material->setNumber(QStringLiteral("EK_PREIS"), price);
+            else if (isCode(c.kind, '1'))
+                material->setNumber(QStringLiteral("VK_PREIS"), price);
+            if (isCode(c.discountKind, '1')) {
+                const double d = c.value * 0.01;
+                material->setNumber(QStringLiteral("EK_PREIS"), price * (1 - d / 100));
+            } else if (isCode(c.discountKind, '2')) {
+                material->setNumber(QStringLiteral("EK_PREIS"), price * c.value * 0.001);
+            } else if (isCode(c.discountKind, '3')) {
+                const double sur = c.value * 0.01;
+                material->setNumber(QStringLiteral("VK_PREIS"), price * (1 + sur / 100));
+                material->setNumber(QStringLiteral("EK_PREIS"),
+                                    material->number(QStringLiteral("EK_PREIS")) * (1 + sur / 100));
+            }
+            material->post();
+            ++s.updated;
+        }
+    }
+
+    void groupLine(QByteArrayView line, dbf::Table& groups) {
+        if (lineNo == 1) {
+            if (line.size() > 1 && line[0] == 'V' && line[1] == ';') stop = !header(line);
+            return;
+        }
+        if (line[0] != 'S') return;
+        const Fields f(line.sliced(std::min<qsizetype>(2, line.size())), 2);
+        if (!f.has(3)) return bad(s.tooShort);
+        if (dryRun) return;
+        groups.append();
+        groups.setText(QStringLiteral("E_NR"), f.text(3));
+        groups.setText(QStringLiteral("E_TEXT"), f.text(4));
+        groups.post();
+        ++s.added;
+    }
+
+    void discountLine(QByteArrayView line, dbf::Table& groups) {
+        const char type = line[0];
+        if (type == 'V') {
+            if (!header(line)) {
+                stop = true;
+                return;
+            }
+            if (!im.session_.go) stop = true; // "Abbrechen" ends the reading
+            return;
+        }
+        if (type != 'R') return;
+        const Fields f(line.sliced(std::min<qsizetype>(2, line.size())), 2);
+        if (!f.has(5)) return bad(s.tooShort);
+        const QByteArrayView kindField = f.raw(4).trimmed();
+        if (kindField != "1" && kindField != "2") return;
+        bool ok = false;
+        const QString valueText = trimmedText(f.raw(5));
+        const double value = valueText.isEmpty() ? 0 : text::parse(valueText, &ok);
+        if (!valueText.isEmpty() && (!ok || std::fabs(value) >= largestNumber)) return bad(s.badNumber);
+        const double discount = kindField == "1" ? value * 0.01 : (1 - value * 0.001) * 100;
+        if (dryRun) return;
+        groups.append();
+        groups.setText(QStringLiteral("R_GR"), f.text(3));
+        groups.setText(QStringLiteral("BEZEICH"), f.text(6));
+        if (discount > 1) groups.setNumber(QStringLiteral("RABATT"), discount);
+        groups.post();
+        ++s.added;
+    }
+};
+
+Importer::Importer(store::Database& db, ui::Prompter& prompter, Session& session)
+    : db_(db), prompter_(prompter), session_(session) {}
+
+Summary Importer::importArticles(const QString& path) {
+    return run(path, FileKind::Articles, false, false);
+}
+Summary Importer::importPrices(const QString& path) {
+    return run(path, FileKind::Prices, false, false);
+}
+Summary Importer::importProductGroups(const QString& path) {
+    return run(path, FileKind::ProductGroups, false, false);
+}
+Summary Importer::importDiscountGroups(const QString& path, bool deleteExisting) {
+    return run(path, FileKind::DiscountGroups, deleteExisting, false);
+}
+Summary Importer::readOnly(const QString& path) {
+    return run(path, FileKind::Articles, false, true);
+}
+
+Summary Importer::run(const QString& path, FileKind kind, bool deleteExisting, bool dryRun) {
+    Run r(*this, kind, dryRun, path);
+    r.s.kind = kind;
+    LineReader reader(path);
+    if (!reader.open())
+        throw dbf::Error(QStringLiteral("Die Datei %1 kann nicht geöffnet werden: %2")
+                             .arg(QDir::toNativeSeparators(path), reader.errorString()));
+
+    dbf::Table& material = db_.openTable(QStringLiteral("Dbf3"));
+    dbf::Table& text = db_.openTable(QStringLiteral("Dbf6"));
+    r.material = &material;
+    r.text = &text;
+    r.matNrWidth = material.fields()[size_t(material.fieldIndex(QStringLiteral("MAT_NR")))].width;
+    r.textNrWidth = text.fields()[size_t(text.fieldIndex(QStringLiteral("TEXT_NR")))].width;
+    dbf::Table* groups = nullptr;
+    if (kind == FileKind::ProductGroups) groups = &db_.openTable(QStringLiteral("wgruppe"));
+    if (kind == FileKind::DiscountGroups) groups = &db_.openTable(QStringLiteral("rgruppe"));
+
+    // Articles and texts are looked up in record order from the first record; the handles get
+    // their order and filter back afterwards.
+    material.cancel();
+    text.cancel();
+    const QString matOrder = material.orderName();
+    const QString textOrder = text.orderName();
+    const bool matFiltered = material.filtered();
+    const bool textFiltered = text.filtered();
+    struct Restore {
+        dbf::Table& m;
+        dbf::Table& t;
+        QString mo, to;
+        bool mf, tf;
+        ~Restore() {
+            try {
+                m.setFiltered(mf);
+                t.setFiltered(tf);
+                m.selectOrder(mo);
+                t.selectOrder(to);
+            } catch (...) {
+            }
+        }
+    } restore{material, text, matOrder, textOrder, matFiltered, textFiltered};
+    material.setFiltered(false);
+    text.setFiltered(false);
+    material.selectOrder(QString());
+    text.selectOrder(QString());
+
+    store::Transaction tx(db_);
+    if (deleteExisting && groups && !dryRun) groups->emptyTable();
+
+    QElapsedTimer timer;
+    timer.start();
+    qint64 lastReport = -1;
+    const qint64 total = reader.size();
+    QByteArrayView line;
+    bool overlong = false;
+    while (!r.stop && reader.next(line, overlong)) {
+        ++r.lineNo;
+        if ((r.lineNo & 255) == 0 && progress_) {
+            const qint64 ms = timer.elapsed();
+            if (lastReport < 0 || ms - lastReport >= qint64(interval_ * 1000)) {
+                lastReport = ms;
+                if (!progress_(reader.consumed(), total)) {
+                    r.s.cancelled = true;
+                    break;
+                }
+            }
+        }
+        if (overlong) {
+            r.bad(r.s.tooLong);
+            continue;
+        }
+        // Blank lines and the end-of-file byte some files carry are no records.
+        if (line.isEmpty() || line.trimmed().isEmpty() || (line.size() == 1 && line[0] == '\x1a')) continue;
+        switch (kind) {
+        case FileKind::Articles:
+            r.articleLine(line);
+            break;
+        case FileKind::Prices:
+            r.priceLine(line);
+            break;
+        case FileKind::ProductGroups:
+            r.groupLine(line, *groups);
+            break;
+        case FileKind::DiscountGroups:
+            r.discountLine(line, *groups);
+            break;
+        }
+    }
+    r.s.lines = r.lineNo;
+    if (!r.s.cancelled && progress_ && !progress_(reader.consumed(), total)) r.s.cancelled = true;
+    if (r.s.cancelled || r.s.refused) {
+        r.s.added = r.s.updated = 0;
+        return r.s; // the transaction rolls back
+    }
+    tx.commit();
+    return r.s;
+}
+
+void Importer::showEndMessages(const Summary& s) {
+    if (s.refused) {
+        prompter_.inform(s.refusal, ui::Icon::Error, ui::Button::Ok);
+        return;
+    }
+    if (s.cancelled) {
+        prompter_.inform(QStringLiteral("Einlesen abgebrochen. Die Daten sind wie vor dem Einlesen."),
+                         ui::Icon::Information, ui::Button::Ok);
+        return;
+    }
+    switch (s.kind) {
+    case FileKind::Articles:
+    case FileKind::Prices:
+        prompter_.inform(QStringLiteral("Datei einlesen beendet..."), ui::Icon::Information, ui::Button::Ja);
+        break;
+    case FileKind::ProductGroups:
+        prompter_.ask(QStringLiteral("Warengruppen eingelesen, Sie können das Programm beenden."));
+        break;
+    case FileKind::DiscountGroups:
+        prompter_.notice(QStringLiteral("Rabatt-Datei eingelesen..."));
+        break;
+    }
+    if (s.skipped() > 0) prompter_.inform(s.skippedText(), ui::Icon::Warning, ui::Button::Ok);
+}
+
+qint64 applyDiscounts(store::Database& db, ui::Prompter& prompter, bool onlyWithoutPurchasePrice,
+                      const std::function<bool(int, int)>& progress) {
+    dbf::Table& groups = db.openTable(QStringLiteral("rgruppe"));
+    dbf::Table& material = db.openTable(QStringLiteral("Dbf3"));
+    material.cancel();
+    qint64 changed = 0;
+    const int total = groups.recordCount();
+    int done = 0;
+    {
+        store::Transaction tx(db);
+        for (groups.first(); !groups.eof(); groups.next()) {
+            const double rabatt = groups.number(QStringLiteral("RABATT"));
+            if (rabatt > 0) {
+                material.setFilter(dbf::Filter::equals(QStringLiteral("RAB_GR"),
+                                                       groups.text(QStringLiteral("R_GR")).trimmed()));
+                material.setFiltered(true);
+                for (material.first(); !material.eof(); material.next()) {
+                    if (onlyWithoutPurchasePrice && material.number(QStringLiteral("EK_PREIS")) != 0)
+                        continue;
+                    material.edit();
+                    material.setNumber(QStringLiteral("EK_PREIS"),
+                                       material.number(QStringLiteral("VK_PREIS")) * (1 - rabatt / 100));
+                    material.post();
+                    ++changed;
+                }
+            }
+            ++done;
+            if (progress && !progress(done, total)) {
+                material.setFiltered(false);
+                material.setFilter(QString());
+                return 0; // rolled back
+            }
+        }
+        material.setFiltered(false);
+        material.setFilter(dbf::Filter());
+        tx.commit();
+    }
+    material.first();
+    prompter.notice(QStringLiteral("Alle Rabatte verarbeitet..."));
+    return changed;
+}
+
+QString backupQuestion() {
+    return QStringLiteral(
+        "Vor dem Einlesen eine Sicherungskopie der Material-Datei (MATERIAL.DBF) anlegen ?");
+}
+
+QString backupMaterialFile(store::Database& db) {
+    dbf::Table& material = db.openTable(QStringLiteral("Dbf3"));
+    material.file().flush();
+    const QString source = db.filePath(QStringLiteral("MATERIAL.DBF"));
+    QDir dir(db.folder());
+    const QString sub = QStringLiteral("Sicherung");
+    if (!dir.exists(sub) && !dir.mkdir(sub))
+        throw dbf::Error(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.")
+                             .arg(QDir::toNativeSeparators(dir.filePath(sub))));
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    const QString base = dir.filePath(sub + QStringLiteral("/MATERIAL_") + stamp);
+    auto copy = [](const QString& from, const QString& to) {
+        QFile::remove(to);
+        if (!QFile::copy(from, to))
+            throw dbf::Error(QStringLiteral("Die Datei %1 kann nicht nach %2 kopiert werden.")
+                                 .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)));
+    };
+    copy(source, base + QStringLiteral(".DBF"));
+    // The memo file beside the table, whatever case its suffix has.
+    const QFileInfo info(source);
+    const QStringList memos =
+        info.dir().entryList({info.completeBaseName() + QStringLiteral(".*")}, QDir::Files);
+    for (const QString& m : memos)
+        if (m.section('.', -1).compare(QLatin1String("DBT"), Qt::CaseInsensitive) == 0)
+            copy(info.dir().filePath(m), base + QStringLiteral(".DBT"));
+    return base + QStringLiteral(".DBF");
+}
+
+} // namespace materials::datanorm

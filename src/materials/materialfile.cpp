@@ -1,0 +1,176 @@
+#include "materials/materialfile.h"
+
+#include "dbf/table.h"
+#include "store/database.h"
+#include "ui/prompter.h"
+
+namespace materials {
+
+namespace {
+const QString matNr = QStringLiteral("MAT_NR");
+const QString textS = QStringLiteral("TEXT_S");
+const QString suchwort = QStringLiteral("SUCHWORT");
+const QString recordOrder = QStringLiteral("TEXT_S"); // a name the table does not hold
+
+dbf::Table& openMaterial(store::Database& db) {
+    return db.openTable(QStringLiteral("Dbf3"));
+}
+} // namespace
+
+namespace page {
+const SearchRule numberButton{QStringLiteral("MATNR"), matNr, Match::Prefix, 1500, true, true};
+const SearchRule numberExit{QStringLiteral("MATNR"), matNr, Match::Whole, 1500, true, false};
+const SearchRule searchWordButton{recordOrder, textS, Match::Prefix, 3500, true, true};
+const SearchRule searchWordExit{QStringLiteral("MATTEXT"), textS, Match::Whole, 0, true, true};
+const SearchRule shortTextButton{QStringLiteral("MATTEXT"), textS, Match::Prefix, 1500, true, true};
+const SearchRule shortTextExit{QStringLiteral("MATTEXT"), textS, Match::Whole, 3500, false, true};
+} // namespace page
+
+namespace entry {
+const SearchRule numberButton{QStringLiteral("MATNR"), matNr, Match::Prefix, 1000, true, true};
+const SearchRule numberExit{QStringLiteral("MATNR"), matNr, Match::Prefix, 1000, true, false};
+const SearchRule searchWordButton{QStringLiteral("SUCHWORT"), suchwort, Match::Prefix, 1000, true, true};
+const SearchRule searchWordExit{QStringLiteral("SUCHWORT"), suchwort, Match::Whole, 1000, true, true};
+const SearchRule shortTextButton{recordOrder, textS, Match::Prefix, 3500, true, true};
+const SearchRule shortTextExit{QStringLiteral("MATTEXT"), textS, Match::Whole, 0, true, true};
+} // namespace entry
+
+QString notFoundText() {
+    return QStringLiteral("Keinen passenden Datensatz gefunden...");
+}
+
+MaterialRow rowOf(dbf::Table& m) {
+    MaterialRow r;
+    r.record = m.recNo();
+    r.matNr = m.text(matNr);
+    r.textS = m.text(textS);
+    r.textM = m.text(QStringLiteral("TEXT_M"));
+    r.vk = m.number(QStringLiteral("VK_PREIS"));
+    r.ek = m.number(QStringLiteral("EK_PREIS"));
+    r.suchwort = m.text(suchwort);
+    return r;
+}
+
+SearchResult search(store::Database& db, const SearchRule& rule, const QString& text, int maxRows) {
+    dbf::Table& m = openMaterial(db);
+    m.cancel();
+    m.selectOrder(rule.order);
+    SearchResult result;
+    const QString key = text.trimmed();
+    if (m.recordCount() == 0) return result;
+    result.found = m.locate(rule.field, key, {rule.match == Match::Prefix, rule.match == Match::Whole});
+    if (!result.found || rule.limit == 0) return result;
+    const int found = m.recNo();
+    const int rows = std::min(rule.limit, maxRows);
+    for (int n = 0; n < rows && !m.eof(); ++n, m.next())
+        result.rows.push_back(rowOf(m));
+    m.goTo(found);
+    return result;
+}
+
+LongTextResult searchLongText(store::Database& db, const QString& order, const QString& text, int maxRows,
+                              const std::function<bool(int, int)>& progress) {
+    dbf::Table& m = openMaterial(db);
+    m.cancel();
+    if (!order.isNull()) m.selectOrder(order);
+    LongTextResult result;
+    const QString needle = text.trimmed();
+    const int total = m.recordCount();
+    const int textM = m.fieldIndex(QStringLiteral("TEXT_M"));
+    int done = 0;
+    for (m.first(); !m.eof(); m.next()) {
+        if (m.field(textM).text().contains(needle, Qt::CaseSensitive)) {
+            ++result.matches;
+            if (int(result.rows.size()) < maxRows) result.rows.push_back(rowOf(m));
+        }
+        if ((++done & 4095) == 0 && progress && !progress(m.recNo(), total)) {
+            result.stopped = true;
+            break;
+        }
+    }
+    if (progress) progress(total, total);
+    return result;
+}
+
+void newMaterial(store::Database& db) {
+    dbf::Table& m = openMaterial(db);
+    m.cancel();
+    m.append();
+}
+
+void editMaterial(store::Database& db) {
+    openMaterial(db).edit();
+}
+
+void saveMaterial(store::Database& db) {
+    dbf::Table& m = openMaterial(db);
+    const QString longText = m.text(QStringLiteral("TEXT_M"));
+    if (!longText.isEmpty()) m.setText(textS, longText.left(40));
+    m.post();
+}
+
+bool deleteMaterial(store::Database& db, ui::Prompter& prompter) {
+    dbf::Table& m = openMaterial(db);
+    m.cancel();
+    if (m.recNo() == 0 || m.eof()) return false;
+    if (!prompter.ask(QStringLiteral("Material (Nr.: ") + m.text(matNr) + QStringLiteral(") löschen ?")))
+        return false;
+    m.deleteRecord();
+    return true;
+}
+
+bool leaveMaterialPage(store::Database& db) {
+    dbf::Table& m = db.material();
+    if (!m.isOpen() || (m.state() != dbf::State::Edit && m.state() != dbf::State::Insert)) return false;
+    m.cancel();
+    return true;
+}
+
+bool selectMaterialRow(store::Database& db, const QString& number) {
+    dbf::Table& m = openMaterial(db);
+    m.selectOrder(QStringLiteral("MATNR"));
+    return !number.isEmpty() && m.locate(matNr, number, {false, true});
+}
+
+QString takenNumberText() {
+    return QStringLiteral(
+        "Unter der von Ihnen eingegebenen Material-Nummer ist bereits ein Datensatz angelegt. "
+        "Bitte eine andere Material-Nummer eingeben.");
+}
+
+NewNumber takeNewMaterialNumber(store::Database& db, ui::Prompter& prompter, const QString& number) {
+    if (number.isEmpty()) return NewNumber::Empty;
+    dbf::Table& m = openMaterial(db);
+    if (m.locate(matNr, number, {false, true})) {
+        prompter.notice(takenNumberText());
+        return NewNumber::Taken;
+    }
+    m.append();
+    m.setText(matNr, number);
+    return NewNumber::Created;
+}
+
+bool copyMaterial(store::Database& db, ui::Prompter& prompter, const std::function<bool()>& numberWindow) {
+    dbf::Table& m = openMaterial(db);
+    m.cancel();
+    if (m.recNo() == 0 || m.eof()) return false;
+    if (!prompter.ask(QStringLiteral("Material ") + m.text(matNr) + QStringLiteral(" kopieren ?")))
+        return false;
+    // LO_MINUTEN is not carried over: the labour of the copy is entered anew.
+    static const QStringList kept{"GRUPPE", "TEXT_M", "TEXT_S",   "VK_PREIS",  "EK_PREIS",
+                                  "ME",     "RAB_GR", "H_WARENG", "LIEFER",    "SUCHWORT",
+                                  "PE",     "CU_ME",  "CU_PREIS", "CU_GEWICHT"};
+    std::vector<QString> values;
+    for (const QString& f : kept)
+        values.push_back(m.text(f));
+    if (!numberWindow() || m.state() != dbf::State::Insert) return false;
+    for (int i = 0; i < kept.size(); ++i)
+        m.setText(kept[i], values[size_t(i)]);
+    m.post();
+    prompter.notice(
+        QStringLiteral("Neuer Material-Datensatz angelegt. Sie können nun ggf. Änderungen durchführen "
+                       "und anschließend den Button SPEICHERN anklicken."));
+    return true;
+}
+
+} // namespace materials

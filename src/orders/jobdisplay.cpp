@@ -1,0 +1,337 @@
+#include "orders/jobdisplay.h"
+
+#include "customers/sidehandle.h"
+#include "store/database.h"
+#include "text/format.h"
+#include "ui/prompter.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace orders {
+
+namespace {
+
+using customers::SideHandle;
+
+const QString kNr = QStringLiteral("NR");
+
+// What the display needs of one position of the job, read once.
+struct PositionRecord {
+    int record = 0;
+    qint64 title = 0;
+    qint64 number = 0;
+    double quantity = 0, unitPrice = 0, totalPrice = 0, materialCost = 0, labourCost = 0;
+};
+
+void cancelPending(dbf::Table& t) {
+    if (t.state() == dbf::State::Edit || t.state() == dbf::State::Insert) t.cancel();
+}
+
+} // namespace
+
+DisplayRules displayRules(JobEntry entry) {
+    using U = DisplayRules::Untitled;
+    using T = DisplayRules::Titled;
+    switch (entry) {
+    case JobEntry::ByNumber:
+        return {true, 2, 3, 3, U::HighestPlusOne, T::HighestPlusOne};
+    case JobEntry::CustomerPage:
+        return {true, 2, 3, 3, U::RowsOrZero, T::Highest};
+    case JobEntry::NextJob:
+        return {false, 3, 3, 3, U::RowsOrOne, T::HighestPlusOne};
+    case JobEntry::PreviousJob:
+        return {false, 2, 2, 3, U::RowsPlusOne, T::Unchanged};
+    case JobEntry::Search:
+        return {true, 2, 2, 3, U::RowsPlusOne, T::HighestPlusOne};
+    }
+    return {true, 2, 3, 3, U::HighestPlusOne, T::HighestPlusOne};
+}
+
+QStringList InvoiceLine::cells(bool withSettled) const {
+    QStringList c{QString::number(number), text::date(date), text::money(net)};
+    if (withSettled) c << settled;
+    return c;
+}
+
+QStringList customerLinesOf(const QString& name, const QString& street, const QString& postcode,
+                            const QString& town) {
+    return {name.trimmed(), street.trimmed(),
+            (postcode.trimmed() + QLatin1Char(' ') + town.trimmed()).trimmed()};
+}
+
+JobDisplay displayJob(store::Database& db, ui::Prompter& prompter, JobState& state, qint64 number,
+                      JobEntry entry) {
+    JobDisplay r;
+    for (const char* h :
+         {"Dbf1", "Dbf2", "Dbf3", "Dbf4", "Dbf5", "Dbf6", "Dbf7", "Dbf8", "Dbf9", "Dbf9a", "Dbf9b"})
+        db.openTable(QString::fromLatin1(h));
+    dbf::Table& jobs = db.auftrag();
+    dbf::Table& pos = db.position();
+    cancelPending(pos);
+    state.titleNumber = 1;
+    r.jobNumber = number;
+    // The position filter goes off unless the job is shown, which filters to it again at once (switching
+    // it off in between would only walk the whole table in the title order for nothing).
+    if (number <= 0) {
+        pos.setFiltered(false);
+        return r;
+    }
+
+    if (!jobs.locate(kNr, number)) {
+        pos.setFiltered(false);
+        // The shown job stays the current one: positions entered next still belong to it.
+        prompter.inform(QStringLiteral("Unter dieser Nummer konnte kein Auftrag gefunden werden. Bitte eine "
+                                       "existierende Auftrags-Nr. eingeben oder die Such-Funktion nutzen."),
+                        ui::Icon::Error, ui::Button::Ja);
+        r.outcome = JobDisplay::Outcome::NotFound;
+        r.jobNumber = 0;
+        r.focus = Focus::JobNumberField;
+        return r;
+    }
+    const DisplayRules rules = displayRules(entry);
+    state.jobNumber = number;
+    r.outcome = JobDisplay::Outcome::Shown;
+    r.customerKey = jobs.text(QStringLiteral("KUNDE"));
+    r.object = jobs.text(QStringLiteral("OBJEKT"));
+    r.measured = jobs.integer(QStringLiteral("AUFMASS")) == 1;
+    r.noVat = jobs.text(QStringLiteral("MWST")) == QLatin1String("J");
+    const QString titleMark = jobs.text(QStringLiteral("TITEL"));
+    r.titled = titleMark == QLatin1String("J");
+    r.week = jobs.integer(QStringLiteral("KW"));
+    r.quoteDate = jobs.date(QStringLiteral("ANG_DAT"));
+    r.orderDate = jobs.date(QStringLiteral("AUF_DAT"));
+    r.invoiceDate = jobs.date(QStringLiteral("RE_DAT"));
+
+    // Invoices of the job, only while it has no final invoice, in register order.
+    if (jobs.text(QStringLiteral("RE_DAT")).isEmpty()) {
+        SideHandle reg(db, QStringLiteral("Dbf9b"));
+        for (int rec : reg.matching(QStringLiteral("AUFTRAG"), number)) {
+            reg->goTo(rec);
+            InvoiceLine line;
+            line.number = reg->integer(QStringLiteral("RNR"));
+            line.date = reg->date(QStringLiteral("DATUM"));
+            line.net = reg->number(QStringLiteral("NETTO"));
+            const QString kind = reg->text(QStringLiteral("ABSCHLAG"));
+            if (kind == QLatin1String("Z")) {
+                ++r.interimCount;
+                r.interimSum += line.net;
+                if (int(r.interim.size()) < invoiceRowLimit) r.interim.push_back(line);
+            } else {
+                if (kind.isEmpty() || kind == QLatin1String("J"))
+                    line.settled = QStringLiteral("N");
+                else if (kind == QLatin1String("V"))
+                    line.settled = QStringLiteral("J");
+                ++r.advanceCount;
+                r.advanceSum += line.net;
+                if (int(r.advance.size()) < invoiceRowLimit) r.advance.push_back(line);
+            }
+        }
+    }
+
+    // The positions of the job, in the order of the title order within the job.
+    state.titleMode = titleMark;
+    pos.setFilter(dbf::Filter::equals(QStringLiteral("AUF_NR"), number));
+    pos.setFiltered(true);
+    pos.selectOrder(QStringLiteral("POSTIT"));
+    pos.first();
+    std::vector<PositionRecord> all;
+    for (; !pos.eof(); pos.next()) {
+        if (pos.isDeleted()) continue;
+        PositionRecord p;
+        p.record = pos.recNo();
+        p.title = pos.integer(QStringLiteral("TIT_NR"));
+        p.number = pos.integer(QStringLiteral("POSITION"));
+        p.quantity = pos.number(QStringLiteral("MENGE"));
+        p.unitPrice = pos.number(QStringLiteral("E_PREIS"));
+        p.totalPrice = pos.number(QStringLiteral("G_PREIS"));
+        p.materialCost = pos.number(QStringLiteral("MAT_EK"));
+        p.labourCost = pos.number(QStringLiteral("LOHN_EK"));
+        all.push_back(p);
+    }
+
+    std::vector<const PositionRecord*> listed;
+    const int quantityDecimals = r.titled ? 3 : rules.quantityDecimals;
+    const int deliveredDecimals = r.titled ? rules.deliveredTitled : rules.deliveredDecimals;
+    qint64 lowestTitle = 99, highestTitle = 0, lastTitleLowest = 99, highestOfHighest = 0;
+    qint64 lowestPosition = 99, highestPosition = 0;
+    if (!r.titled) {
+        for (const auto& p : all) {
+            lowestPosition = std::min(lowestPosition, p.number);
+            highestPosition = std::max(highestPosition, p.number);
+            listed.push_back(&p);
+        }
+    } else {
+        for (const auto& p : all) {
+            lowestTitle = std::min(lowestTitle, p.title);
+            highestTitle = std::max(highestTitle, p.title);
+        }
+        if (highestTitle >= 1) {
+            for (const auto& p : all)
+                listed.push_back(&p);
+            // Title by title, within a title by position number; equal numbers keep the table's order.
+            std::stable_sort(listed.begin(), listed.end(),
+                             [](const PositionRecord* a, const PositionRecord* b) {
+                                 return a->title != b->title ? a->title < b->title : a->number < b->number;
+                             });
+            for (const auto& p : all)
+                if (p.title == highestTitle) {
+                    lastTitleLowest = std::min(lastTitleLowest, p.number);
+                    highestOfHighest = std::max(highestOfHighest, p.number);
+                }
+        }
+    }
+
+    // Rows and sums. The grid shows the first rows up to its limit; the sums and the next position
+    // number cover every position of the job, so a long job never gets a partial total written back.
+    for (const PositionRecord* p : listed) {
+        const double counted = !rules.countOnlyPriced || p->totalPrice > 0 ? p->quantity : 0;
+        const double unitCost = p->materialCost + p->labourCost;
+        if (counted > 0 && unitCost > 0) r.costSum += counted * unitCost;
+        r.saleSum += counted * p->unitPrice;
+        if (int(r.positionRows.size()) < positionRowLimit) {
+            pos.goTo(p->record);
+            r.positionRows.push_back(
+                {pos.text(QStringLiteral("TIT_NR")), pos.text(QStringLiteral("POSITION")),
+                 pos.text(QStringLiteral("E_POS")), pos.text(QStringLiteral("EINHEIT")),
+                 pos.text(QStringLiteral("TEXT")),
+                 text::fixed(pos.number(QStringLiteral("MENGE")), quantityDecimals),
+                 text::money(pos.number(QStringLiteral("E_PREIS"))), QString::number(p->record),
+                 text::fixed(pos.number(QStringLiteral("GELIEFERT")), deliveredDecimals)});
+        }
+    }
+    r.positionCount = int(listed.size());
+    r.positionRowCount = int(r.positionRows.size()) + 1;
+    const int rows = r.positionCount;
+    if (!r.titled) {
+        state.titleNumber = 0;
+        switch (rules.untitled) {
+        case DisplayRules::Untitled::HighestPlusOne:
+            state.nextPosition = int(highestPosition) + 1;
+            break;
+        case DisplayRules::Untitled::RowsOrZero:
+            state.nextPosition = rows;
+            break;
+        case DisplayRules::Untitled::RowsOrOne:
+            state.nextPosition = rows > 0 ? rows : 1;
+            break;
+        case DisplayRules::Untitled::RowsPlusOne:
+            state.nextPosition = rows + 1;
+            break;
+        }
+    } else if (highestTitle < 1) {
+        state.titleNumber = 1;
+        state.nextPosition = 1;
+    } else {
+        state.titleNumber = int(highestTitle);
+        switch (rules.titled) {
+        case DisplayRules::Titled::HighestPlusOne:
+            state.nextPosition = int(highestOfHighest) + 1;
+            break;
+        case DisplayRules::Titled::Highest:
+            state.nextPosition = int(highestOfHighest);
+            break;
+        case DisplayRules::Titled::Unchanged:
+            break;
+        }
+    }
+
+    // The sums go back into the job when there is a sale sum.
+    pos.first();
+    jobs.locate(kNr, number);
+    if (r.saleSum != 0) {
+        r.margin = r.saleSum - r.costSum;
+        jobs.edit();
+        jobs.setNumber(QStringLiteral("G_BETRAG"), r.saleSum);
+        jobs.setNumber(QStringLiteral("MARGE"), r.margin);
+        jobs.setNumber(QStringLiteral("G_EK"), r.costSum);
+        jobs.setNumber(QStringLiteral("P_MARGE"), r.margin / r.saleSum * 100);
+        jobs.post();
+        r.sumsWritten = true;
+    }
+    r.sum = jobs.number(QStringLiteral("G_BETRAG"));
+
+    // The customer lines: the last customer with the job's key.
+    {
+        SideHandle cust(db, QStringLiteral("Dbf1"));
+        const std::vector<int> matches = cust.matching(QStringLiteral("KUNDE"), r.customerKey.trimmed());
+        if (!matches.empty()) {
+            cust->goTo(matches.back());
+            r.customerLines =
+                customerLinesOf(cust->text(QStringLiteral("NAME1")), cust->text(QStringLiteral("STRASSE")),
+                                cust->text(QStringLiteral("PLZ")), cust->text(QStringLiteral("ORT")));
+        }
+    }
+
+    // The position table stands on the job's first position.
+    if (!all.empty()) {
+        const PositionRecord* target = nullptr;
+        if (!r.titled) {
+            qint64 lowest = std::numeric_limits<qint64>::max();
+            for (const auto& p : all)
+                lowest = std::min(lowest, p.number);
+            for (const auto& p : all)
+                if (p.number == lowest) {
+                    target = &p;
+                    break;
+                }
+        } else if (highestTitle >= 1) {
+            for (const auto& p : all)
+                if (p.title == lowestTitle && p.number == lastTitleLowest) {
+                    target = &p;
+                    break;
+                }
+        }
+        if (target) {
+            pos.goTo(target->record);
+        } else if (r.titled && highestTitle >= 1) {
+            pos.last();
+            pos.next();
+        }
+    }
+    return r;
+}
+
+qint64 neighbourJob(store::Database& db, bool forward) {
+    dbf::Table& jobs = db.openTable(QStringLiteral("Dbf2"));
+    if (jobs.recNo() == 0 || (jobs.eof() && jobs.bof())) return 0;
+    if (jobs.state() == dbf::State::Edit || jobs.state() == dbf::State::Insert) jobs.post();
+    const qint64 nr = jobs.integer(kNr);
+    const QString key = jobs.text(QStringLiteral("KUNDE")).trimmed();
+    const int start = jobs.recNo();
+    if (!jobs.filtered() && jobs.orderName().isEmpty()) {
+        // Record order: the customer's jobs and the jobs with this number come from the look-up.
+        SideHandle side(db, QStringLiteral("Dbf2"));
+        const std::vector<int> same = side.matching(QStringLiteral("KUNDE"), key);
+        int target = 0;
+        if (forward) {
+            auto it = std::upper_bound(same.begin(), same.end(), start);
+            if (it != same.end()) target = *it;
+        } else {
+            auto it = std::lower_bound(same.begin(), same.end(), start);
+            if (it != same.begin()) target = *std::prev(it);
+        }
+        if (target == 0) {
+            // At the end (beginning) of the table: back to the nearest job with the remembered number.
+            const std::vector<int> numbered = side.matching(kNr, nr);
+            target = start;
+            for (int rec : numbered)
+                if (forward ? rec >= start : rec <= start) {
+                    target = rec;
+                    if (!forward) break;
+                }
+        }
+        jobs.goTo(target);
+        return jobs.integer(kNr);
+    }
+    // Another order or a filter: walk the handle as it stands.
+    for (forward ? jobs.next() : jobs.prior(); !(forward ? jobs.eof() : jobs.bof());
+         forward ? jobs.next() : jobs.prior())
+        if (jobs.text(QStringLiteral("KUNDE")).trimmed() == key) return jobs.integer(kNr);
+    for (forward ? jobs.prior() : jobs.next(); !(forward ? jobs.bof() : jobs.eof());
+         forward ? jobs.prior() : jobs.next())
+        if (jobs.integer(kNr) == nr) break;
+    return jobs.integer(kNr);
+}
+
+} // namespace orders

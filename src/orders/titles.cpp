@@ -1,0 +1,94 @@
+#include "orders/titles.h"
+
+#include "customers/sidehandle.h"
+#include "store/database.h"
+#include "ui/prompter.h"
+
+#include <algorithm>
+
+namespace orders {
+
+namespace {
+const QString kTitNr = QStringLiteral("TIT_NR");
+const QString kAufNr = QStringLiteral("AUF_NR");
+} // namespace
+
+Titles::Titles(store::Database& db, ui::Prompter& prompter, qint64 jobNumber)
+    : db_(db), prompter_(prompter), job_(jobNumber) {}
+
+std::vector<Titles::Row> Titles::rows() {
+    db_.openTable(QStringLiteral("Dbf8"));
+    customers::SideHandle side(db_, QStringLiteral("Dbf8"));
+    std::vector<Row> out;
+    for (int rec : side.matching(kAufNr, job_)) {
+        side->goTo(rec);
+        out.push_back({side->integer(kTitNr), side->text(QStringLiteral("TIT_TEXT")), rec});
+    }
+    // The order of the title index: by title number within the job.
+    std::stable_sort(out.begin(), out.end(), [](const Row& a, const Row& b) { return a.number < b.number; });
+    if (int(out.size()) > rowLimit) out.resize(rowLimit);
+    return out;
+}
+
+std::vector<Titles::Row> Titles::open() {
+    std::vector<Row> list = rows();
+    dbf::Table& t = db_.openTable(QStringLiteral("Dbf8"));
+    if (!list.empty() && t.state() == dbf::State::Browse) t.goTo(list.back().record);
+    return list;
+}
+
+void Titles::newTitle() {
+    dbf::Table& t = db_.openTable(QStringLiteral("Dbf8"));
+    t.append();
+    t.setInteger(kAufNr, job_);
+}
+
+bool Titles::edit() {
+    dbf::Table& t = db_.openTable(QStringLiteral("Dbf8"));
+    if (t.state() == dbf::State::Edit || t.state() == dbf::State::Insert) return true;
+    if (t.recNo() == 0 || t.eof() || t.isDeleted() || t.integer(kAufNr) != job_) return false;
+    t.edit();
+    return true;
+}
+
+bool Titles::save() {
+    dbf::Table& t = db_.openTable(QStringLiteral("Dbf8"));
+    if (t.recNo() == 0 && t.state() == dbf::State::Browse) return false;
+    if (t.integer(kTitNr) < 1) {
+        prompter_.notice(
+            QStringLiteral("Eingebe der Titel-Nr zwingend erforderlich. Geben Sie die Titel-Nr bitte "
+                           "ein..."));
+        return false;
+    }
+    if (t.state() == dbf::State::Edit || t.state() == dbf::State::Insert) t.post();
+    return true;
+}
+
+bool Titles::remove(const QString& firstCell) {
+    bool ok = false;
+    const qint64 number = firstCell.trimmed().toLongLong(&ok);
+    if (!ok) {
+        prompter_.error(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(firstCell));
+        return false;
+    }
+    if (!prompter_.ask(QStringLiteral("Titel %1 löschen ?").arg(number))) return false;
+    dbf::Table& t = db_.openTable(QStringLiteral("Dbf8"));
+    // A title being entered is saved first, as moving the handle would.
+    if (t.state() == dbf::State::Edit || t.state() == dbf::State::Insert) t.post();
+    customers::SideHandle side(db_, QStringLiteral("Dbf8"));
+    std::vector<int> doomed;
+    for (int rec : side.matching(kAufNr, job_)) {
+        side->goTo(rec);
+        if (side->integer(kTitNr) == number) doomed.push_back(rec);
+    }
+    if (doomed.empty()) return false;
+    store::Transaction tx(db_);
+    for (int rec : doomed) {
+        side->goTo(rec);
+        side->deleteRecord();
+    }
+    tx.commit();
+    return true;
+}
+
+} // namespace orders

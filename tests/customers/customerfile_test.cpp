@@ -1,0 +1,259 @@
+#include "customers/customerfile.h"
+#include "customers/fixture.h"
+#include "ui/prompter.h"
+#include "ui/qstring_printer.h"
+
+#include <gtest/gtest.h>
+
+using namespace customers;
+using fixture::Folder;
+
+namespace {
+
+QStringList keys(const std::vector<CustomerRow>& rows) {
+    QStringList out;
+    for (const auto& r : rows)
+        out << r.key;
+    return out;
+}
+
+} // namespace
+
+TEST(CustomerSearch, ButtonMatchesTheBeginningAndLeavingTheFieldTheWholeKeyInAnyCase) {
+    Folder f;
+    f.customer("MEIERHOF", "Gut Meierhof");
+    f.customer("MEIER", "Hans Meier");
+    f.customer("MÜLLER", "Klaus Müller");
+    f.customer("ALT", "Alter Kunde");
+
+    struct Case {
+        const char* text;
+        SearchMode mode;
+        bool found;
+        QString current; // the customer the handle stands on
+        QStringList listed;
+    } cases[] = {
+        {"MEI", SearchMode::Prefix, true, "MEIER", {"MEIER", "MEIERHOF", "MÜLLER"}},
+        {"  MEIER ", SearchMode::Prefix, true, "MEIER", {"MEIER", "MEIERHOF", "MÜLLER"}},
+        {"mei", SearchMode::Prefix, false, {}, {}},   // the button keeps the letters as typed
+        {"MEI", SearchMode::WholeKey, false, {}, {}}, // leaving the field wants the whole key
+        {"meierhof", SearchMode::WholeKey, true, "MEIERHOF", {"MEIERHOF", "MÜLLER"}},
+        {"müller", SearchMode::WholeKey, true, "MÜLLER", {"MÜLLER"}},
+        {"XYZ", SearchMode::Prefix, false, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CustomerSearch s = searchCustomers(f.db, c.text, c.mode);
+        EXPECT_EQ(s.found, c.found);
+        EXPECT_EQ(keys(s.customers), c.listed);
+        if (c.found) {
+            EXPECT_EQ(f.db.kunden().text("KUNDE"), c.current);
+            EXPECT_EQ(s.customerRowCount, int(c.listed.size()) + 1);
+        } else {
+            EXPECT_EQ(s.customerRowCount, 1);
+            EXPECT_EQ(s.jobRowCount, 1);
+        }
+    }
+}
+
+TEST(CustomerSearch, ListsAtMostFiveHundredCustomersAndRowNumbersFindThemAgain) {
+    Folder f;
+    for (int i = 0; i < 520; ++i)
+        f.customer(QString("K%1").arg(i, 4, 10, QChar('0')), QString("Kunde %1").arg(i));
+    const CustomerSearch s = searchCustomers(f.db, "K", SearchMode::Prefix);
+    ASSERT_EQ(s.customers.size(), 500u);
+    EXPECT_EQ(s.customers.back().key, "K0499");
+    EXPECT_EQ(s.customerRowCount, 0);                // filled to the limit: the count is left as it is
+    EXPECT_EQ(f.db.kunden().text("KUNDE"), "K0000"); // the page shows the found customer
+
+    const CustomerChoice c = chooseCustomer(f.db, s.customers[123].record);
+    EXPECT_TRUE(c.found);
+    EXPECT_EQ(c.key, "K0123");
+    EXPECT_EQ(f.db.kunden().text("NAME1"), "Kunde 123");
+    EXPECT_FALSE(chooseCustomer(f.db, 9999).found);
+    EXPECT_FALSE(chooseCustomer(f.db, 0).found);
+}
+
+TEST(CustomerLists, JobsNewestFirstWithAdvanceAndInterimSumsAndInvoices) {
+    Folder f;
+    f.customer("MEIER", "Hans Meier");
+    f.customer("SCHULZ", "Eva Schulz");
+    f.job(1, "MEIER", {.total = 100, .quote = QDate(2026, 1, 5)});
+    f.job(2, "SCHULZ", {.total = 999});
+    f.job(3, "MEIER ", {.total = 250.5, .quote = QDate(2026, 2, 1), .order = QDate(2026, 2, 9)});
+    f.job(4, "MEIER", {});
+    f.invoice(3, 500, "V", 1000, "MEIER");
+    f.invoice(3, 501, "J", 234.5, "MEIER");
+    f.invoice(3, 502, "Z", 700, "MEIER");
+    f.invoice(2, 503, "", 50, "SCHULZ");
+    f.invoice(3, 504, "E", 10, "MEIER");
+    f.invoice(1, 505, "", 80, "MEIER");
+
+    const CustomerSearch s = searchCustomers(f.db, "MEIER", SearchMode::WholeKey);
+    ASSERT_EQ(s.jobs.size(), 3u);
+    EXPECT_EQ(s.jobRowCount, 4);
+    EXPECT_EQ(s.jobs[0].cells(),
+              QStringList({"4", "", "", "", "0,00\u00a0€", "0,00\u00a0€", "0,00\u00a0€", "4"}));
+    EXPECT_EQ(s.jobs[1].cells(), QStringList({"3", "01.02.2026", "09.02.2026", "", "250,50\u00a0€",
+                                              "1.244,50\u00a0€", "700,00\u00a0€", "3"}));
+    EXPECT_EQ(s.jobs[2].number, 1);
+    EXPECT_DOUBLE_EQ(s.jobs[2].advance, 80);
+
+    const auto invoices = invoicesOfCustomer(f.db, "MEIER");
+    QStringList kinds, numbers;
+    for (const auto& i : invoices) {
+        kinds << i.kind;
+        numbers << QString::number(i.number);
+    }
+    EXPECT_EQ(numbers, QStringList({"505", "504", "502", "501", "500"}));
+    EXPECT_EQ(kinds, QStringList({"R", "A", "Z", "A", "A"}));
+    EXPECT_EQ(invoices.front().cells(), QStringList({"1", "01.03.2026", "505", "80,00\u00a0€", "15,20\u00a0€",
+                                                     "95,20\u00a0€", "R", "6"}));
+}
+
+TEST(CustomerFile, NewAndSaveAppendAndPostTheRecord) {
+    Folder f;
+    f.customer("ALT", "Alt");
+    newCustomer(f.db);
+    EXPECT_EQ(f.db.kunden().state(), dbf::State::Insert);
+    f.db.kunden().setText("KUNDE", "NEU");
+    saveCustomer(f.db);
+    EXPECT_EQ(f.db.kunden().state(), dbf::State::Browse);
+    EXPECT_TRUE(searchCustomers(f.db, "neu", SearchMode::WholeKey).found);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deleting a customer
+
+namespace {
+
+QStringList without(const QStringList& rows, const QStringList& gone) {
+    QStringList out = rows;
+    for (const auto& g : gone) {
+        EXPECT_TRUE(out.removeOne(g)) << g.toStdString();
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(CustomerDeletion, AsksOnceWithoutJobsAndTwiceWithThemAndNoDeletesNothing) {
+    struct Case {
+        const char* key;
+        std::initializer_list<bool> answers;
+        int questions;
+        bool deleted;
+    } cases[] = {
+        {"MEIER2", {true}, 1, true}, // nothing refers to the customer
+        {"MEIER2", {false}, 1, false},      {"MEIER", {true, true}, 2, true}, // a job and an invoice
+        {"MEIER", {true, false}, 2, false},                                   // No the second time
+        {"MEIER", {false}, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.answers.size()));
+        Folder f;
+        fixture::twoCustomers(f);
+        const auto before = fixture::snapshot(f.db);
+        ASSERT_TRUE(searchCustomers(f.db, c.key, SearchMode::WholeKey).found);
+        ui::ScriptedPrompter p;
+        p.answers(c.answers);
+        EXPECT_EQ(deleteCustomer(f.db, p), c.deleted);
+        ASSERT_EQ(p.questions().size(), c.questions);
+        EXPECT_EQ(p.questions()[0], QString("Kunde %1 löschen ?").arg(c.key));
+        if (c.questions == 2) {
+            EXPECT_EQ(p.questions()[1], "ACHTUNG!! Zu diesem Kunden existieren Angebote bzw. Aufträge und "
+                                        "Rechnungen. Diese werden auch gelöscht. Wollen Sie das ?");
+        }
+        const auto after = fixture::snapshot(f.db);
+        if (!c.deleted) {
+            EXPECT_EQ(after, before);
+        }
+        EXPECT_EQ(searchCustomers(f.db, c.key, SearchMode::WholeKey).found, !c.deleted);
+    }
+}
+
+TEST(CustomerDeletion, RemovesExactlyTheCustomersRecordsFromEveryTable) {
+    Folder f;
+    fixture::twoCustomers(f);
+    const auto before = fixture::snapshot(f.db);
+    ASSERT_TRUE(searchCustomers(f.db, "O'NEIL", SearchMode::WholeKey).found);
+    ui::ScriptedPrompter p;
+    p.answers({true, true});
+    DeletionCounts n;
+    ASSERT_TRUE(deleteCustomer(f.db, p, &n));
+    const auto after = fixture::snapshot(f.db);
+
+    auto gone = [&](const char* handle, std::function<bool(const QStringList&)> isGone) {
+        QStringList g;
+        for (const auto& row : before.at(handle))
+            if (isGone(row.split('|'))) g << row;
+        return g;
+    };
+    // Fields by position in the catalogue: KUNDEN 0 KUNDE; AUFTRAG 0 NR; POSITION 0 AUF_NR; TITEL 0 AUF_NR;
+    // RECHNUNG 2 KUNDE; RECH01 2 AUF_NR; RECH02 0 RNR; RECH03 0 AUF_NR (invoice number); OP 2 KUNDE.
+    const QStringList jobsOfNeil{"10", "12"};
+    EXPECT_EQ(after.at("Dbf1"),
+              without(before.at("Dbf1"), gone("Dbf1", [](auto r) { return r[0] == "O'NEIL"; })));
+    EXPECT_EQ(after.at("Dbf2"),
+              without(before.at("Dbf2"), gone("Dbf2", [&](auto r) { return jobsOfNeil.contains(r[0]); })));
+    EXPECT_EQ(after.at("Dbf4"),
+              without(before.at("Dbf4"), gone("Dbf4", [&](auto r) { return jobsOfNeil.contains(r[0]); })));
+    // Only the titled job's titles go; job 12 had no title mode, its stray title stays.
+    EXPECT_EQ(after.at("Dbf8"),
+              without(before.at("Dbf8"), gone("Dbf8", [](auto r) { return r[0] == "10"; })));
+    EXPECT_EQ(after.at("Dbf9b"),
+              without(before.at("Dbf9b"), gone("Dbf9b", [](auto r) { return r[2] == "O'NEIL"; })));
+    EXPECT_EQ(after.at("Dbf9h"),
+              without(before.at("Dbf9h"), gone("Dbf9h", [&](auto r) { return jobsOfNeil.contains(r[2]); })));
+    EXPECT_EQ(after.at("Dbf9i"), without(before.at("Dbf9i"), gone("Dbf9i", [](auto r) {
+                                             return r[0] == "700" || r[0] == "702";
+                                         })));
+    // The title lines of the titled copy 700 go; the untitled copy 702 keeps its (stray) title line.
+    EXPECT_EQ(after.at("Dbf9j"),
+              without(before.at("Dbf9j"), gone("Dbf9j", [](auto r) { return r[0] == "700"; })));
+    EXPECT_EQ(after.at("Dbf7"),
+              without(before.at("Dbf7"), gone("Dbf7", [](auto r) { return r[2] == "O'NEIL"; })));
+    EXPECT_EQ(n.customers, 1);
+    EXPECT_EQ(n.jobs, 2);
+    EXPECT_EQ(n.positions, 6);
+    EXPECT_EQ(n.titles, 1);
+    EXPECT_EQ(n.invoices, 2);
+    EXPECT_EQ(n.copies1, 2);
+    EXPECT_EQ(n.copies2, 2);
+    EXPECT_EQ(n.copies3, 1);
+    EXPECT_EQ(n.openItems, 2);
+
+    // The same holds for the files: a fresh look at the folder sees the same.
+    f.db.closeAll();
+    store::Database again(f.dir.path());
+    again.open();
+    EXPECT_EQ(fixture::snapshot(again), after);
+}
+
+TEST(CustomerDeletion, AnErrorInTheMiddleOfTheCascadeLeavesEveryTableAsItWas) {
+    // Break off after each number of deletions in turn: first record, in the positions, in the
+    // register, in the copies, at the last open item.
+    for (int breakAfter : {1, 2, 5, 9, 12, 14, 17, 19}) {
+        SCOPED_TRACE(breakAfter);
+        Folder f;
+        fixture::twoCustomers(f);
+        const auto before = fixture::snapshot(f.db);
+        ASSERT_TRUE(searchCustomers(f.db, "O'NEIL", SearchMode::WholeKey).found);
+        ui::ScriptedPrompter p;
+        p.answers({true, true});
+        int deletions = 0;
+        EXPECT_THROW(deleteCustomer(f.db, p, nullptr,
+                                    [&] {
+                                        if (++deletions == breakAfter) throw dbf::Error("Abbruch im Test");
+                                    }),
+                     dbf::Error);
+        EXPECT_EQ(fixture::snapshot(f.db), before);
+        // The handles read the restored records as well.
+        EXPECT_TRUE(searchCustomers(f.db, "O'NEIL", SearchMode::WholeKey).found);
+        EXPECT_EQ(jobsOfCustomer(f.db, "O'NEIL").size(), 2u);
+        f.db.closeAll();
+        store::Database again(f.dir.path());
+        again.open();
+        EXPECT_EQ(fixture::snapshot(again), before);
+    }
+}

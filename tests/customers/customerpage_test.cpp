@@ -1,0 +1,127 @@
+#include "customers/customerpage.h"
+#include "customers/customerwindows.h"
+#include "customers/fixture.h"
+#include "ui/modal.h"
+#include "ui/prompter.h"
+#include "ui/stringgrid.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace customers;
+
+namespace {
+
+template <class T> T* child(QWidget& w, const char* name) {
+    T* c = w.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+} // namespace
+
+TEST(CustomerPage, SearchChooseShowJobAndDeleteThroughTheControls) {
+    fixture::Folder f;
+    fixture::twoCustomers(f);
+    ui::ScriptedPrompter prompter;
+    ui::ScopedPrompter scoped(prompter);
+    CustomerPage page(f.db);
+    page.show();
+
+    auto* grid = child<ui::StringGrid>(page, "StringAlignGrid1");
+    auto* jobs = child<ui::StringGrid>(page, "StringAlignGrid3");
+    auto* invoices = child<ui::StringGrid>(page, "StringAlignGrid8");
+    auto* edit = child<QPushButton>(page, "BitBtn48");
+    auto* remove = child<QPushButton>(page, "BitBtn15");
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_FALSE(remove->isEnabled());
+
+    child<QLineEdit>(page, "Edit8")->setText("O'");
+    QTest::mouseClick(child<QPushButton>(page, "BitBtn12"), Qt::LeftButton);
+    EXPECT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->cell(0, 1), "O'NEIL");
+    EXPECT_EQ(jobs->rowCount(), 1); // no job has the key "O'"
+
+    page.onCustomerRow(1);
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_TRUE(remove->isEnabled());
+    EXPECT_EQ(jobs->rowCount(), 3);
+    EXPECT_EQ(jobs->cell(0, 1), "12");
+    EXPECT_EQ(jobs->cell(0, 2), "10");
+    EXPECT_EQ(invoices->cell(2, 1), "702");
+    EXPECT_EQ(child<QLineEdit>(page, "DBEdit13")->text(), "Patrick O'Neil");
+
+    QSignalSpy shown(&page, &CustomerPage::jobRequested);
+    page.onJobRow(2);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.at(0).at(0).toLongLong(), 10);
+    EXPECT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(jobs->rowCount(), 1);
+    page.onJobRow(1); // an empty list: nothing happens
+    EXPECT_EQ(shown.size(), 1);
+
+    // Delete the customer: two questions, the list is searched again with the search text.
+    child<QLineEdit>(page, "Edit8")->setText("O");
+    page.onSearchButton();
+    page.onCustomerRow(1);
+    prompter.answers({true, true});
+    QSignalSpy finished(&page, &CustomerPage::deletionFinished);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(prompter.questions().size(), 2);
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_EQ(grid->rowCount(), 1); // nothing begins with "O" any more
+}
+
+TEST(CustomerPage, NewSaveAndTheEditWindow) {
+    fixture::Folder f;
+    f.customer("ALT", "Alter Kunde");
+    ui::ScriptedPrompter prompter;
+    ui::ScopedPrompter scoped(prompter);
+    CustomerPage page(f.db);
+    page.show();
+    auto* key = child<QLineEdit>(page, "DBEdit6");
+    EXPECT_TRUE(key->isReadOnly());
+    QTest::mouseClick(child<QPushButton>(page, "BitBtn13"), Qt::LeftButton);
+    EXPECT_FALSE(key->isReadOnly());
+    QTest::keyClicks(key, "neu");
+    QTest::keyClicks(child<QLineEdit>(page, "DBEdit13"), "Neuer Kunde");
+    QTest::mouseClick(child<QPushButton>(page, "BitBtn14"), Qt::LeftButton);
+    EXPECT_TRUE(key->isReadOnly());
+    EXPECT_EQ(f.db.kunden().state(), dbf::State::Browse);
+    EXPECT_EQ(f.db.kunden().text("KUNDE"), "NEU");
+
+    // "&bearbeiten": window TForm66 changes the shown customer.
+    ui::ScriptedModalRunner runner;
+    ui::ScopedModalRunner scopedRunner(runner);
+    runner.then([](QDialog& d) {
+        auto* name = d.findChild<QLineEdit*>("DBEdit3");
+        ASSERT_NE(name, nullptr);
+        name->selectAll();
+        QTest::keyClicks(name, "Anderer Name");
+        QTest::mouseClick(d.findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+    });
+    page.onEdit();
+    EXPECT_EQ(runner.opened(), QStringList({"TForm66"}));
+    EXPECT_EQ(f.db.kunden().text("NAME1"), "Anderer Name");
+    EXPECT_EQ(f.db.kunden().state(), dbf::State::Browse);
+}
+
+TEST(CustomerWindows, PickerWritesTheChosenKeyIntoTheTargetField) {
+    fixture::Folder f;
+    f.customer("MEIER", "Hans Meier");
+    f.customer("O'NEIL", "Patrick O'Neil");
+    QLineEdit target;
+    CustomerPickWindow w(f.db, &target);
+    w.findChild<QLineEdit*>("Edit1")->setText("O'N");
+    w.onSearch();
+    auto* grid = w.findChild<ui::StringGrid*>("StringAlignGrid1");
+    EXPECT_EQ(grid->cell(0, 1), "O'NEIL");
+    grid->setRow(1);
+    w.onOk();
+    EXPECT_EQ(target.text(), "O'NEIL");
+}
