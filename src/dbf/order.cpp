@@ -140,6 +140,26 @@ void SortedIndex::build(std::vector<char>&& entries, qint64 count) {
     entries.shrink_to_fit();
 }
 
+void SortedIndex::writeTo(QByteArray& out) const {
+    for (const auto& chunk : chunks_)
+        out.append(chunk.data(), qsizetype(chunk.size()));
+}
+
+bool SortedIndex::readFrom(const char* data, qint64 count, int maxRecord) {
+    clear();
+    const int w = entryWidth_;
+    for (qint64 i = 0; i < count; ++i) {
+        const quint32 r = qFromBigEndian<quint32>(data + i * w + keyWidth_);
+        if (r < 1 || r > quint32(maxRecord)) return false;
+    }
+    for (qint64 i = 0; i < count; i += ChunkFill) {
+        const qint64 n = std::min(ChunkFill, count - i);
+        chunks_.emplace_back(data + i * w, data + (i + n) * w);
+    }
+    size_ = count;
+    return true;
+}
+
 SortedIndex::Pos SortedIndex::lowerBound(const char* key, int recordNumber) const {
     thread_local std::vector<char> probe;
     probe.resize(entryWidth_);

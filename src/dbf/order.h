@@ -56,6 +56,10 @@ public:
     void insert(const char* key, int recordNumber);
     bool remove(const char* key, int recordNumber);
     void clear();
+    // The entries in order, as one block (for the order cache beside the table).
+    void writeTo(QByteArray& out) const;
+    // Takes count sorted entries from data; false when a record number is outside 1..maxRecord.
+    bool readFrom(const char* data, qint64 count, int maxRecord);
 
     struct Pos {
         qint64 chunk = 0;

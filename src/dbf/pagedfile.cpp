@@ -72,13 +72,11 @@ void PagedFile::lockExclusive() {
 }
 
 void PagedFile::close() {
-    if (fd_ < 0)
-        return;
+    if (fd_ < 0) return;
     // Inside a transaction the changes must reach the file now (after their journal entries): the
     // journal undoes them by file name should the transaction fail.
     flush();
-    if (inTransaction_ && writable_)
-        ::fdatasync(fd_);
+    if (inTransaction_ && writable_) ::fdatasync(fd_);
     ::close(fd_);
     fd_ = -1;
     pages_.clear();
@@ -86,8 +84,7 @@ void PagedFile::close() {
 }
 
 void PagedFile::loadPage(qint64 index, Page& p) {
-    if (!p.data)
-        p.data.reset(new char[PageSize]);
+    if (!p.data) p.data.reset(new char[PageSize]);
     const qint64 off = index * PageSize;
     const qint64 avail = std::max<qint64>(0, std::min<qint64>(PageSize, diskSize_ - off));
     qint64 done = 0;
@@ -139,10 +136,8 @@ void PagedFile::read(qint64 off, char* dst, qint64 len) {
         qint64 done = 0;
         while (done < len) {
             const ssize_t n = ::pread(fd_, dst + done, len - done, off + done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                fail(QStringLiteral("Lesefehler"));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) fail(QStringLiteral("Lesefehler"));
             done += n;
         }
         return;

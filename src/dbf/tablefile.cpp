@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace dbf {
 
@@ -223,6 +224,11 @@ TableFile::TableFile(const QString& path, bool exclusive) : path_(path) {
 }
 
 TableFile::~TableFile() {
+    try {
+        saveCaches();
+    } catch (...) {
+        // An order cache that cannot be written is built again next time.
+    }
     journal_->impl().removeListener(this);
     journal_->impl().detach(file_.get());
     if (memo_) journal_->impl().detach(&memo_->file());
@@ -356,6 +362,7 @@ void TableFile::readHeader() {
         memo_ = std::make_unique<MemoFile>(memoPath, form, QFileInfo(memoPath).fileName());
     }
     lookups_.resize(layout_.size());
+    lookupSaved_.assign(layout_.size(), false);
 }
 
 void TableFile::writeHeader() {
@@ -423,7 +430,7 @@ void TableFile::writeRecord(int recordNumber, const char* data) {
     touchHeader();
     file_->write(offsetOf(recordNumber), data, recordLength_);
     updateIndexes(recordNumber, old.data(), data);
-    ++changeCount_;
+    changed();
 }
 
 int TableFile::appendRecord(const char* data) {
@@ -437,7 +444,7 @@ int TableFile::appendRecord(const char* data) {
     recordCount_ = recordNumber;
     writeHeader();
     updateIndexes(recordNumber, nullptr, data);
-    ++changeCount_;
+    changed();
     return recordNumber;
 }
 
@@ -452,7 +459,7 @@ void TableFile::emptyTable() {
         if (o.index) o.index->clear();
     for (auto& l : lookups_)
         l.reset();
-    ++changeCount_;
+    changed();
 }
 
 void TableFile::flush() {
@@ -492,6 +499,76 @@ QStringList TableFile::orderNames() const {
     return names;
 }
 
+void TableFile::changed() {
+    ++changeCount_;
+    for (Order& o : orders_)
+        o.saved = false;
+    std::fill(lookupSaved_.begin(), lookupSaved_.end(), false);
+}
+
+QString TableFile::cachePath(const QString& name) const {
+    QString safe = name;
+    safe.replace('/', '_');
+    return QDir(dir_).filePath("." + QFileInfo(path_).fileName() + "." + safe + ".order");
+}
+
+QByteArray TableFile::cacheStamp(const QString& key, int entryWidth) const {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path_).constData(), &st) != 0) return {};
+    return QStringLiteral("ORBORD2 %1 %2.%3 %4 %5 %6 %7 %8\n")
+        .arg(st.st_size)
+        .arg(qint64(st.st_mtim.tv_sec))
+        .arg(qint64(st.st_mtim.tv_nsec))
+        .arg(recordCount_)
+        .arg(recordLength_)
+        .arg(cp_->number())
+        .arg(entryWidth)
+        .arg(key)
+        .toUtf8();
+}
+
+bool TableFile::loadCache(const QString& name, const QString& key, SortedIndex& index) const {
+    if (journal_->active()) return false; // the file may not be what it was when the cache was written
+    QFile f(cachePath(name));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray stamp = cacheStamp(key, index.entryWidth());
+    if (stamp.isEmpty() || f.read(stamp.size()) != stamp) return false;
+    const qint64 bytes = qint64(recordCount_) * index.entryWidth();
+    if (f.size() != stamp.size() + bytes) return false;
+    const QByteArray data = f.read(bytes);
+    return data.size() == bytes && index.readFrom(data.constData(), recordCount_, recordCount_);
+}
+
+void TableFile::saveCache(const QString& name, const QString& key, const SortedIndex& index) const {
+    const QString path = cachePath(name);
+    QByteArray data = cacheStamp(key, index.entryWidth());
+    if (data.isEmpty() || index.size() != recordCount_) return;
+    index.writeTo(data);
+    QFile f(path + ".tmp");
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size()) {
+        f.remove();
+        return;
+    }
+    f.close();
+    QFile::remove(path);
+    QFile::rename(path + ".tmp", path);
+}
+
+void TableFile::saveCaches() {
+    if (journal_->active() || !file_->writable()) return;
+    file_->flush(); // the stamp must see the file as it stays
+    for (Order& o : orders_)
+        if (o.index && !o.saved && o.index->size() >= 4096) {
+            saveCache(o.name, o.key.text, *o.index);
+            o.saved = true;
+        }
+    for (size_t f = 0; f < lookups_.size(); ++f)
+        if (lookups_[f] && !lookupSaved_[f] && lookups_[f]->size() >= 4096) {
+            saveCache("#" + layout_[f].def.name, QStringLiteral("lookup"), *lookups_[f]);
+            lookupSaved_[f] = true;
+        }
+}
+
 void TableFile::rebuildOrder(int index) {
     Order& o = orders_[index];
     const int w = o.key.width + 4;
@@ -512,6 +589,7 @@ void TableFile::rebuildOrder(int index) {
     auto built = std::make_unique<SortedIndex>(o.key.width);
     built->build(std::move(entries), recordCount_);
     o.index = std::move(built);
+    o.saved = false;
 }
 
 void TableFile::regenerate() {
@@ -522,8 +600,17 @@ void TableFile::regenerate() {
 }
 
 SortedIndex& TableFile::order(int index) {
-    if (!orders_[index].index) rebuildOrder(index);
-    return *orders_[index].index;
+    Order& o = orders_[index];
+    if (!o.index) {
+        auto cached = std::make_unique<SortedIndex>(o.key.width);
+        if (loadCache(o.name, o.key.text, *cached)) {
+            o.index = std::move(cached);
+            o.saved = true;
+        } else {
+            rebuildOrder(index);
+        }
+    }
+    return *o.index;
 }
 
 void TableFile::makeLookupKey(int field, const char* record, char* out) const {
@@ -594,6 +681,15 @@ SortedIndex& TableFile::lookup(int field) {
     const FieldLayout& f = layout_[field];
     const int kw = (f.def.type == FieldType::Numeric || f.def.type == FieldType::Float) ? 8 : f.def.width;
     const int w = kw + 4;
+    if (lookupSaved_.size() != lookups_.size()) lookupSaved_.assign(lookups_.size(), false);
+    {
+        auto cached = std::make_unique<SortedIndex>(kw);
+        if (loadCache("#" + f.def.name, QStringLiteral("lookup"), *cached)) {
+            slot = std::move(cached);
+            lookupSaved_[field] = true;
+            return *slot;
+        }
+    }
     std::vector<char> entries(qint64(recordCount_) * w);
     const int batch = std::max(1, int(PagedFile::PageSize * 4 / recordLength_));
     std::vector<char> buf(qint64(batch) * recordLength_);
@@ -647,7 +743,7 @@ void TableFile::afterRollback() {
         o.key = KeyExpression::parse(o.key.text, layout_);
         o.index.reset();
     }
-    ++changeCount_;
+    changed();
     const auto handles = handles_;
     for (Table* t : handles)
         t->afterRollback();

@@ -96,6 +96,14 @@ private:
     void writeHeader();
     void touchHeader();
     void updateIndexes(int recordNumber, const char* oldData, const char* newData);
+    void changed(); // after every write: the saved orders no longer match the file
+    // Orders and look-ups are kept in a file beside the table when it closes, stamped with the
+    // table's size and time, and taken from there on the next first use while the stamp matches.
+    QString cachePath(const QString& name) const;
+    QByteArray cacheStamp(const QString& key, int entryWidth) const;
+    bool loadCache(const QString& name, const QString& key, SortedIndex& index) const;
+    void saveCache(const QString& name, const QString& key, const SortedIndex& index) const;
+    void saveCaches();
     void afterRollback();
     qint64 offsetOf(int recordNumber) const {
         return headerLength_ + qint64(recordNumber - 1) * recordLength_;
@@ -105,6 +113,7 @@ private:
         QString name;
         KeyExpression key;
         std::unique_ptr<SortedIndex> index;
+        bool saved = false; // the cache file beside the table holds exactly this index
     };
 
     QString path_;
@@ -126,6 +135,7 @@ private:
     FieldList defs_;
     std::vector<Order> orders_;
     std::vector<std::unique_ptr<SortedIndex>> lookups_; // per field, built on demand
+    std::vector<bool> lookupSaved_;
     std::vector<Table*> handles_;
     quint64 changeCount_ = 0;
 };

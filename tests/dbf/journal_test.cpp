@@ -107,8 +107,7 @@ TEST(Transaction, AHandleClosedInsideKeepsItsChangesAndRollbackStillUndoesThem) 
             f.change();
             f.a.close(); // the last handle on the file: it goes away inside the transaction
             f.b.close();
-            if (commit)
-                tx.commit();
+            if (commit) tx.commit();
         }
         f.a.open();
         f.b.open();

@@ -313,3 +313,63 @@ TEST(TableHeader, WritingClearsTheForeignIndexFlagAndWritesTheYearFrom1900) {
 }
 
 } // namespace
+
+namespace {
+
+// Orders are kept beside the table between runs; a table changed in between, by this program or
+// by another, must never be walked in a stale order.
+TEST(OrderCache, SavedOrdersAreUsedOnlyWhileTheTableIsUnchanged) {
+    testsupport::TempDir dir;
+    const QString path = dir.file("M.DBF");
+    Table::create(path, {charField("NR", 8)}, TableLevel::DBase4);
+    const int n = 5000;
+    {
+        Table t(path);
+        t.defineOrder("NR", "NR");
+        t.open();
+        for (int i = 0; i < n; ++i) {
+            t.append();
+            t.setText("NR", QString::number((i * 7919) % n).rightJustified(6, '0'));
+            t.post();
+        }
+        t.selectOrder("NR");
+        t.first();
+    }
+    EXPECT_TRUE(QFile::exists(dir.file(".M.DBF.NR.order")));
+    auto firstTwo = [&] {
+        Table t(path);
+        t.defineOrder("NR", "NR");
+        t.open();
+        t.selectOrder("NR");
+        t.first();
+        QStringList out{t.text("NR")};
+        t.next();
+        out << t.text("NR");
+        return out;
+    };
+    EXPECT_EQ(firstTwo(), QStringList({"000000", "000001"}));
+    // Another program rewrites a key behind our back.
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray all = f.readAll();
+        const int at = all.indexOf("000000");
+        ASSERT_GT(at, 0);
+        f.seek(at);
+        f.write("999999");
+    }
+    EXPECT_EQ(firstTwo(), QStringList({"000001", "000002"}));
+    // This program changes a key: the order saved at close follows.
+    {
+        Table t(path);
+        t.defineOrder("NR", "NR");
+        t.open();
+        t.selectOrder("NR");
+        t.last();
+        t.setText("NR", "      ");
+        t.post();
+    }
+    EXPECT_EQ(firstTwo(), QStringList({"", "000001"}));
+}
+
+} // namespace
