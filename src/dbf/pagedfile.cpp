@@ -16,7 +16,7 @@ namespace dbf {
 
 namespace {
 constexpr size_t MaxCleanPages = 256; // 16 MiB of read cache per file
-qint64 MaxDirtyPages = 1024;          // 64 MiB of unwritten changes before they go out
+qint64 MaxDirtyPages = 512;           // 32 MiB of unwritten changes per file before they go out
 } // namespace
 
 void PagedFile::setDirtyPageLimit(qint64 pages) {

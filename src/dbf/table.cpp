@@ -228,6 +228,42 @@ bool Field::isBlank() const {
     return table_->recNo_ == 0 || isBlankBytes(table_->buffer_.constData() + f.offset, f.def.width);
 }
 
+bool Field::contains(const QString& needle, Qt::CaseSensitivity cs) const {
+    table_->requireOpen();
+    const FieldLayout& f = table_->file_->layout().at(index_);
+    if (f.def.type != FieldType::Character && f.def.type != FieldType::Memo)
+        return text().contains(needle, cs);
+    if (f.def.type == FieldType::Memo && index_ < int(table_->memoEdits_.size()) &&
+        table_->memoEdits_[index_])
+        return table_->memoEdits_[index_]->contains(needle, cs);
+    if (needle.isEmpty()) return true;
+    if (table_->recNo_ == 0) return false;
+    const CodePage& cp = table_->file_->codePage();
+    QByteArray pattern = f.def.type == FieldType::Memo ? textToMemo(cp, needle) : cp.encode(needle);
+    QByteArray hay;
+    const char* data;
+    qsizetype size;
+    if (f.def.type == FieldType::Memo) {
+        const char* d = table_->buffer_.constData() + f.offset;
+        if (isBlankBytes(d, f.def.width)) return false;
+        const double block = parseNumber(d, f.def.width);
+        if (block <= 0) return false;
+        hay = table_->file_->memo()->read(qint64(block));
+        data = hay.constData();
+        size = hay.size();
+    } else {
+        data = table_->buffer_.constData() + f.offset;
+        size = f.def.width;
+    }
+    if (cs == Qt::CaseSensitive) return ::memmem(data, size, pattern.constData(), pattern.size()) != nullptr;
+    for (char& c : pattern)
+        c = static_cast<char>(cp.fold(static_cast<unsigned char>(c)));
+    if (hay.isEmpty() || hay.constData() != data) hay = QByteArray(data, size);
+    for (char& c : hay)
+        c = static_cast<char>(cp.fold(static_cast<unsigned char>(c)));
+    return ::memmem(hay.constData(), hay.size(), pattern.constData(), pattern.size()) != nullptr;
+}
+
 void Field::setText(const QString& value) {
     table_->beginWrite();
     const FieldLayout& f = table_->file_->layout().at(index_);
@@ -575,7 +611,12 @@ void Table::postIfEditing() {
 
 void Table::setCurrent(int recordNumber) {
     recNo_ = recordNumber;
-    file_->readRecord(recordNumber, buffer_.data());
+    // The step that found the record has just read it.
+    if (lastStepRecord_ == recordNumber && lastStepVersion_ == file_->changeCount() &&
+        qsizetype(stepScratch_.size()) == buffer_.size())
+        std::memcpy(buffer_.data(), stepScratch_.data(), stepScratch_.size());
+    else
+        file_->readRecord(recordNumber, buffer_.data());
     std::fill(memoEdits_.begin(), memoEdits_.end(), std::nullopt);
     emit cursorMoved();
 }
@@ -699,7 +740,9 @@ int Table::stepFrom(int from, bool forward, bool inclusive) {
         return i >= 0 && i < n ? v.records[i] : 0;
     }
 
-    std::vector<char> scratch;
+    std::vector<char>& scratch = stepScratch_;
+    lastStepRecord_ = 0;
+    lastStepVersion_ = file_->changeCount();
     if (orderIndex_ >= 0) {
         SortedIndex& ix = file_->order(orderIndex_);
         SortedIndex::Pos p;
@@ -717,7 +760,7 @@ int Table::stepFrom(int from, bool forward, bool inclusive) {
         }
         while (ix.valid(p)) {
             const int r = ix.recordNumber(p);
-            if (visible(r, scratch)) return r;
+            if (visible(r, scratch)) return lastStepRecord_ = r;
             p = forward ? ix.next(p) : ix.prior(p);
         }
         return 0;
@@ -725,7 +768,7 @@ int Table::stepFrom(int from, bool forward, bool inclusive) {
 
     int r = from == 0 ? (forward ? 1 : count) : (inclusive ? from : (forward ? from + 1 : from - 1));
     for (; r >= 1 && r <= count; r += forward ? 1 : -1)
-        if (visible(r, scratch)) return r;
+        if (visible(r, scratch)) return lastStepRecord_ = r;
     return 0;
 }
 
@@ -958,11 +1001,18 @@ bool Table::locate(const QString& fieldName, const QVariant& value, LocateOption
     }
 
     std::vector<char> rec(file_->recordLength());
+    int lastRead = 0;
     auto accept = [&](int r) {
+        lastRead = r;
         if (!visible(r, rec)) return false;
         return m(rec.data(), *this, r);
     };
     auto found = [&](int r) {
+        if (r == lastRead) { // the record was just read: no second read
+            stepScratch_ = rec;
+            lastStepRecord_ = r;
+            lastStepVersion_ = file_->changeCount();
+        }
         setCurrent(r);
         eof_ = bof_ = false;
         return true;

@@ -44,6 +44,9 @@ public:
     QDate date() const;     // invalid when empty
     bool boolean() const;   // T, t, Y, y are true
     bool isBlank() const;   // nothing written (blanks only)
+    // Whether the text of a character or memo field contains the given text; compared on the
+    // stored bytes, which makes searching a million long texts about as fast as reading them.
+    bool contains(const QString& needle, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
 
     // Writing puts a browsing record into edit state. A number that does not fit the field's width
     // throws dbf::Error instead of losing digits.
@@ -200,6 +203,9 @@ private:
     int orderIndex_ = -1;
     std::vector<std::pair<QString, QString>> orderDefs_; // name, key: defined on every open
     std::unique_ptr<View> view_;
+    std::vector<char> stepScratch_; // the record the last step read, for setCurrent
+    int lastStepRecord_ = 0;
+    quint64 lastStepVersion_ = 0;
     quint64 filterSerial_ = 0;
 };
 

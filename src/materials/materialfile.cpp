@@ -79,7 +79,7 @@ LongTextResult searchLongText(store::Database& db, const QString& order, const Q
     const int textM = m.fieldIndex(QStringLiteral("TEXT_M"));
     int done = 0;
     for (m.first(); !m.eof(); m.next()) {
-        if (m.field(textM).text().contains(needle, Qt::CaseSensitive)) {
+        if (m.field(textM).contains(needle, Qt::CaseSensitive)) {
             ++result.matches;
             if (int(result.rows.size()) < maxRows) result.rows.push_back(rowOf(m));
         }

@@ -373,3 +373,36 @@ TEST(OrderCache, SavedOrdersAreUsedOnlyWhileTheTableIsUnchanged) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FieldSearch, ContainsOnStoredBytesMatchesTheDecodedText) {
+    testsupport::TempDir dir;
+    const QString path = dir.file("M.DBF");
+    Table::create(path, {charField("KURZ", 20), memoField("LANG")}, TableLevel::DBase4);
+    Table t(path);
+    t.open();
+    t.append();
+    t.setText("KURZ", "Steckdose Größe 2");
+    t.setText("LANG", "Erste Zeile\nUnterputz-Schalter für Bäder\n€ 5");
+    t.post();
+    const struct {
+        const char* field;
+        const char* needle;
+        bool ci, expected;
+    } cases[] = {{"KURZ", "Größe", false, true},    {"KURZ", "GRÖSSE", true, false},
+                 {"KURZ", "GRÖßE", true, true},     {"KURZ", "dose g", true, true},
+                 {"KURZ", "dose g", false, false},  {"LANG", "für Bäder", false, true},
+                 {"LANG", "FÜR BÄDER", true, true}, {"LANG", "Zeile\nUnterputz", false, true},
+                 {"LANG", "€ 5", false, true},      {"LANG", "Zeile\rUnterputz", false, false},
+                 {"LANG", "", false, true},         {"LANG", "fehlt", true, false}};
+    for (const auto& c : cases) {
+        const Qt::CaseSensitivity cs = c.ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        EXPECT_EQ(t.field(c.field).contains(QString::fromUtf8(c.needle), cs), c.expected)
+            << c.field << " " << c.needle;
+        EXPECT_EQ(t.field(c.field).text().contains(QString::fromUtf8(c.needle), cs), c.expected)
+            << c.field << " " << c.needle;
+    }
+}
+
+} // namespace
