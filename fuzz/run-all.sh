@@ -6,7 +6,7 @@ build="$1"
 seconds="${2:-20}"
 corpus="$build/fuzz-corpus"
 "$build/fuzz/fuzz_seeds" "$corpus" >/dev/null
-for target in dbf_open_fuzz filter_fuzz; do
+for target in dbf_open_fuzz filter_fuzz formula_fuzz; do
     mkdir -p "$corpus/$target" "$build/fuzz-findings/$target"
     echo "fuzzing $target for ${seconds}s"
     "$build/fuzz/$target" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \

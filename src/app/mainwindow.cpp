@@ -1,7 +1,10 @@
 #include "mainwindow.h"
 
+#include "app/contentpages.h"
 #include "app/help.h"
 #include "app/infowindow.h"
+#include "customers/customerpage.h"
+#include "orders/jobview.h"
 #include "store/database.h"
 #include "ui/enterkey.h"
 #include "ui/guard.h"
@@ -218,12 +221,40 @@ MainWindow::MainWindow(store::Database& db, const MainWindowOptions& options, QW
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(1024 / 2, 768 / 2));
 
+    connectPages();
     connect(pages_, &QTabWidget::currentChanged, this, [this](int index) { onPageChanged(index); });
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget* old, QWidget* now) { onFocusChanged(old, now); });
+    focusConnection_ = connect(qApp, &QApplication::focusChanged, this,
+                               [this](QWidget* old, QWidget* now) { onFocusChanged(old, now); });
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The pages work on the job state and the hooks, which die with this object: their controls go
+    // first, and a field that loses the focus on the way (the job number field reloads its job when
+    // left) runs no handler any more.
+    disconnect(focusConnection_);
+    for (QWidget* w : findChildren<QWidget*>())
+        w->blockSignals(true);
+    delete takeCentralWidget();
+}
+
+void MainWindow::connectPages() {
+    auto* jobs = qobject_cast<JobsPage*>(page(MainPageId::Jobs));
+    auto* customers = qobject_cast<CustomersPage*>(page(MainPageId::Customers));
+    if (!jobs || !customers) return;
+    // A click in the customer's job list shows that job on the first page, in the customer page's
+    // variant of the job display.
+    connect(customers->customerPage(), &customers::CustomerPage::jobRequested, this,
+            ui::slot([this, jobs](qint64 number) {
+                showPage(MainPageId::Jobs);
+                jobs->jobView()->showJob(number, orders::JobEntry::CustomerPage);
+            }));
+    // A click in the customer's invoice list opens the duplicate invoice, which is not part of the
+    // program yet: the click shows nothing.
+}
+
+void MainWindow::showPage(MainPageId id) {
+    if (MainPage* p = page(id)) pages_->setCurrentWidget(p);
+}
 
 void MainWindow::buildTopBar(QWidget* parent, QVBoxLayout* layout) {
     auto* bar = new QFrame(parent);
@@ -387,10 +418,15 @@ void MainWindow::onPageChanged(int index) {
 
 void MainWindow::onFocusChanged(QWidget* old, QWidget* now) {
     // A page is left when the focus goes from one of its controls to another control of this
-    // window; a message box or dialog taking the focus leaves nothing.
-    if (!old || !now || now->window() != this) return;
+    // window; a message box or dialog taking the focus leaves nothing, and the focus coming back
+    // from it to the same page leaves nothing either. Hiding a page clears the focus before its
+    // successor gets it, so the comparison is with the last control of this window that had it.
+    if (!now || now->window() != this) return;
+    QWidget* before = lastFocus_ ? lastFocus_.data() : (old && old->window() == this ? old : nullptr);
+    lastFocus_ = now;
+    if (!before || before == now) return;
     for (MainPage* p : mainPages_) {
-        if (p->isAncestorOf(old) && !p->isAncestorOf(now)) {
+        if (p->isAncestorOf(before) && !p->isAncestorOf(now)) {
             const MainPageId id = p->pageId();
             ui::guarded([&] { discardOnPageExit(db_, id, hooks_); });
         }

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 
 class QTabWidget;
@@ -60,6 +61,9 @@ public:
     QTabWidget* pageControl() const { return pages_; }
     QTabWidget* otherPageControl() const { return otherPages_; }
     MainPage* page(MainPageId id) const;
+    // Shows a tab page as the program does from a handler; the page rules run as for the user's
+    // change.
+    void showPage(MainPageId id);
     // The grid with this objectName, nullptr when there is none.
     ui::StringGrid* grid(const QString& objectName) const;
 
@@ -69,6 +73,7 @@ public:
 private:
     void buildTopBar(QWidget* parent, class QVBoxLayout* layout);
     void buildPages();
+    void connectPages();
     void setUpGrids();
     void start();
     void onPageChanged(int index);
@@ -82,6 +87,10 @@ private:
     QTabWidget* pages_ = nullptr;
     QTabWidget* otherPages_ = nullptr;
     std::vector<MainPage*> mainPages_;
+    // The last control of this window that had the focus: a page is left when the focus comes to a
+    // control outside it, also when it was cleared on the way (a page being hidden clears it).
+    QPointer<QWidget> lastFocus_;
+    QMetaObject::Connection focusConnection_;
 };
 
 } // namespace app

@@ -1,5 +1,6 @@
 // The contents of the main window's pages. A subsystem that supplies the content of a page
 // returns its class here (see MainPage in mainpage.h).
+#include "app/contentpages.h"
 #include "app/mainpage.h"
 #include "app/masterdatapages.h"
 #include "app/systempage.h"
@@ -76,6 +77,19 @@ QWidget* evaluationsPage(QWidget* parent) {
 } // namespace
 
 MainPage* createMainPage(MainPageId id, MainContext& context, QWidget* parent) {
+    switch (id) {
+    case MainPageId::Jobs:
+        return new JobsPage(context, parent);
+    case MainPageId::Customers:
+        return new CustomersPage(context, parent);
+    case MainPageId::Materials:
+        return new MaterialsPage(context, parent);
+    case MainPageId::ServiceTexts:
+        return new ServiceTextsPage(context, parent);
+    case MainPageId::OpenItems:
+    case MainPageId::Other:
+        break;
+    }
     // Pages whose content comes with their subsystem are plain pages until then.
     return new MainPage(id, context, parent);
 }

@@ -55,7 +55,6 @@ int recordOfRow(ui::StringGrid* grid, int column, int row) {
 } // namespace
 
 CustomerPage::CustomerPage(store::Database& db, QWidget* parent) : QWidget(parent), db_(db) {
-    setObjectName(QStringLiteral("TabSheet2"));
     dbf::Table* k = &db_.table(QStringLiteral("Dbf1"));
 
     auto* layout = new QVBoxLayout(this);
@@ -311,6 +310,10 @@ void CustomerPage::pageChangedAway(ui::Prompter& prompter) {
         k.post();
     else
         k.cancel();
+    setButtonsAfterPageChange();
+}
+
+void CustomerPage::setButtonsAfterPageChange() {
     saveButton_->setEnabled(false);
     deleteButton_->setEnabled(false);
     editButton_->setEnabled(false);

@@ -47,6 +47,9 @@ public:
     // The main window changes to another page while the customer record is being edited: asks
     // "Änderungen Datensatz Kunde speichern?", posts or cancels, and sets the buttons back.
     void pageChangedAway(ui::Prompter& prompter);
+    // The buttons after that question was answered: "&Speichern", "&Löschen" and "&bearbeiten"
+    // disabled, "&Neu" enabled.
+    void setButtonsAfterPageChange();
 
     void setFieldsLocked(bool locked);
 

@@ -888,9 +888,6 @@ void Table::post() {
     std::fill(memoEdits_.begin(), memoEdits_.end(), std::nullopt);
     setState(State::Browse);
     file_->notifyWritten(this, recNo_);
-    for (Table* t : std::vector<Table*>{this})
-        t->emitDataChanged();
-    file_->notifyAll();
 }
 
 void Table::cancel() {
@@ -924,7 +921,7 @@ void Table::deleteRecord() {
     const int deleted = recNo_;
     buffer_[0] = '*';
     file_->writeRecord(deleted, buffer_.constData());
-    file_->notifyAll();
+    file_->notifyWritten(this, 0);
     int r = stepFrom(deleted, true, false);
     if (r != 0) {
         setCurrent(r);
@@ -947,7 +944,7 @@ void Table::undelete() {
     if (buffer_[0] != '*') return;
     buffer_[0] = ' ';
     file_->writeRecord(recNo_, buffer_.constData());
-    file_->notifyAll();
+    file_->notifyWritten(this, 0);
 }
 
 bool Table::locate(const QString& fieldName, const QVariant& value, LocateOptions options) {
@@ -1203,7 +1200,7 @@ void Table::emptyTable() {
     requireOpen();
     if (state_ == State::Edit || state_ == State::Insert) cancel();
     file_->emptyTable();
-    file_->notifyAll();
+    file_->notifyWritten(this, 0);
     clearCurrent();
 }
 

@@ -715,15 +715,15 @@ void TableFile::detach(Table* t) {
 }
 
 void TableFile::notifyWritten(Table* writer, int recordNumber) {
+    // Other handles standing on the written record read it again; every handle hears that the
+    // file changed (grids over it refill).
     const auto handles = handles_;
-    for (Table* t : handles)
-        if (t != writer && t->recNo() == recordNumber && t->state() == State::Browse) t->refreshFromFile();
-}
-
-void TableFile::notifyAll() {
-    const auto handles = handles_;
-    for (Table* t : handles)
-        t->refreshFromFile();
+    for (Table* t : handles) {
+        if (t != writer && (recordNumber == 0 || t->recNo() == recordNumber))
+            t->refreshFromFile();
+        else
+            t->emitDataChanged();
+    }
 }
 
 void TableFile::afterRollback() {

@@ -87,8 +87,8 @@ public:
 
     void attach(Table* t);
     void detach(Table* t);
+    // Tells the handles on the file that a record (0: any number of them) was written.
     void notifyWritten(Table* writer, int recordNumber);
-    void notifyAll();
 
 private:
     TableFile(const QString& path, bool exclusive);

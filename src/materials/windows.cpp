@@ -651,7 +651,6 @@ void DatanormWindow::importFile(datanorm::FileKind kind) {
 // Tab page "Material"
 
 MaterialPage::MaterialPage(store::Database& db, QWidget* parent) : QWidget(parent), db_(db) {
-    setObjectName(QStringLiteral("TabSheet3"));
     dbf::Table& m = db_.openTable(QStringLiteral("Dbf3"));
     auto* v = new QVBoxLayout(this);
     auto* s = new QGridLayout;
@@ -718,7 +717,12 @@ MaterialPage::MaterialPage(store::Database& db, QWidget* parent) : QWidget(paren
     memo_ = new ui::DbMemo(&m, QStringLiteral("TEXT_M"), this);
     memo_->setObjectName("DBMemo_TEXT_M");
     memo_->setLocked(true);
+    memo_->setMaximumHeight(110); // the list above keeps the height
     f->addWidget(memo_, 4, 0, 1, 8);
+    // The first column holds the long entries (number, supplier).
+    f->setColumnStretch(1, 2);
+    for (int c : {3, 5, 7})
+        f->setColumnStretch(c, 1);
     v->addLayout(f);
 
     auto* b = new QHBoxLayout;
@@ -817,6 +821,9 @@ void MaterialPage::searchLongText() {
 }
 
 void MaterialPage::chooseRow(int row) {
+    // A row without a material (the list is shorter than the grid) chooses nothing and leaves the
+    // record alone, also while it is being changed.
+    if (grid_->cell(0, row).isEmpty()) return;
     if (selectMaterialRow(db_, grid_->cell(0, row))) {
         editBtn_->setEnabled(true);
         copyBtn_->setEnabled(true);
@@ -885,6 +892,9 @@ void MaterialPage::onCopy() {
     editBtn_->setEnabled(false);
     copyBtn_->setEnabled(false);
     saveBtn_->setEnabled(true);
+    // The copy is saved; the notice invites changes to it before "&Speichern", so the record is
+    // opened for them as "&Bearbeiten" does (the unlocked fields alone would not take input).
+    editMaterial(db_);
     lock(false, true);
     fields_.front()->setFocus();
 }
@@ -897,11 +907,24 @@ void MaterialPage::onImport() {
 
 void MaterialPage::pageExit() {
     if (!leaveMaterialPage(db_)) return;
+    setControlsAfterPageExit();
+}
+
+void MaterialPage::setControlsAfterPageExit() {
     lock(true);
     saveBtn_->setEnabled(false);
     newBtn_->setEnabled(true);
     deleteBtn_->setEnabled(true);
     editBtn_->setEnabled(true);
+}
+
+void MaterialPage::setControlsAfterPageChange() {
+    lock(true);
+    newBtn_->setEnabled(true);
+    saveBtn_->setEnabled(false);
+    deleteBtn_->setEnabled(false);
+    editBtn_->setEnabled(false);
+    copyBtn_->setEnabled(false);
 }
 
 } // namespace materials

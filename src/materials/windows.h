@@ -170,6 +170,12 @@ public:
     void onImport();
     // TabSheet3Exit: cancels a change in progress.
     void pageExit();
+    // The controls after the exit rule cancelled a change: fields and long text locked, "&Speichern"
+    // disabled, "&Neu", "&Löschen" and "&Bearbeiten" enabled.
+    void setControlsAfterPageExit();
+    // The controls after the page-change question about a change was answered: fields locked,
+    // "&Neu" enabled, "&Speichern", "&Löschen", "&Bearbeiten" and "&Kopieren" disabled.
+    void setControlsAfterPageChange();
 
 private:
     void fill(const std::vector<MaterialRow>& rows, bool clear, int firstRow = 1);

@@ -8,7 +8,9 @@ namespace orders {
 // creation, used by the position work.
 struct JobState {
     qint64 jobNumber = 0; // NR of the job shown on the first page
-    QString titleMode;    // the job's TITEL mark: positions are grouped by titles when "J"
+    // The job's TITEL mark, "J" or "N": positions are grouped by titles only when it is "J" (a job
+    // whose mark was never set, as after a cancelled creation, is a job without titles).
+    QString titleMode = QStringLiteral("N");
     int titleNumber = 0;  // title into which the next new position goes
     int nextPosition = 0; // position number proposed for the next new position
 

@@ -66,6 +66,7 @@ JobView::JobView(store::Database& db, JobState& state, QWidget* parent)
     number_->setDecimals(0);
     number_->setMaxLength(6);
     number_->setToolTip(QStringLiteral("Auftrags-Nummer eingeben"));
+    number_->setMaximumWidth(90); // six digits
     top->addWidget(number_);
     previous_ = button(this, "SpeedButton2", QStringLiteral("<"), QStringLiteral("Auftrag zurück"));
     next_ = button(this, "SpeedButton1", QStringLiteral(">"), QStringLiteral("Auftrag vor"));
@@ -114,6 +115,12 @@ JobView::JobView(store::Database& db, JobState& state, QWidget* parent)
     weekRow->addWidget(week_);
     weekRow->addWidget(new QLabel(QStringLiteral("KW"), this));
     head->addLayout(weekRow, 3, 2);
+    // The customer lines and the object carry the longest texts of the header.
+    for (QLineEdit* e : {lines_[0], lines_[1], lines_[2], object_})
+        e->setMinimumWidth(260);
+    head->setColumnStretch(1, 3);
+    head->setColumnStretch(4, 1);
+    head->setColumnStretch(6, 1);
 
     head->addWidget(new QLabel(QStringLiteral("Summe:"), this), 0, 3);
     auto* sum = boundReadOnly(this, jobs, "DBEdit25", "G_BETRAG");
@@ -157,6 +164,7 @@ JobView::JobView(store::Database& db, JobState& state, QWidget* parent)
             grid->alignRight({2});
         }
         grid->setEditable(false);
+        grid->setMaximumHeight(120); // the positions below get the height
         l->addWidget(grid, 1, 0, 1, 4);
         boxes->addWidget(box);
     };

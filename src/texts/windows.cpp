@@ -375,7 +375,6 @@ SearchChooserWindow::SearchChooserWindow(store::Database& db, QWidget* parent) :
 // Tab page "Leistungstexte"
 
 ServiceTextPage::ServiceTextPage(store::Database& db, QWidget* parent) : QWidget(parent), db_(db) {
-    setObjectName(QStringLiteral("TabSheet4"));
     dbf::Table& t = db_.openTable(QStringLiteral("Dbf6"));
     db_.openTable(QStringLiteral("Dbf9c"));
     auto* v = new QVBoxLayout(this);
@@ -396,8 +395,8 @@ ServiceTextPage::ServiceTextPage(store::Database& db, QWidget* parent) : QWidget
     grid_ = new ui::DataGrid(this);
     grid_->setObjectName("DBGrid2");
     grid_->setColumns({{"TEXT_NR", QStringLiteral("Text-Nr.")},
-                       {"ME", {}},
-                       {"SUCH_TEX1", QStringLiteral("Kurz-Text")},
+                       {"ME", {}, 45},
+                       {"SUCH_TEX1", QStringLiteral("Kurz-Text"), 220},
                        {"LO_VOR", QStringLiteral("Zeit-Vorg.")},
                        {"LOHN_VK", QStringLiteral("VK (Lohn)")},
                        {"LOHN_EK", QStringLiteral("EK (Lohn)")},
@@ -448,7 +447,8 @@ ServiceTextPage::ServiceTextPage(store::Database& db, QWidget* parent) : QWidget
     memo_ = new ui::DbMemo(&t, QStringLiteral("TEXT2"), this);
     memo_->setObjectName("DBMemo3");
     memo_->setLocked(true);
-    f->addWidget(memo_, 1, 2, 2, 2);
+    memo_->setMaximumHeight(90);     // the list above keeps the height
+    f->addWidget(memo_, 1, 2, 1, 2); // "Minuten/Einheit" stands below it, after the minutes
     jumbo_ = new QRadioButton(QStringLiteral("JUMBO (Material usw. hinterlegt)"), this);
     jumbo_->setObjectName("RadioButton1");
     jumbo_->setAutoExclusive(false);
@@ -531,6 +531,12 @@ void ServiceTextPage::lockFields(bool locked) {
         }
     memo_->setLocked(locked);
     memo_->setEnabled(true);
+}
+
+void ServiceTextPage::setControlsAfterPageChange() {
+    lockFields(true);
+    for (auto* b : {newBtn_, editBtn_, saveBtn_, deleteBtn_, materialBtn_, copyBtn_})
+        b->setEnabled(b == newBtn_);
 }
 
 void ServiceTextPage::numberLeft() {

@@ -125,6 +125,10 @@ public:
     void onCopy();
     double ekTotal() const;
     double vkTotal() const;
+    // The controls after the page-change question about a text being changed was answered: the
+    // fields locked, "&neu" enabled, "&bearbeiten", "&speichern", "&löschen", "&Material" and
+    // "&Kopieren" disabled.
+    void setControlsAfterPageChange();
 
 private:
     void showTotals(const Totals& t);

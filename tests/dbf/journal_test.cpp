@@ -185,7 +185,10 @@ TEST(Transaction, AJournalCutOffWhileBeingWrittenIsIgnoredWhereItEnds) {
     Table::create(dir.file("A.DBF"), {charField("K", 10)}, TableLevel::DBase3);
     QFile j(dir.file(Journal::fileName()));
     ASSERT_TRUE(j.open(QIODevice::WriteOnly));
-    j.write("ORBJRNL1B\x05\x00A.DBF\x00\x00\x00\x00\x00\x00\x00\x00\xff\xff", 30); // entry cut short
+    // An entry cut short: kind, name length 5, "A.DBF", then only part of the offset.
+    QByteArray cut("ORBJRNL1B");
+    cut.append(char(5)).append(char(0)).append("A.DBF").append(QByteArray(8, '\0')).append("\xff\xff");
+    j.write(cut);
     j.close();
     const QByteArray before = [&] {
         QFile f(dir.file("A.DBF"));

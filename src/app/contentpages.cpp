@@ -1,0 +1,95 @@
+#include "app/contentpages.h"
+
+#include "app/help.h"
+#include "customers/customerpage.h"
+#include "materials/windows.h"
+#include "orders/jobview.h"
+#include "positions/entrywidget.h"
+#include "store/database.h"
+#include "texts/windows.h"
+#include "ui/guard.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <utility>
+
+namespace app {
+
+namespace {
+
+// The help topic of the import button; the other controls of the material page share the page's.
+constexpr int importHelpTopic = 23;
+
+// The content fills the page; its margins are the page's.
+void host(MainPage* page, QWidget* content) {
+    content->layout()->setContentsMargins(0, 0, 0, 0);
+    page->pageLayout()->addWidget(content, 1);
+}
+
+} // namespace
+
+JobsPage::JobsPage(MainContext& context, QWidget* parent)
+    : MainPage(MainPageId::Jobs, context, parent), view_(new orders::JobView(context.db, context.job, this)),
+      entry_(new positions::PositionEntry(context.db, context.job, view_, this)) {
+    host(this, view_);
+    pageLayout()->addWidget(entry_);
+    // The rules have already saved or discarded a position being entered; the entry leaves its
+    // entry state and disables its position buttons.
+    context.hooks.positionsAsked = [this] { entry_->leavePage(); };
+}
+
+CustomersPage::CustomersPage(MainContext& context, QWidget* parent)
+    : MainPage(MainPageId::Customers, context, parent),
+      content_(new customers::CustomerPage(context.db, this)) {
+    host(this, content_);
+    // The rules have already saved or discarded the record; the page sets its buttons and fields
+    // back to browsing.
+    context.hooks.customerAsked = [this] {
+        content_->setFieldsLocked(true);
+        content_->setButtonsAfterPageChange();
+    };
+    context.hooks.customerExited = [this] { content_->leavePage(); };
+}
+
+MaterialsPage::MaterialsPage(MainContext& context, QWidget* parent)
+    : MainPage(MainPageId::Materials, context, parent),
+      content_(new materials::MaterialPage(context.db, this)) {
+    host(this, content_);
+    if (auto* import = content_->findChild<QPushButton*>(QStringLiteral("BitBtnEinlesen")))
+        setHelpTopic(import, importHelpTopic);
+    context.hooks.materialAsked = [this] { content_->setControlsAfterPageChange(); };
+    context.hooks.materialExited = [this] { content_->setControlsAfterPageExit(); };
+}
+
+ServiceTextsPage::ServiceTextsPage(MainContext& context, QWidget* parent)
+    : MainPage(MainPageId::ServiceTexts, context, parent),
+      content_(new texts::ServiceTextPage(context.db, this)) {
+    host(this, content_);
+    context.hooks.serviceTextAsked = [this] { content_->setControlsAfterPageChange(); };
+}
+
+void CustomersPage::showEvent(QShowEvent* event) {
+    MainPage::showEvent(event);
+    if (std::exchange(shownBefore_, true)) return;
+    auto* search = content_->findChild<QLineEdit*>(QStringLiteral("Edit8"));
+    if (search && search->text().trimmed().isEmpty()) ui::guarded([this] { content_->onSearchButton(); });
+}
+
+void MaterialsPage::showEvent(QShowEvent* event) {
+    MainPage::showEvent(event);
+    if (std::exchange(shownBefore_, true)) return;
+    auto* number = content_->findChild<QLineEdit*>(QStringLiteral("Edit9"));
+    if (number && number->text().trimmed().isEmpty()) ui::guarded([this] { content_->searchNumber(true); });
+}
+
+void ServiceTextsPage::showEvent(QShowEvent* event) {
+    MainPage::showEvent(event);
+    // The handlers of the page open the tables they need; the list shows the catalogue at once.
+    ui::guarded([this] {
+        context().db.openTable(QStringLiteral("Dbf6"));
+        context().db.openTable(QStringLiteral("Dbf9c"));
+    });
+}
+
+} // namespace app

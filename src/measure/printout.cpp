@@ -1,0 +1,266 @@
+#include "measure/printout.h"
+
+#include "dbf/error.h"
+#include "report/layout.h"
+#include "report/render.h"
+#include "store/database.h"
+#include "store/masterdata.h"
+#include "text/format.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace measure {
+
+namespace {
+
+struct Line {
+    int title = 0;
+    int position = 0;
+    QString kind, text, unit, sign;
+    double quantity = 0;
+};
+
+// One printed row: a line of the sheet or the total of a position.
+struct Row {
+    bool total = false;
+    bool first = false;
+    const Line* line = nullptr;
+    int title = 0, position = 0;
+    double sum = 0;
+    QString unit;
+};
+
+QString fixed3(double v) {
+    return text::printf(QStringLiteral("%9.3F"), v).trimmed();
+}
+
+// The rows in printing order: titles ascending, positions ascending within a title, the lines of a
+// position in record order, then its total row.
+std::vector<Row> buildRows(const std::vector<Line>& lines) {
+    std::map<int, std::set<int>> positions;
+    for (const Line& l : lines)
+        positions[l.title].insert(l.position);
+    std::map<std::pair<int, int>, std::vector<const Line*>> byPosition;
+    for (const Line& l : lines)
+        byPosition[{l.title, l.position}].push_back(&l);
+    std::vector<Row> rows;
+    QString unit; // the unit last seen on a counted line, kept across positions
+    for (const auto& [title, numbers] : positions) {
+        for (int number : numbers) {
+            double sum = 0;
+            bool first = true;
+            for (const Line* l : byPosition[{title, number}]) {
+                Row r;
+                r.line = l;
+                r.first = first;
+                r.title = title;
+                r.position = number;
+                first = false;
+                if (l->kind != QLatin1String("T") && l->quantity != 0) {
+                    if (l->sign == QLatin1String("+"))
+                        sum += l->quantity;
+                    else if (l->sign == QLatin1String("-"))
+                        sum -= l->quantity;
+                    unit = l->unit;
+                }
+                rows.push_back(r);
+            }
+            Row t;
+            t.total = true;
+            t.title = title;
+            t.position = number;
+            t.sum = sum;
+            t.unit = unit;
+            rows.push_back(t);
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+report::PageModel measurementPrintout(store::Database& db, qint64 jobNumber, const QDate& today) {
+    dbf::Table& jobs = db.openTable(QStringLiteral("Dbf2"));
+    if (!jobs.locate(QStringLiteral("NR"), jobNumber)) return {};
+    store::MasterData master(db);
+
+    // The job's lines in record order, read once through the main handle; its filter and record are
+    // restored afterwards.
+    dbf::Table& t = db.openTable(QStringLiteral("Dbf9"));
+    if (t.state() == dbf::State::Edit || t.state() == dbf::State::Insert) t.post();
+    const bool wasFiltered = t.filtered();
+    const QString oldFilter = t.filterText();
+    const int here = t.recNo();
+    t.setFilter(dbf::Filter::equals(QStringLiteral("AUF_NR"), jobNumber));
+    t.setFiltered(true);
+    std::vector<Line> lines;
+    for (t.first(); !t.eof(); t.next())
+        lines.push_back({int(t.integer(QStringLiteral("TITEL"))), int(t.integer(QStringLiteral("POSITION"))),
+                         t.text(QStringLiteral("KZ")), t.text(QStringLiteral("AUFMASS")),
+                         t.text(QStringLiteral("ME")), t.text(QStringLiteral("POS_NEG")),
+                         t.number(QStringLiteral("MENGE"))});
+    t.setFiltered(false);
+    if (!oldFilter.isEmpty()) t.setFilter(oldFilter);
+    t.setFiltered(wasFiltered);
+    if (here > 0) t.goTo(here);
+
+    const std::vector<Row> rows = buildRows(lines);
+
+    using report::Align;
+    using report::Font;
+    report::Report rep;
+    const Font base = Font::pixels(13);
+    const Font bold = base.withBold();
+    report::Band& title = rep.addTitle(72);
+    title.addText("KundeKopf", {0, 0, 80, 6}, QStringLiteral("Kunde / Objekt:"), bold.withUnderline());
+    title.addText("Anrede", {0, 7, 90, 5}, jobs.text(QStringLiteral("ANREDE")), base);
+    title.addText("Name", {0, 12, 90, 5}, jobs.text(QStringLiteral("L_NAME")), base);
+    title.addText("Strasse", {0, 17, 90, 5}, jobs.text(QStringLiteral("L_STRASSE")), base);
+    title.addText("Ort", {0, 22, 90, 5},
+                  (jobs.text(QStringLiteral("L_PLZ")) + QLatin1Char(' ') + jobs.text(QStringLiteral("L_ORT")))
+                      .trimmed(),
+                  base);
+    title.addText("Firma", {100, 0, 90, 8}, master.firma(), Font::pixels(21, true));
+    title.addText("FirmaStrasse", {100, 9, 90, 5}, master.text(QStringLiteral("STRASSE")), base);
+    title.addText("FirmaOrt", {100, 14, 90, 5}, master.text(QStringLiteral("ORT")), base);
+    title.addText("Tel", {100, 19, 90, 5}, QStringLiteral("Tel.; ") + master.text(QStringLiteral("TEL")),
+                  base);
+    title.addText("Fax", {100, 24, 90, 5}, QStringLiteral("Fax: ") + master.text(QStringLiteral("FAX")),
+                  base);
+    title.addText("Mail", {100, 29, 90, 5}, QStringLiteral("Mail: ") + master.text(QStringLiteral("MAIL")),
+                  base);
+    title.addText("Aufmass", {0, 42, 60, 7}, QStringLiteral("AUFMASS"), Font::pixels(16, true));
+    title.addText("AuftragNr", {0, 50, 120, 5},
+                  QStringLiteral("zu Angebot/Auftrag Nr.: ") + QString::number(jobNumber), base);
+    title.addText("Datum", {140, 50, 50, 5}, text::date(today), base, Align::Right);
+    title.addFrame("Rahmen", {0, 60, 190, 8});
+    title.addText("KopfTit", {0, 61.5, 8, 5}, QStringLiteral("Tit"), bold, Align::Right);
+    title.addText("KopfPos", {9, 61.5, 8, 5}, QStringLiteral("Pos"), bold, Align::Right);
+    title.addText("KopfText", {20, 61.5, 90, 5}, QStringLiteral("Text / Berechnung"), bold);
+    title.addText("KopfZwischen", {113, 61.5, 38, 5}, QStringLiteral("Zwischen-Summe"), bold, Align::Right);
+    title.addText("KopfGesamt", {153, 61.5, 37, 5}, QStringLiteral("Gesamt"), bold, Align::Right);
+
+    report::Band& detail = rep.addDetail(5);
+    auto& cTitle = detail.addText("Tit", {0, 0, 8, 5}, {}, base, Align::Right);
+    auto& cPos = detail.addText("Pos", {9, 0, 8, 5}, {}, base, Align::Right);
+    auto& cText = detail.addText("Text", {20, 0, 92, 5}, {}, base);
+    auto& cResult = detail.addText("Ergebnis", {113, 0, 27, 5}, {}, base, Align::Right);
+    auto& cUnit = detail.addText("Einheit", {141, 0, 11, 5}, {}, base);
+    auto& cTotal = detail.addText("Gesamt", {153, 0, 25, 5}, {}, base, Align::Right);
+    auto& cTotalUnit = detail.addText("GesamtEinheit", {179, 0, 11, 5}, {}, base);
+    report::Band& space = detail.addChild(4);
+
+    size_t next = 0;
+    bool lastWasTotal = false;
+    rep.onStart = [&](report::Context&) {
+        next = 0;
+        lastWasTotal = false;
+    };
+    space.beforePrint = [&](report::Band& b, report::Context&) { b.visible = lastWasTotal; };
+    rep.needData = [&](report::Context&) {
+        if (next >= rows.size()) return false;
+        const Row& r = rows[next++];
+        detail.clearTexts();
+        for (report::TextElement* e : {&cTitle, &cPos, &cText, &cResult, &cUnit, &cTotal, &cTotalUnit})
+            e->font = base;
+        lastWasTotal = r.total;
+        if (r.total) {
+            cText.text = QStringLiteral("Gesamt Tit. %1 / Pos. %2").arg(r.title).arg(r.position);
+            cTotal.text = fixed3(r.sum);
+            cTotalUnit.text = r.unit;
+            cText.font = cTotal.font = cTotalUnit.font = bold;
+            return true;
+        }
+        const Line& l = *r.line;
+        if (r.first) {
+            cTitle.text = QString::number(r.title);
+            cPos.text = QString::number(r.position);
+            cTitle.font = cPos.font = bold;
+        }
+        cText.text = l.text;
+        if (l.kind == QLatin1String("T")) {
+            if (r.first) cText.font = bold;
+        } else if (l.quantity != 0) {
+            cResult.text = fixed3(l.quantity);
+            cUnit.text = l.unit;
+        }
+        return true;
+    };
+    return report::layout(rep);
+}
+
+bool printMeasurement(store::Database& db, qint64 jobNumber, const QDate& today, report::Target& target) {
+    const report::PageModel model = measurementPrintout(db, jobNumber, today);
+    if (model.empty()) return false;
+    return target.output(model);
+}
+
+int printCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    QString data, kind, pdf;
+    qint64 job = 0;
+    QStringList rest;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if ((a == QLatin1String("--data") || a == QLatin1String("--pdf")) && i + 1 < args.size()) {
+            (a == QLatin1String("--data") ? data : pdf) = args[++i];
+        } else if (a.startsWith(QLatin1String("--"))) {
+            err << "Unbekannte Option: " << a << Qt::endl;
+            return 2;
+        } else {
+            rest << a;
+        }
+    }
+    const QString usage =
+        QStringLiteral("Aufruf: orbantis print --data VERZEICHNIS aufmass AUFTRAGSNR --pdf DATEI");
+    if (rest.size() != 2 || pdf.isEmpty()) {
+        err << usage << Qt::endl;
+        return 2;
+    }
+    kind = rest[0];
+    bool ok = false;
+    job = rest[1].toLongLong(&ok);
+    if (kind != QLatin1String("aufmass")) {
+        err << "Unbekannte Druckart: " << kind << " (möglich: aufmass)" << Qt::endl;
+        return 2;
+    }
+    if (!ok || job <= 0) {
+        err << "Ungültige Auftrags-Nr.: " << rest[1] << Qt::endl;
+        return 2;
+    }
+    const QString folder = store::resolveDataFolder(data);
+    if (!QFileInfo(folder).isDir()) {
+        err << "Das Datenverzeichnis " << QDir::toNativeSeparators(folder) << " gibt es nicht." << Qt::endl;
+        return 1;
+    }
+    try {
+        store::Database db(folder);
+        db.open();
+        if (!db.openTable(QStringLiteral("Dbf2")).locate(QStringLiteral("NR"), job)) {
+            err << "Unter der Nummer " << job << " gibt es keinen Auftrag." << Qt::endl;
+            return 1;
+        }
+        report::PdfTarget target(pdf, QStringLiteral("Aufmass %1").arg(job));
+        const report::PageModel model = measurementPrintout(db, job, QDate::currentDate());
+        if (model.empty()) {
+            err << "Zum Auftrag " << job << " gibt es keine Aufmass-Zeilen; es wurde nichts gedruckt."
+                << Qt::endl;
+            return 1;
+        }
+        if (!target.output(model)) {
+            err << "Die PDF-Datei konnte nicht geschrieben werden: " << target.error << Qt::endl;
+            return 1;
+        }
+        out << "Aufmass zu Auftrag " << job << " gespeichert in " << QDir::toNativeSeparators(pdf) << " ("
+            << model.pages.size() << " Seite(n))" << Qt::endl;
+        return 0;
+    } catch (const dbf::Error& e) {
+        err << "Fehler beim Lesen der Daten: " << e.message() << Qt::endl;
+        return 1;
+    }
+}
+
+} // namespace measure

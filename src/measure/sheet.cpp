@@ -1,0 +1,314 @@
+#include "measure/sheet.h"
+
+#include "measure/formula.h"
+#include "store/database.h"
+#include "text/format.h"
+#include "ui/prompter.h"
+
+#include <algorithm>
+#include <map>
+
+namespace measure {
+
+namespace {
+
+const QString kAufNr = QStringLiteral("AUF_NR");
+const QString kTitel = QStringLiteral("TITEL");
+const QString kPosition = QStringLiteral("POSITION");
+const QString kMenge = QStringLiteral("MENGE");
+
+struct Line {
+    int record = 0;
+    int title = 0;
+    int position = 0;
+};
+
+// The handle filtered to the job, in record order (the window asks for an order the table does
+// not hold, which leaves record order).
+dbf::Table& sheetHandle(store::Database& db, qint64 job) {
+    dbf::Table& t = db.openTable(QStringLiteral("Dbf9"));
+    t.selectOrder(QStringLiteral("AUFM_TIT;AUFM_POS"));
+    const QString filter = dbf::Filter::equals(kAufNr, job).text();
+    if (!t.filtered() || t.filterText() != filter) {
+        t.setFilter(dbf::Filter::equals(kAufNr, job));
+        t.setFiltered(true);
+    }
+    return t;
+}
+
+// The job's lines in record order; the handle stays on the record it stood on.
+std::vector<Line> jobLines(dbf::Table& t) {
+    std::vector<Line> out;
+    const int here = t.recNo();
+    if (t.state() == dbf::State::Edit || t.state() == dbf::State::Insert) t.post();
+    for (t.first(); !t.eof(); t.next())
+        out.push_back({t.recNo(), int(t.integer(kTitel)), int(t.integer(kPosition))});
+    if (here > 0) t.goTo(here);
+    return out;
+}
+
+void cancelPending(dbf::Table& t) {
+    if (t.state() == dbf::State::Edit || t.state() == dbf::State::Insert) t.cancel();
+}
+
+} // namespace
+
+MeasureSheet::MeasureSheet(store::Database& db, ui::Prompter& prompter, qint64 jobNumber)
+    : db_(db), prompter_(prompter), job_(jobNumber) {
+    dbf::Table& t = sheetHandle(db_, job_);
+    for (const Line& l : jobLines(t))
+        lastTitle_ = std::max(lastTitle_, l.title);
+    for (const Line& l : jobLines(t))
+        if (l.title == lastTitle_) lastPosition_ = std::max(lastPosition_, l.position);
+}
+
+dbf::Table& MeasureSheet::lines() {
+    return db_.openTable(QStringLiteral("Dbf9"));
+}
+
+std::vector<QStringList> MeasureSheet::rows() {
+    dbf::Table& t = sheetHandle(db_, job_);
+    std::vector<Line> all = jobLines(t);
+    std::stable_sort(all.begin(), all.end(), [](const Line& a, const Line& b) {
+        return a.title != b.title ? a.title < b.title : a.position < b.position;
+    });
+    const int here = t.recNo();
+    std::vector<QStringList> out;
+    for (const Line& l : all) {
+        if (int(out.size()) >= sheetRowLimit) break;
+        t.goTo(l.record);
+        const double menge = t.number(kMenge);
+        out.push_back({l.title < 1 ? QString() : QString::number(l.title), QString::number(l.position),
+                       t.text(QStringLiteral("E_POS")), t.text(QStringLiteral("KZ")),
+                       t.text(QStringLiteral("AUFMASS")), menge == 0 ? QString() : text::fixed(menge, 2),
+                       t.text(QStringLiteral("ME")), t.text(QStringLiteral("POS_NEG")),
+                       QString::number(l.record)});
+    }
+    if (here > 0) t.goTo(here);
+    return out;
+}
+
+void MeasureSheet::newLine() {
+    dbf::Table& t = sheetHandle(db_, job_);
+    cancelPending(t);
+    t.append();
+    t.setInteger(kAufNr, job_);
+    t.setInteger(kTitel, lastTitle_);
+    t.setInteger(kPosition, lastPosition_);
+}
+
+void MeasureSheet::editLine() {
+    dbf::Table& t = lines();
+    if (t.recNo() > 0 && !t.eof()) t.edit();
+}
+
+bool MeasureSheet::selectRecord(int record) {
+    dbf::Table& t = sheetHandle(db_, job_);
+    cancelPending(t);
+    for (t.first(); !t.eof(); t.next())
+        if (t.recNo() == record) return true;
+    return false;
+}
+
+void MeasureSheet::kindLeft() {
+    dbf::Table& t = lines();
+    if (t.text(QStringLiteral("KZ")) != QLatin1String("B")) return;
+    if (t.text(QStringLiteral("POS_NEG")).isEmpty())
+        t.setText(QStringLiteral("POS_NEG"), QStringLiteral("+"));
+    if (t.text(QStringLiteral("ME")).isEmpty()) t.setText(QStringLiteral("ME"), QStringLiteral("m²"));
+}
+
+MeasureSheet::Next MeasureSheet::formulaLeft() {
+    dbf::Table& t = lines();
+    const QString kind = t.text(QStringLiteral("KZ"));
+    if (kind.isEmpty()) {
+        t.setNumber(kMenge, 0);
+        t.setText(QStringLiteral("KZ"), QStringLiteral("T"));
+        return Next::Save;
+    }
+    if (kind == QLatin1String("T")) {
+        t.setNumber(kMenge, 0);
+        return Next::Save;
+    }
+    if (kind == QLatin1String("B")) {
+        const FormulaResult r = evaluateFormula(t.text(QStringLiteral("AUFMASS")).trimmed());
+        if (!r.ok()) {
+            if (formulaFailureIsError(r.failure))
+                prompter_.error(r.message);
+            else
+                prompter_.information(r.message);
+            return Next::Formula;
+        }
+        t.setNumber(kMenge, *r.value);
+        return Next::Unit;
+    }
+    return Next::Stay;
+}
+
+bool MeasureSheet::save() {
+    dbf::Table& t = lines();
+    if (t.integer(kPosition) <= 0) {
+        prompter_.information(QStringLiteral("Fehler! Keine Position eingegeben"));
+        return false;
+    }
+    lastTitle_ = int(t.integer(kTitel));
+    lastPosition_ = int(t.integer(kPosition));
+    if (t.state() == dbf::State::Edit || t.state() == dbf::State::Insert) t.post();
+    return true;
+}
+
+bool MeasureSheet::remove() {
+    if (!prompter_.ask(QStringLiteral("Aufmass löschen ?"), ui::Icon::Confirmation)) return false;
+    dbf::Table& t = lines();
+    cancelPending(t);
+    if (t.recNo() == 0 || t.eof()) return false;
+    t.deleteRecord();
+    return true;
+}
+
+void MeasureSheet::end() {
+    dbf::Table& t = lines();
+    cancelPending(t);
+    t.setFiltered(false);
+    t.first();
+}
+
+int MeasureSheet::quantitiesIntoPositions() {
+    dbf::Table& t = sheetHandle(db_, job_);
+    if (t.state() == dbf::State::Edit || t.state() == dbf::State::Insert) t.post();
+    // Sums per title and position and per position alone, read once.
+    std::map<std::pair<int, int>, double> byTitle;
+    std::map<int, double> byPosition;
+    const int here = t.recNo();
+    for (t.first(); !t.eof(); t.next()) {
+        const int title = int(t.integer(kTitel)), pos = int(t.integer(kPosition));
+        const double m = t.number(kMenge);
+        byTitle[{title, pos}] += m;
+        byPosition[pos] += m;
+    }
+    if (here > 0) t.goTo(here);
+
+    dbf::Table& p = db_.openTable(QStringLiteral("Dbf4"));
+    if (p.state() == dbf::State::Edit || p.state() == dbf::State::Insert) p.post();
+    const bool wasFiltered = p.filtered();
+    const QString oldFilter = p.filterText();
+    p.setFilter(dbf::Filter::equals(kAufNr, job_));
+    p.setFiltered(true);
+    std::vector<int> records;
+    for (p.first(); !p.eof(); p.next())
+        records.push_back(p.recNo());
+    int written = 0;
+    {
+        store::Transaction tx(db_);
+        for (int rec : records) {
+            p.goTo(rec);
+            const int title = int(p.integer(QStringLiteral("TIT_NR")));
+            const int pos = int(p.integer(kPosition));
+            double total = 0;
+            if (title >= 1) {
+                auto it = byTitle.find({title, pos});
+                if (it != byTitle.end()) total = it->second;
+            } else {
+                auto it = byPosition.find(pos);
+                if (it != byPosition.end()) total = it->second;
+            }
+            p.edit();
+            p.setNumber(kMenge, total);
+            p.post();
+            ++written;
+        }
+        tx.commit();
+    }
+    if (!wasFiltered)
+        p.setFiltered(false);
+    else if (oldFilter != p.filterText())
+        p.setFilter(oldFilter);
+    p.first();
+    return written;
+}
+
+QStringList MeasuredPair::cells() const {
+    return {title < 1 ? QString() : QString::number(title), QString::number(position)};
+}
+
+std::vector<MeasuredPair> measuredPairs(store::Database& db, qint64 jobNumber) {
+    dbf::Table& t = sheetHandle(db, jobNumber);
+    std::vector<MeasuredPair> out;
+    bool any = false;
+    int title = 0, last = 0;
+    for (const Line& l : jobLines(t)) {
+        if (int(out.size()) >= pairRowLimit) break;
+        if (!any || l.title > title) {
+            any = true;
+            title = l.title;
+            last = l.position;
+            out.push_back({l.title, l.position});
+        } else if (l.title == title && l.position > last) {
+            last = l.position;
+            out.push_back({l.title, l.position});
+        }
+    }
+    return out;
+}
+
+PairChoice choosePair(store::Database& db, qint64 jobNumber, int title, int /*position*/) {
+    dbf::Table& t = sheetHandle(db, jobNumber);
+    PairChoice c;
+    if (title > 0) c.newTitle = title;
+    int highest = 0;
+    for (const Line& l : jobLines(t))
+        if (title <= 0 || l.title == title) highest = std::max(highest, l.position);
+    c.newPosition = highest + 1;
+    return c;
+}
+
+TakeOverOutcome takeOverQuantity(store::Database& db, ui::Prompter& prompter, qint64 jobNumber,
+                                 int sourceTitle, int sourcePosition, int newTitle, int newPosition,
+                                 const QString& sign) {
+    if (newPosition <= 0) {
+        prompter.notice(
+            QStringLiteral("Bitte erst Position sowie ggf. einen Titel eingegeben zum Übernehmen von Pos. ") +
+            QString::number(sourcePosition));
+        return TakeOverOutcome::NeedPosition;
+    }
+    if (sourcePosition <= 0) return TakeOverOutcome::NoSource;
+    const QString question = sourceTitle >= 1
+                                 ? QStringLiteral("Menge aus Titel/Position %1/%2 übernehmen ?")
+                                       .arg(sourceTitle)
+                                       .arg(sourcePosition)
+                                 : QStringLiteral("Menge aus Position %1 übernehmen ?").arg(sourcePosition);
+    if (!prompter.ask(question))
+        return sourceTitle >= 1 ? TakeOverOutcome::DeclinedTitled : TakeOverOutcome::Declined;
+
+    dbf::Table& t = sheetHandle(db, jobNumber);
+    if (t.state() == dbf::State::Edit || t.state() == dbf::State::Insert) t.post();
+    double sum = 0;
+    QString unit;
+    for (t.first(); !t.eof(); t.next()) {
+        if (t.integer(kPosition) != sourcePosition) continue;
+        if (sourceTitle >= 1 && t.integer(kTitel) != sourceTitle) continue;
+        const QString s = t.text(QStringLiteral("POS_NEG"));
+        if (s == QLatin1String("+"))
+            sum += t.number(kMenge);
+        else if (s == QLatin1String("-"))
+            sum -= t.number(kMenge);
+        else
+            continue;
+        unit = t.text(QStringLiteral("ME"));
+    }
+    if (sum == 0) return TakeOverOutcome::Nothing;
+    t.append();
+    t.setInteger(kAufNr, jobNumber);
+    t.setInteger(kTitel, std::max(newTitle, 0));
+    t.setInteger(kPosition, newPosition);
+    t.setText(QStringLiteral("AUFMASS"),
+              QStringLiteral("Übernahme von Pos. ") + QString::number(sourcePosition));
+    t.setNumber(kMenge, sum);
+    t.setText(QStringLiteral("ME"), unit);
+    t.setText(QStringLiteral("KZ"), QStringLiteral("Ü"));
+    t.setText(QStringLiteral("POS_NEG"), sign.trimmed());
+    t.post();
+    return TakeOverOutcome::Added;
+}
+
+} // namespace measure

@@ -1,0 +1,352 @@
+#include "measure/windows.h"
+
+#include "measure/printout.h"
+#include "report/preview.h"
+#include "store/database.h"
+#include "ui/dbfields.h"
+#include "ui/guard.h"
+#include "ui/modal.h"
+#include "ui/numericedit.h"
+#include "ui/prompter.h"
+#include "ui/stringgrid.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace measure {
+
+namespace {
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, const QString& hint = {}) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    if (!hint.isEmpty()) b->setToolTip(hint);
+    return b;
+}
+
+} // namespace
+
+MeasureWindow::MeasureWindow(store::Database& db, qint64 jobNumber, QWidget* parent)
+    : QDialog(parent), db_(db), today_(QDate::currentDate()) {
+    setObjectName(QStringLiteral("TForm9"));
+    setWindowTitle(QStringLiteral("Aufmass-Berechnung"));
+    sheet_ = std::make_unique<MeasureSheet>(db_, ui::prompter(), jobNumber);
+    dbf::Table& jobs = db_.openTable(QStringLiteral("Dbf2"));
+    jobs.locate(QStringLiteral("NR"), jobNumber);
+
+    auto* v = new QVBoxLayout(this);
+    auto* head = new QHBoxLayout;
+    auto* job = new QLineEdit(QString::number(jobNumber), this);
+    job->setObjectName(QStringLiteral("Edit1"));
+    job->setReadOnly(true);
+    auto* customer = new QLineEdit(jobs.text(QStringLiteral("KUNDE")), this);
+    customer->setObjectName(QStringLiteral("Edit2"));
+    customer->setReadOnly(true);
+    head->addWidget(new QLabel(QStringLiteral("Auftrag"), this));
+    head->addWidget(job);
+    head->addWidget(new QLabel(QStringLiteral("Kunde"), this));
+    head->addWidget(customer);
+    v->addLayout(head);
+
+    grid_ = new ui::StringGrid(9, sheetRowLimit + 1, this);
+    grid_->setObjectName(QStringLiteral("StringAlignGrid1"));
+    grid_->setColumn(0, QStringLiteral(" TIT"), 28, Qt::AlignRight);
+    grid_->setColumn(1, QStringLiteral(" POS"), 28, Qt::AlignRight);
+    grid_->setColumn(2, QStringLiteral("E-PO"), 28);
+    grid_->setColumn(3, QStringLiteral("KZ"), 20);
+    grid_->setColumn(4, QStringLiteral("Text / Berechnung"), 350);
+    grid_->setColumn(5, QStringLiteral("= Ergebnis"), 105, Qt::AlignRight);
+    grid_->setColumn(6, QStringLiteral("Einh."), 50);
+    grid_->setColumn(7, QStringLiteral("+/-"), 20);
+    grid_->setColumn(8, QString(), 0);
+    grid_->setRowSelect(true);
+    grid_->setEditable(false);
+    v->addWidget(grid_);
+
+    dbf::Table& t = sheet_->lines();
+    struct Spec {
+        const char* name;
+        const char* field;
+        const char* label;
+        const char* hint;
+    };
+    const Spec specs[] = {{"DBEdit1", "TITEL", "Tit", "zugehörige Titel-Nummer eingeben"},
+                          {"DBEdit2", "POSITION", "Pos", "zugehörige Positions-Nummer eingeben"},
+                          {"DBEdit3", "E_POS", "E", "zugehörige E_POS eingeben"},
+                          {"DBEdit4", "KZ", "T/B", "T = Textzeile / B = Berechnung"},
+                          {"DBEdit5", "AUFMASS", "Text / Berechnung", "Text oder Berechnung eingeben"},
+                          {"DBEdit6", "MENGE", "= (Ergebnis)", ""},
+                          {"DBEdit7", "ME", "Einh.", ""},
+                          {"DBEdit8", "POS_NEG", "+ / -", ""}};
+    auto* entry = new QGridLayout;
+    int col = 0;
+    for (const Spec& s : specs) {
+        auto* e = new ui::DbEdit(&t, QString::fromLatin1(s.field), this);
+        e->setObjectName(QString::fromLatin1(s.name));
+        e->setToolTip(QString::fromUtf8(s.hint));
+        entry->addWidget(new QLabel(QString::fromUtf8(s.label), this), 0, col);
+        entry->addWidget(e, 1, col++);
+        fields_.push_back(e);
+    }
+    fields_[3]->setUpperCase(true);
+    fields_[5]->setFocusPolicy(Qt::ClickFocus); // the result is no tab stop
+    fields_[5]->setLocked(true);
+    fields_[7]->setAutoEdit(true); // "+ / -" is never locked
+    v->addLayout(entry);
+
+    auto* buttons = new QHBoxLayout;
+    end_ = button(this, "BitBtn1", QStringLiteral("&Ende"), QStringLiteral("Aufmass-Berechnung beenden"));
+    new_ = button(this, "BitBtn2", QStringLiteral("&neu"),
+                  QStringLiteral("Aufmassberechnung zur obigen Position anlegen"));
+    edit_ = button(this, "BitBtn3", QStringLiteral("&bearbeiten"),
+                   QStringLiteral("Aufmassberechnung bearbeiten / ändern"));
+    save_ =
+        button(this, "BitBtn4", QStringLiteral("&speichern"), QStringLiteral("Aufmassberechnung speichern"));
+    delete_ =
+        button(this, "BitBtn5", QStringLiteral("&löschen"), QStringLiteral("Aufmassberechnung löschen"));
+    quantities_ = button(this, "BitBtn6", QStringLiteral("&Mengen Aufmass in Angebot übernehmen"),
+                         QStringLiteral("Mengen aus Aufmass in Positionen Angebot/Rechnung übernehmen"));
+    takeOver_ = button(this, "BitBtn7", QStringLiteral("&Übernahme"),
+                       QStringLiteral("Menge von anderer Position übernehmen"));
+    print_ = button(this, "BitBtn8", QStringLiteral("&Drucken"), QStringLiteral("Das Aufmass ausdrucken"));
+    for (QPushButton* b : {end_, new_, edit_, save_, delete_, quantities_, takeOver_, print_})
+        buttons->addWidget(b);
+    v->addLayout(buttons);
+    edit_->setEnabled(false);
+    save_->setEnabled(false);
+    delete_->setEnabled(false);
+
+    connect(end_, &QPushButton::clicked, this, ui::slot([this] { onEnd(); }));
+    connect(new_, &QPushButton::clicked, this, ui::slot([this] { onNew(); }));
+    connect(edit_, &QPushButton::clicked, this, ui::slot([this] { onEdit(); }));
+    connect(save_, &QPushButton::clicked, this, ui::slot([this] { onSave(); }));
+    connect(delete_, &QPushButton::clicked, this, ui::slot([this] { onDelete(); }));
+    connect(quantities_, &QPushButton::clicked, this, ui::slot([this] { onQuantitiesIntoPositions(); }));
+    connect(takeOver_, &QPushButton::clicked, this, ui::slot([this] { onTakeOver(); }));
+    connect(print_, &QPushButton::clicked, this, ui::slot([this] { onPrint(); }));
+    connect(grid_, &ui::StringGrid::rowChosen, this, ui::slot([this](int row) { onRow(row); }));
+    connect(fields_[1], &QLineEdit::editingFinished, this, [this] { takeOver_->setEnabled(true); });
+    connect(fields_[3], &QLineEdit::editingFinished, this, ui::slot([this] { onKindLeft(); }));
+    connect(fields_[4], &QLineEdit::editingFinished, this, ui::slot([this] { onFormulaLeft(); }));
+
+    setEntryLocked(true);
+    refill();
+}
+
+MeasureWindow::~MeasureWindow() = default;
+
+void MeasureWindow::refill() {
+    grid_->clearRows();
+    int r = 1;
+    for (const QStringList& row : sheet_->rows())
+        grid_->setRowTexts(r++, row);
+}
+
+void MeasureWindow::setEntryLocked(bool locked) {
+    for (int i : {0, 1, 2, 3, 4, 6})
+        fields_[size_t(i)]->setLocked(locked);
+    fields_[5]->setLocked(true);
+}
+
+void MeasureWindow::refreshFields() {
+    for (ui::DbEdit* e : fields_)
+        e->refresh();
+}
+
+void MeasureWindow::onNew() {
+    setEntryLocked(false);
+    for (QPushButton* b : {new_, edit_, delete_, takeOver_})
+        b->setEnabled(false);
+    save_->setEnabled(true);
+    sheet_->newLine();
+    refreshFields();
+    fields_[0]->setFocus();
+}
+
+void MeasureWindow::onEdit() {
+    setEntryLocked(false);
+    for (QPushButton* b : {new_, edit_, delete_, takeOver_})
+        b->setEnabled(false);
+    save_->setEnabled(true);
+    sheet_->editLine();
+    fields_[0]->setFocus();
+}
+
+void MeasureWindow::onRow(int row) {
+    bool ok = false;
+    const int record = grid_->cell(8, row).toInt(&ok);
+    if (!ok || !sheet_->selectRecord(record)) return;
+    refreshFields();
+    for (QPushButton* b : {edit_, delete_, new_, takeOver_})
+        b->setEnabled(true);
+}
+
+void MeasureWindow::onKindLeft() {
+    fields_[3]->commit();
+    sheet_->kindLeft();
+    refreshFields();
+}
+
+void MeasureWindow::onFormulaLeft() {
+    if (!fields_[4]->commit()) return;
+    const MeasureSheet::Next next = sheet_->formulaLeft();
+    refreshFields();
+    switch (next) {
+    case MeasureSheet::Next::Save:
+        save_->setFocus();
+        break;
+    case MeasureSheet::Next::Unit:
+        fields_[6]->setFocus();
+        break;
+    case MeasureSheet::Next::Formula:
+        fields_[4]->setFocus();
+        break;
+    case MeasureSheet::Next::Stay:
+        break;
+    }
+}
+
+void MeasureWindow::onSave() {
+    for (ui::DbEdit* e : fields_)
+        if (!e->commit()) return;
+    if (!sheet_->save()) {
+        fields_[1]->setFocus();
+        return;
+    }
+    setEntryLocked(true);
+    new_->setEnabled(true);
+    takeOver_->setEnabled(true);
+    for (QPushButton* b : {edit_, save_, delete_})
+        b->setEnabled(false);
+    refill();
+}
+
+void MeasureWindow::onDelete() {
+    if (!sheet_->remove()) return;
+    new_->setEnabled(true);
+    takeOver_->setEnabled(true);
+    for (QPushButton* b : {edit_, save_, delete_})
+        b->setEnabled(false);
+    refill();
+    refreshFields();
+}
+
+void MeasureWindow::onEnd() {
+    sheet_->end();
+    accept();
+}
+
+void MeasureWindow::reject() {
+    ui::guarded([this] { sheet_->end(); });
+    QDialog::reject();
+}
+
+void MeasureWindow::onQuantitiesIntoPositions() {
+    sheet_->quantitiesIntoPositions();
+}
+
+void MeasureWindow::onTakeOver() {
+    TakeOverWindow w(db_, sheet_->jobNumber(), this);
+    ui::runModal(w);
+    save_->setEnabled(true);
+    new_->setEnabled(false);
+    takeOver_->setEnabled(false);
+    setEntryLocked(false);
+    refill();
+    sheet_->editLine();
+    refreshFields();
+    fields_[0]->setFocus();
+}
+
+void MeasureWindow::onPrint() {
+    sheet_->lines().first();
+    previewMeasurement(db_, sheet_->jobNumber(), today_, this);
+}
+
+TakeOverWindow::TakeOverWindow(store::Database& db, qint64 jobNumber, QWidget* parent)
+    : QDialog(parent), db_(db), job_(jobNumber) {
+    setObjectName(QStringLiteral("TForm11"));
+    setWindowTitle(QStringLiteral("Position für Übernahme Aufmass auswählen"));
+    auto* v = new QVBoxLayout(this);
+    grid_ = new ui::StringGrid(2, pairRowLimit + 1, this);
+    grid_->setObjectName(QStringLiteral("StringAlignGrid1"));
+    grid_->setColumn(0, QStringLiteral("Tit"), 30, Qt::AlignRight);
+    grid_->setColumn(1, QStringLiteral("Pos"), 30, Qt::AlignRight);
+    grid_->setEditable(false);
+    grid_->setRowSelect(true);
+    v->addWidget(grid_);
+    auto* g = new QGridLayout;
+    title_ = new ui::NumericEdit(this);
+    title_->setObjectName(QStringLiteral("FnpNumericEdit1"));
+    title_->setDecimals(0);
+    position_ = new ui::NumericEdit(this);
+    position_->setObjectName(QStringLiteral("FnpNumericEdit2"));
+    position_->setDecimals(0);
+    sign_ = new QLineEdit(QStringLiteral("+"), this);
+    sign_->setObjectName(QStringLiteral("Edit1"));
+    g->addWidget(new QLabel(QStringLiteral("Neuer Titel:"), this), 0, 0);
+    g->addWidget(title_, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("Neue Position:"), this), 1, 0);
+    g->addWidget(position_, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("+ / - :"), this), 2, 0);
+    g->addWidget(sign_, 2, 1);
+    v->addLayout(g);
+    take_ = button(this, "BitBtn1", QStringLiteral("Übernehmen"));
+    cancel_ = button(this, "BitBtn2", QStringLiteral("Abbrechen"));
+    auto* h = new QHBoxLayout;
+    h->addWidget(take_);
+    h->addWidget(cancel_);
+    v->addLayout(h);
+    int r = 1;
+    for (const MeasuredPair& p : measuredPairs(db_, job_))
+        grid_->setRowTexts(r++, p.cells());
+    connect(grid_, &ui::StringGrid::rowChosen, this, ui::slot([this](int row) { onPair(row); }));
+    connect(take_, &QPushButton::clicked, this, ui::slot([this] { onTake(); }));
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TakeOverWindow::onPair(int row) {
+    const QString pos = grid_->cell(1, row);
+    if (pos.isEmpty()) return;
+    sourceTitle_ = grid_->cell(0, row).toInt();
+    sourcePosition_ = pos.toInt();
+    const PairChoice c = choosePair(db_, job_, sourceTitle_, sourcePosition_);
+    if (c.newTitle > 0) title_->setValue(c.newTitle);
+    position_->setValue(c.newPosition);
+    title_->setFocus();
+}
+
+void TakeOverWindow::onTake() {
+    title_->commit();
+    position_->commit();
+    switch (takeOverQuantity(db_, ui::prompter(), job_, sourceTitle_, sourcePosition_, int(title_->value()),
+                             int(position_->value()), sign_->text())) {
+    case TakeOverOutcome::NeedPosition:
+        title_->setFocus();
+        break;
+    case TakeOverOutcome::NoSource:
+    case TakeOverOutcome::DeclinedTitled:
+        cancel_->setFocus();
+        break;
+    case TakeOverOutcome::Declined:
+    case TakeOverOutcome::Added:
+    case TakeOverOutcome::Nothing:
+        accept();
+        break;
+    }
+}
+
+void previewMeasurement(store::Database& db, qint64 jobNumber, const QDate& today, QWidget* parent) {
+    const report::PageModel model = measurementPrintout(db, jobNumber, today);
+    if (model.empty()) return;
+    report::PreviewWindow w(model, QStringLiteral("Aufmass"), parent);
+    w.setObjectName(QStringLiteral("TForm30"));
+    ui::runModal(w);
+}
+
+} // namespace measure

@@ -1,0 +1,231 @@
+#include "positions/calculation.h"
+
+#include "materials/takeover.h"
+#include "store/database.h"
+#include "store/masterdata.h"
+
+namespace positions {
+
+namespace {
+
+double R(double x) {
+    return materials::roundUpCents(x);
+}
+
+void percentOf(CalcRow& row) {
+    if (row.gross > 0 && row.diff > 0) row.percent = row.diff / row.gross * 100;
+}
+
+} // namespace
+
+CalcFactors CalcFactors::fromPercent(double mKalk, double lKalk, double fKalk, double gkoLo, double gkoMa,
+                                     double gkoVerw, double lohn) {
+    CalcFactors f;
+    f.mk = R(mKalk * 0.01);
+    f.lk = R(lKalk * 0.01);
+    f.fk = R(fKalk * 0.01);
+    f.glo = R(gkoLo * 0.01);
+    f.gma = R(gkoMa * 0.01);
+    f.gve = R(gkoVerw * 0.01);
+    f.wage = R(lohn);
+    return f;
+}
+
+Calculation::Calculation(const CalcFactors& f, const CalcPosition& p) : factors(f) {
+    wage = f.wage;
+    labour.factor = f.lk;
+    material.factor = f.mk;
+    // 1. Labour from the minutes and the wage (net and gross not rounded here).
+    if (p.aw > 0) {
+        minutes = p.aw;
+        labour.net = wage * minutes / 60;
+        labour.gross = (f.lk + 1) * labour.net;
+        labour.cover = R((f.glo + 1) * labour.net);
+        labour.prime = R((f.glo + 1 + f.gve) * labour.net);
+        labour.diff = R(labour.gross - labour.prime);
+        percentOf(labour);
+    }
+    // 2. Material.
+    if (p.matEk > 0) {
+        material.net = p.matEk;
+        materialFromNet();
+    }
+    // 3. Machines: the position's machine price, no factor; the factor field shows the share.
+    if (p.maschEk > 0) {
+        machine.net = p.maschEk;
+        machine.gross = R(p.maschVk);
+        machine.cover = R(machine.net);
+        machine.prime = R((f.gve + 1) * machine.net);
+        machine.diff = R(machine.gross - machine.prime);
+        if (machine.gross > 0 && machine.diff > 0) {
+            machine.factor = machine.diff / machine.gross;
+            machine.percent = machine.diff / machine.gross * 100;
+        }
+    }
+    // 4. Subcontracting with its factor; the factor field shows the share.
+    if (p.fremdEk > 0) {
+        foreign.net = p.fremdEk;
+        foreign.gross = R((f.fk + 1) * foreign.net);
+        foreign.cover = R(foreign.net);
+        foreign.prime = foreign.net;
+        foreign.diff = R(foreign.gross - foreign.net);
+        if (foreign.gross > 0 && foreign.diff > 0) {
+            foreign.factor = foreign.diff / foreign.gross;
+            foreign.percent = foreign.diff / foreign.gross * 100;
+        }
+    }
+    totals();
+}
+
+Calculation Calculation::open(store::Database& db) {
+    store::MasterData m(db);
+    const CalcFactors f =
+        CalcFactors::fromPercent(m.number(QStringLiteral("M_KALK")), m.number(QStringLiteral("L_KALK")),
+                                 m.number(QStringLiteral("F_KALK")), m.number(QStringLiteral("GKO_LO")),
+                                 m.number(QStringLiteral("GKO_MA")), m.number(QStringLiteral("GKO_VERW")),
+                                 m.number(QStringLiteral("LOHN")));
+    dbf::Table& p = db.openTable(QStringLiteral("Dbf4"));
+    CalcPosition pos;
+    pos.aw = p.number(QStringLiteral("AW"));
+    pos.matEk = p.number(QStringLiteral("MAT_EK"));
+    pos.maschEk = p.number(QStringLiteral("MASCH_EK"));
+    pos.maschVk = p.number(QStringLiteral("MASCH_VK"));
+    pos.fremdEk = p.number(QStringLiteral("FREMD_EK"));
+    return Calculation(f, pos);
+}
+
+void Calculation::labourFromNet() {
+    labour.gross = R((factors.lk + 1) * labour.net);
+    labour.cover = R((factors.glo + 1) * labour.net);
+    labour.prime = R((factors.glo + 1 + factors.gve) * labour.net);
+    labour.diff = labour.gross - labour.prime;
+    percentOf(labour);
+}
+
+void Calculation::materialFromNet() {
+    material.gross = R((factors.mk + 1) * material.net);
+    material.cover = R((factors.gma + 1) * material.net);
+    material.prime = R((factors.gma + 1 + factors.gve) * material.net);
+    material.diff = R(material.gross - material.prime);
+    percentOf(material);
+}
+
+void Calculation::machineFromFactor() {
+    machine.gross = R((machine.factor + 1) * machine.net);
+    machine.cover = R(machine.net);
+    machine.prime = R((factors.gve + 1) * machine.net);
+    machine.diff = R(machine.gross - machine.prime);
+    percentOf(machine);
+}
+
+void Calculation::totals() {
+    total.net = material.net + labour.net + machine.net + foreign.net;
+    total.cover = material.cover + labour.cover + machine.cover + foreign.cover;
+    total.prime = material.prime + labour.prime + machine.prime + foreign.prime;
+    total.gross = material.gross + labour.gross + machine.gross + foreign.gross;
+    total.diff = material.diff + labour.diff + machine.diff + foreign.diff;
+    total.factor = 0;
+    if (total.gross > 0 && total.diff > 0) total.percent = total.diff / total.gross * 100;
+}
+
+void Calculation::minutesLeft(double value) {
+    if (value <= 0) return;
+    minutes = value;
+    if (wage > 0) labour.net = R(wage * minutes / 60);
+    labourFromNet();
+    totals();
+}
+
+void Calculation::wageLeft(double value) {
+    if (minutes <= 0) return;
+    wage = value;
+    minutesLeft(minutes);
+}
+
+void Calculation::labourNetLeft(double value) {
+    if (value <= 0) return;
+    labour.net = value;
+    labourFromNet();
+    totals();
+}
+
+void Calculation::labourFactorLeft(double value) {
+    if (labour.net <= 0) return;
+    factors.lk = value;
+    labour.factor = value;
+    labourFromNet();
+    totals();
+}
+
+void Calculation::materialNetLeft(double value) {
+    if (value <= 0) return;
+    material.net = value;
+    materialFromNet();
+    totals();
+}
+
+void Calculation::materialFactorLeft(double value) {
+    if (value <= 0) return;
+    factors.mk = value;
+    material.factor = value;
+    if (material.net > 0) {
+        materialFromNet();
+        totals();
+    }
+}
+
+void Calculation::machineNetLeft(double value) {
+    if (value <= 0) return;
+    if (machine.factor > 0) {
+        machine.net = value;
+        machineFromFactor();
+    } else if (machine.gross > 0) {
+        machine.net = value;
+        machine.gross = R(machine.gross);
+        machine.cover = R(machine.net);
+        machine.prime = R((factors.gve + 1) * machine.net);
+        machine.diff = R(machine.gross - machine.prime);
+        percentOf(machine);
+        if (machine.gross > 0 && machine.diff > 0) machine.factor = machine.diff / machine.gross;
+    } else {
+        return;
+    }
+    totals();
+}
+
+void Calculation::machineFactorLeft(double value) {
+    machine.factor = value;
+    if (machine.net <= 0 || value <= 0) return;
+    machineFromFactor();
+    totals();
+}
+
+void Calculation::foreignLeft(double net, double factor) {
+    foreign.factor = factor;
+    if (net <= 0 || factor <= 0) return;
+    foreign.net = net;
+    foreign.gross = R((factor + 1) * net);
+    foreign.cover = R(net);
+    foreign.prime = foreign.cover; // the prime-cost field shows the rounded net
+    foreign.diff = R(foreign.gross - foreign.cover);
+    percentOf(foreign);
+    totals();
+}
+
+void Calculation::takeOver(dbf::Table& p) const {
+    if (p.state() != dbf::State::Edit && p.state() != dbf::State::Insert) p.edit();
+    p.setNumber(QStringLiteral("AW"), minutes);
+    p.setNumber(QStringLiteral("MAT_EK"), material.net);
+    p.setNumber(QStringLiteral("MAT_VK"), material.gross);
+    p.setNumber(QStringLiteral("LOHN_EK"), labour.net);
+    p.setNumber(QStringLiteral("LOHN_VK"), labour.gross);
+    p.setNumber(QStringLiteral("MASCH_EK"), machine.net);
+    p.setNumber(QStringLiteral("MASCH_VK"), machine.gross);
+    p.setNumber(QStringLiteral("FREMD_EK"), foreign.net);
+    p.setNumber(QStringLiteral("FREMD_VK"), foreign.gross);
+    p.setNumber(QStringLiteral("E_PREIS"), total.gross);
+    p.setNumber(QStringLiteral("G_PREIS"), p.number(QStringLiteral("MENGE")) * total.gross);
+    p.setNumber(QStringLiteral("G_MARGE"), total.diff);
+}
+
+} // namespace positions

@@ -1,0 +1,395 @@
+#include "positions/entry.h"
+
+#include "materials/takeover.h"
+#include "store/database.h"
+#include "text/format.h"
+#include "texts/servicetexts.h"
+#include "ui/prompter.h"
+#include "ui/stringgrid.h"
+
+#include <algorithm>
+
+namespace positions {
+
+namespace {
+
+const QString kAufNr = QStringLiteral("AUF_NR");
+const QString kTitNr = QStringLiteral("TIT_NR");
+const QString kPosition = QStringLiteral("POSITION");
+const QString kMenge = QStringLiteral("MENGE");
+
+const QString kNoTitleYet = QStringLiteral(
+    "Sie haben Titel beim Auftrag anlegen ausgewählt, aber noch keine Titel angelegt. Bitte nachholen...");
+const QString kNoTitleNumber = QStringLiteral(
+    "Sie haben Titel beim Auftrag anlegen ausgewählt, aber keine Titel-Nr eingegeben. Bitte nachholen...");
+const QString kUnknownTitle = QStringLiteral(
+    "Die von Ihnen eingegebene Titel-Nr ist als Titel noch nicht angelegt. Bitte erst anlegen...");
+
+bool pending(dbf::Table& t) {
+    return t.state() == dbf::State::Edit || t.state() == dbf::State::Insert;
+}
+
+struct Entry {
+    int record = 0;
+    qint64 title = 0, number = 0;
+};
+
+// The job's positions (the handle as filtered), record numbers with title and number, read once.
+std::vector<Entry> jobEntries(dbf::Table& p) {
+    std::vector<Entry> out;
+    for (p.first(); !p.eof(); p.next())
+        if (!p.isDeleted()) out.push_back({p.recNo(), p.integer(kTitNr), p.integer(kPosition)});
+    return out;
+}
+
+void setJobFilter(dbf::Table& p, qint64 job) {
+    const dbf::Filter f = dbf::Filter::equals(kAufNr, job);
+    if (!p.filtered() || p.filterText() != f.text()) {
+        p.setFilter(f);
+        p.setFiltered(true);
+    }
+}
+
+} // namespace
+
+JobTotals jobTotals(store::Database& db, qint64 jobNumber, TotalsVariant variant) {
+    dbf::Table& p = db.openTable(QStringLiteral("Dbf4"));
+    if (pending(p)) p.post();
+    const int here = p.recNo();
+    setJobFilter(p, jobNumber);
+    JobTotals t;
+    for (p.first(); !p.eof(); p.next()) {
+        if (p.isDeleted()) continue;
+        const double menge = p.number(kMenge);
+        double q = menge;
+        if (variant == TotalsVariant::Display || variant == TotalsVariant::Save)
+            q = p.number(QStringLiteral("G_PREIS")) > 0 ? menge : 0;
+        const double c = variant == TotalsVariant::DeleteTitled
+                             ? p.number(QStringLiteral("E_EINK"))
+                             : p.number(QStringLiteral("MAT_EK")) + p.number(QStringLiteral("LOHN_EK"));
+        t.sum += q * p.number(QStringLiteral("E_PREIS"));
+        if (q > 0 && c > 0) t.cost += q * c;
+    }
+    if (here > 0) p.goTo(here);
+    t.yield = t.sum - t.cost;
+    const bool write = variant == TotalsVariant::Save ? t.sum > 0 : t.sum != 0;
+    if (write) {
+        dbf::Table& jobs = db.openTable(QStringLiteral("Dbf2"));
+        if (jobs.locate(QStringLiteral("NR"), jobNumber)) {
+            jobs.edit();
+            jobs.setNumber(QStringLiteral("G_BETRAG"), t.sum);
+            jobs.setNumber(QStringLiteral("G_EK"), t.cost);
+            jobs.setNumber(QStringLiteral("MARGE"), t.yield);
+            jobs.setNumber(QStringLiteral("P_MARGE"), t.yield / t.sum * 100);
+            jobs.post();
+            t.written = true;
+        }
+    }
+    return t;
+}
+
+std::vector<QStringList> positionRows(store::Database& db, qint64 jobNumber, bool titled) {
+    dbf::Table& p = db.openTable(QStringLiteral("Dbf4"));
+    if (pending(p)) p.post();
+    const int here = p.recNo();
+    setJobFilter(p, jobNumber);
+    p.selectOrder(QStringLiteral("POSTIT"));
+    std::vector<Entry> all = jobEntries(p);
+    if (titled)
+        std::stable_sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) {
+            return a.title != b.title ? a.title < b.title : a.number < b.number;
+        });
+    std::vector<QStringList> rows;
+    const int quantityDecimals = titled ? 3 : 2;
+    for (const Entry& e : all) {
+        if (int(rows.size()) >= 500) break;
+        p.goTo(e.record);
+        rows.push_back({p.text(kTitNr), p.text(kPosition), p.text(QStringLiteral("E_POS")),
+                        p.text(QStringLiteral("EINHEIT")), p.text(QStringLiteral("TEXT")),
+                        text::fixed(p.number(kMenge), quantityDecimals),
+                        text::money(p.number(QStringLiteral("E_PREIS"))), QString::number(e.record),
+                        text::fixed(p.number(QStringLiteral("GELIEFERT")), 3)});
+    }
+    if (here > 0) p.goTo(here);
+    return rows;
+}
+
+PositionEntryLogic::PositionEntryLogic(store::Database& db, ui::Prompter& prompter, orders::JobState& state)
+    : db_(db), prompter_(prompter), state_(state) {}
+
+dbf::Table& PositionEntryLogic::position() {
+    return db_.openTable(QStringLiteral("Dbf4"));
+}
+
+bool PositionEntryLogic::entering() {
+    return pending(position());
+}
+
+void PositionEntryLogic::filterToJob() {
+    setJobFilter(position(), state_.jobNumber);
+}
+
+bool PositionEntryLogic::jobTitled() {
+    dbf::Table& jobs = db_.openTable(QStringLiteral("Dbf2"));
+    if (jobs.recNo() == 0 || jobs.integer(QStringLiteral("NR")) != state_.jobNumber)
+        jobs.locate(QStringLiteral("NR"), state_.jobNumber);
+    state_.titleMode = jobs.text(QStringLiteral("TITEL"));
+    return state_.titled();
+}
+
+bool PositionEntryLogic::titleExists(int title) {
+    dbf::Table& t = db_.openTable(QStringLiteral("Dbf8"));
+    const int here = t.recNo();
+    bool found = false;
+    for (t.first(); !t.eof() && !found; t.next())
+        found = t.integer(kAufNr) == state_.jobNumber && (title < 0 || t.integer(kTitNr) == title);
+    if (here > 0) t.goTo(here);
+    return found;
+}
+
+bool PositionEntryLogic::newPosition(qint64 jobNumberField) {
+    db_.openTable(QStringLiteral("Dbf8"));
+    dbf::Table& p = position();
+    if (pending(p)) p.cancel();
+    state_.jobNumber = jobNumberField;
+    const bool titled = jobTitled();
+    if (titled && !titleExists(-1)) {
+        prompter_.notice(kNoTitleYet);
+        return false;
+    }
+    p.append();
+    if (titled) p.setInteger(kTitNr, state_.titleNumber);
+    p.setInteger(kPosition, state_.nextPosition);
+    p.setInteger(kAufNr, state_.jobNumber);
+    return true;
+}
+
+void PositionEntryLogic::editPosition() {
+    dbf::Table& p = position();
+    if (p.recNo() > 0 && !p.eof()) p.edit();
+}
+
+Focus PositionEntryLogic::titleLeft(bool* cancelled) {
+    if (cancelled) *cancelled = false;
+    dbf::Table& p = position();
+    const bool titled = jobTitled();
+    const qint64 title = p.integer(kTitNr);
+    if (titled && title == 0) {
+        prompter_.notice(kNoTitleNumber);
+        return Focus::TitlesButton;
+    }
+    if (titled && !titleExists(int(title))) {
+        prompter_.notice(kUnknownTitle);
+        if (pending(p)) p.cancel();
+        if (cancelled) *cancelled = true;
+        return Focus::TitlesButton;
+    }
+    if (!titled && title != 0) {
+        prompter_.notice(QStringLiteral("Sie haben nicht die Option Titel beim Auftrag anlegen ausgewählt, "
+                                        "aber eine Titel-Nr eingegeben. "
+                                        "Bitte ggf. nachholen und dann die Tit-Nr über Ändern eintragen..."));
+        p.setInteger(kTitNr, 0);
+        return Focus::Position;
+    }
+    return Focus::None;
+}
+
+int PositionEntryLogic::positionLeft() {
+    dbf::Table& p = position();
+    if (!pending(p) || p.integer(kPosition) != 0) return 0;
+    if (!prompter_.ask(QStringLiteral("Position zwischenfügen ?"))) return 0;
+    p.post();
+    return p.recNo();
+}
+
+bool PositionEntryLogic::insertAt(int record, int n) {
+    dbf::Table& p = position();
+    if (n <= 0) {
+        prompter_.notice(QStringLiteral("Sie haben keine neue Positions-Nummer eingegeben..."));
+        return false;
+    }
+    if (pending(p)) p.post();
+    const bool titled = jobTitled();
+    filterToJob();
+    p.goTo(record);
+    const qint64 title = p.integer(kTitNr);
+    // The numbers are read first: renumbering moves records within an order on the number.
+    std::vector<int> move;
+    for (const Entry& e : jobEntries(p))
+        if (e.record != record && e.number >= n && (!titled || e.title == title)) move.push_back(e.record);
+    {
+        store::Transaction tx(db_);
+        p.goTo(record);
+        p.edit();
+        p.setInteger(kPosition, n);
+        p.post();
+        for (int rec : move) {
+            p.goTo(rec);
+            p.edit();
+            p.setInteger(kPosition, p.integer(kPosition) + 1);
+            p.post();
+        }
+        tx.commit();
+    }
+    ui::walkToRecord(p, record);
+    p.edit();
+    return true;
+}
+
+void PositionEntryLogic::priceLeft() {
+    dbf::Table& p = position();
+    if (!pending(p)) return;
+    const double e = p.number(QStringLiteral("MAT_VK")) + p.number(QStringLiteral("LOHN_VK"));
+    p.setNumber(QStringLiteral("E_PREIS"), e);
+    p.setNumber(QStringLiteral("G_PREIS"), e * p.number(kMenge));
+}
+
+Focus PositionEntryLogic::numberLeft() {
+    dbf::Table& p = position();
+    db_.openTable(QStringLiteral("Dbf3"));
+    db_.openTable(QStringLiteral("Dbf6")).selectOrder(QStringLiteral("TEXTNR"));
+    const QString number = p.text(QStringLiteral("TEXT_NR"));
+    if (number.isEmpty()) return Focus::None;
+    if (auto m = materials::materialByNumber(db_, number))
+        m->writeInto(p);
+    else if (auto s = texts::serviceTextByNumber(db_, number))
+        s->writeInto(p);
+    return Focus::Quantity;
+}
+
+Focus PositionEntryLogic::afterSearch() {
+    return position().text(QStringLiteral("TEXT_NR")).isEmpty() ? Focus::Unit : Focus::Quantity;
+}
+
+PositionEntryLogic::SaveResult PositionEntryLogic::save(qint64 jobNumberField) {
+    SaveResult r;
+    dbf::Table& p = position();
+    const bool titled = jobTitled();
+    if (titled) {
+        const qint64 title = p.integer(kTitNr);
+        if (title == 0) {
+            prompter_.notice(kNoTitleNumber);
+            r.focus = Focus::Title;
+            return r;
+        }
+        state_.titleNumber = int(title);
+        state_.nextPosition = int(p.integer(kPosition)) + 1;
+        if (!titleExists(int(title))) {
+            prompter_.notice(kUnknownTitle);
+            r.focus = Focus::TitlesButton;
+            return r;
+        }
+    }
+    const QString mark = p.text(QStringLiteral("E_POS"));
+    if (!mark.isEmpty() && mark != QLatin1String("A")) {
+        prompter_.notice(
+            QStringLiteral("Sie haben als Positions-Zusatz das Zeichen [") + mark +
+            QStringLiteral("] eingegeben. Hier ist lediglich das Zeichen [A] für die Kennzeichnung als "
+                           "Alternativ-Position erlaubt. Oder ein leeres Feld. Bitte korrigieren..."));
+        p.setText(QStringLiteral("E_POS"), QString());
+        r.focus = Focus::Mark;
+        return r;
+    }
+    if (!pending(p)) p.edit();
+    const double unit = p.number(QStringLiteral("MAT_VK")) + p.number(QStringLiteral("LOHN_VK")) +
+                        p.number(QStringLiteral("MASCH_VK")) + p.number(QStringLiteral("FREMD_VK"));
+    if (mark.isEmpty()) {
+        const double menge = p.number(kMenge);
+        const double cost = p.number(QStringLiteral("MAT_EK")) + p.number(QStringLiteral("LOHN_EK")) +
+                            p.number(QStringLiteral("MASCH_EK")) + p.number(QStringLiteral("FREMD_EK"));
+        p.setNumber(QStringLiteral("E_PREIS"), unit);
+        p.setNumber(QStringLiteral("G_PREIS"), unit * menge);
+        p.setNumber(QStringLiteral("E_EINK"), cost);
+        p.setNumber(QStringLiteral("G_EINK"), cost * menge);
+        p.setNumber(QStringLiteral("REST"), menge);
+    } else {
+        p.setNumber(kMenge, 0);
+        p.setNumber(QStringLiteral("E_PREIS"), unit);
+        p.setNumber(QStringLiteral("G_PREIS"), 0);
+        p.setNumber(QStringLiteral("REST"), 0);
+    }
+    p.setNumber(QStringLiteral("GELIEFERT"), 0);
+    p.setNumber(QStringLiteral("LIEFERN"), 0);
+    p.post();
+    const int saved = p.recNo();
+    // Without titles the next number follows the saved one as well, so that consecutive new
+    // positions are not proposed with the same number.
+    if (!titled) state_.nextPosition = std::max(state_.nextPosition, int(p.integer(kPosition)) + 1);
+
+    state_.jobNumber = jobNumberField;
+    r.rows = positionRows(db_, state_.jobNumber, titled);
+    r.totals = jobTotals(db_, state_.jobNumber, TotalsVariant::Save);
+    p.goTo(saved);
+    r.saved = true;
+    r.focus = Focus::NewButton;
+    return r;
+}
+
+bool PositionEntryLogic::select(int record) {
+    dbf::Table& p = position();
+    if (pending(p)) p.cancel();
+    const bool found = ui::walkToRecord(p, record);
+    jobTitled();
+    return found;
+}
+
+bool PositionEntryLogic::copy(int record) {
+    dbf::Table& p = position();
+    if (!select(record)) return false;
+    const bool titled = state_.titled();
+    const qint64 number = p.integer(kPosition);
+    const qint64 title = p.integer(kTitNr);
+    const QString question = titled ? QStringLiteral("Titel %1 / Posit. %2 kopieren ?").arg(title).arg(number)
+                                    : QStringLiteral("Position %1 kopieren ?").arg(number);
+    if (!prompter_.ask(question)) return false;
+    const QStringList texts{QStringLiteral("E_POS"),   QStringLiteral("KU_TEXT"), QStringLiteral("TEXT"),
+                            QStringLiteral("TEXT_NR"), QStringLiteral("EINHEIT"), QStringLiteral("PFLANZLO")};
+    const QStringList numbers{QStringLiteral("E_PREIS"),  kMenge,
+                              QStringLiteral("AW"),       QStringLiteral("MAT_EK"),
+                              QStringLiteral("MAT_VK"),   QStringLiteral("LOHN_EK"),
+                              QStringLiteral("LOHN_VK"),  QStringLiteral("E_EINK"),
+                              QStringLiteral("CU_SUMME"), QStringLiteral("PL_PROZ")};
+    const qint64 job = p.integer(kAufNr);
+    std::vector<QString> textValues;
+    std::vector<double> numberValues;
+    for (const QString& f : texts)
+        textValues.push_back(p.text(f));
+    for (const QString& f : numbers)
+        numberValues.push_back(p.number(f));
+    p.append();
+    p.setInteger(kAufNr, job);
+    p.setInteger(kTitNr, titled ? title : 0);
+    p.setInteger(kPosition, number);
+    for (int i = 0; i < texts.size(); ++i)
+        p.setText(texts[i], textValues[size_t(i)]);
+    for (int i = 0; i < numbers.size(); ++i)
+        p.setNumber(numbers[i], numberValues[size_t(i)]);
+    const double menge = p.number(kMenge), ePreis = p.number(QStringLiteral("E_PREIS")),
+                 eEink = p.number(QStringLiteral("E_EINK"));
+    p.setNumber(QStringLiteral("G_EINK"), menge * eEink);
+    p.setNumber(QStringLiteral("G_PREIS"), menge * ePreis);
+    // The copy keeps the yield as a percentage of the unit price.
+    if (ePreis > 0 && eEink > 0) p.setNumber(QStringLiteral("G_MARGE"), (ePreis - eEink) / ePreis * 100);
+    return true;
+}
+
+PositionEntryLogic::DeleteResult PositionEntryLogic::remove() {
+    DeleteResult r;
+    dbf::Table& p = position();
+    if (p.recNo() == 0 || p.eof()) return r;
+    if (pending(p)) p.cancel();
+    if (!prompter_.ask(QStringLiteral("Position %1 löschen ?").arg(p.integer(kPosition)))) return r;
+    p.deleteRecord();
+    r.deleted = true;
+    const bool titled = jobTitled();
+    if (!titled) {
+        p.setFiltered(false);
+        filterToJob();
+    }
+    r.rows = positionRows(db_, state_.jobNumber, titled);
+    r.totals = jobTotals(db_, state_.jobNumber,
+                         titled ? TotalsVariant::DeleteTitled : TotalsVariant::DeleteUntitled);
+    return r;
+}
+
+} // namespace positions

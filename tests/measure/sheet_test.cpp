@@ -1,0 +1,187 @@
+#include "customers/fixture.h"
+#include "measure/printout.h"
+#include "measure/sheet.h"
+#include "report/capture.h"
+#include "ui/prompter.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace measure;
+
+namespace {
+
+struct Sheet : fixture::Folder {
+    ui::ScriptedPrompter prompter;
+    int line(qint64 job, int title, int position, const QString& kind, const QString& text, double quantity,
+             const QString& sign = "+", const QString& unit = "m²") {
+        dbf::Table& t = db.aufmass();
+        const bool f = t.filtered();
+        t.setFiltered(false);
+        t.append();
+        t.setInteger("AUF_NR", job);
+        t.setInteger("TITEL", title);
+        t.setInteger("POSITION", position);
+        t.setText("KZ", kind);
+        t.setText("AUFMASS", text);
+        t.setNumber("MENGE", quantity);
+        t.setText("ME", unit);
+        t.setText("POS_NEG", sign);
+        t.post();
+        const int rec = t.recNo();
+        t.setFiltered(f);
+        return rec;
+    }
+};
+
+} // namespace
+
+TEST(MeasureSheet, NewCalculationLineGetsDefaultsAndTextLinesHaveNoResult) {
+    Sheet f;
+    f.job(5, "MEIER");
+    f.line(5, 1, 4, "B", "2*2", 4);
+    MeasureSheet s(f.db, f.prompter, 5);
+    EXPECT_EQ(s.lastTitle(), 1);
+    EXPECT_EQ(s.lastPosition(), 4);
+    s.newLine();
+    dbf::Table& t = s.lines();
+    EXPECT_EQ(t.integer("TITEL"), 1); // a new line joins the last title and position
+    EXPECT_EQ(t.integer("POSITION"), 4);
+    t.setText("KZ", "B");
+    t.setText("ME", "");
+    s.kindLeft();
+    EXPECT_EQ(t.text("ME"), "m²");
+    EXPECT_EQ(t.text("POS_NEG"), "+");
+    t.setText("AUFMASS", "  4,20*2,5 ");
+    EXPECT_EQ(s.formulaLeft(), MeasureSheet::Next::Unit);
+    EXPECT_DOUBLE_EQ(t.number("MENGE"), 10.5);
+    // A failing formula leaves the result and shows the message.
+    t.setText("AUFMASS", "(2+3");
+    EXPECT_EQ(s.formulaLeft(), MeasureSheet::Next::Formula);
+    EXPECT_DOUBLE_EQ(t.number("MENGE"), 10.5);
+    EXPECT_EQ(f.prompter.notices().back(), "FEHLER! Klammer nicht geschlossen...");
+    t.setText("AUFMASS", "4,20*2,5");
+    ASSERT_TRUE(s.save());
+
+    // A line without kind becomes a text line with result 0.
+    s.newLine();
+    t.setNumber("MENGE", 7);
+    t.setText("AUFMASS", "Wand Nord");
+    EXPECT_EQ(s.formulaLeft(), MeasureSheet::Next::Save);
+    EXPECT_EQ(t.text("KZ"), "T");
+    EXPECT_DOUBLE_EQ(t.number("MENGE"), 0);
+    ASSERT_TRUE(s.save());
+    const auto rows = s.rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].mid(0, 8), QStringList({"1", "4", "", "B", "4,20*2,5", "10,50", "m²", "+"}));
+    EXPECT_EQ(rows[2][3], "T");
+    EXPECT_EQ(rows[2][5], ""); // a result of 0 shows blank
+
+    // No positive position: refused.
+    s.newLine();
+    t.setInteger("POSITION", 0);
+    EXPECT_FALSE(s.save());
+    EXPECT_EQ(f.prompter.notices().back(), "Fehler! Keine Position eingegeben");
+}
+
+TEST(MeasureSheet, TakeOverSubtractsButQuantityTakeOverAddsAndTitlesKeepPositionsApart) {
+    Sheet f;
+    f.job(5, "MEIER", {.title = "J", .measured = 1});
+    f.position(5, 1, 2);
+    f.position(5, 2, 2);
+    f.position(5, 0, 9); // a position without a title takes every line of its number
+    f.line(5, 1, 2, "B", "12", 12);
+    f.line(5, 1, 2, "B", "3", 3, "-");
+    f.line(5, 2, 2, "B", "5", 5);
+    f.line(5, 3, 9, "B", "1", 1);
+    f.line(5, 4, 9, "B", "2", 2);
+    MeasureSheet s(f.db, f.prompter, 5);
+    EXPECT_EQ(s.quantitiesIntoPositions(), 3);
+    dbf::Table& p = f.db.position();
+    p.setFiltered(false);
+    std::map<std::pair<int, int>, double> menge;
+    for (p.first(); !p.eof(); p.next())
+        menge[{int(p.integer("TIT_NR")), int(p.integer("POSITION"))}] = p.number("MENGE");
+    EXPECT_DOUBLE_EQ((menge[{1, 2}]), 15); // 12 and 3 added as they are
+    EXPECT_DOUBLE_EQ((menge[{2, 2}]), 5);
+    EXPECT_DOUBLE_EQ((menge[{0, 9}]), 3);
+
+    // TForm11: the pairs and the take-over of title 1 / position 2 into 1 / 3: 12 - 3 = 9.
+    const auto pairs = measuredPairs(f.db, 5);
+    ASSERT_EQ(pairs.size(), 4u);
+    EXPECT_EQ(pairs[0].cells(), QStringList({"1", "2"}));
+    const PairChoice c = choosePair(f.db, 5, 1, 2);
+    EXPECT_EQ(c.newTitle, 1);
+    EXPECT_EQ(c.newPosition, 3);
+    f.prompter.answer(true);
+    EXPECT_EQ(takeOverQuantity(f.db, f.prompter, 5, 1, 2, c.newTitle, c.newPosition, " + "),
+              TakeOverOutcome::Added);
+    EXPECT_EQ(f.prompter.questions().back(), "Menge aus Titel/Position 1/2 übernehmen ?");
+    dbf::Table& t = f.db.aufmass();
+    EXPECT_EQ(t.text("AUFMASS"), "Übernahme von Pos. 2");
+    EXPECT_DOUBLE_EQ(t.number("MENGE"), 9);
+    EXPECT_EQ(t.text("KZ"), "Ü");
+    EXPECT_EQ(t.text("POS_NEG"), "+");
+    EXPECT_EQ(t.integer("POSITION"), 3);
+    // No position: the message names the source.
+    EXPECT_EQ(takeOverQuantity(f.db, f.prompter, 5, 1, 2, 1, 0, "+"), TakeOverOutcome::NeedPosition);
+    EXPECT_EQ(f.prompter.notices().back(),
+              "Bitte erst Position sowie ggf. einen Titel eingegeben zum Übernehmen von Pos. 2");
+}
+
+TEST(MeasurePrintout, TotalsSkippedPositionsAndTitlesFromThePageModel) {
+    Sheet f;
+    f.job(5, "MEIER", {.title = "J"});
+    f.line(5, 1, 2, "B", "3*4", 12, "+", "m²");
+    f.line(5, 3, 1, "T", "Nur Text", 0);
+    f.line(5, 1, 2, "B", "3", 3, "-", "m");
+    f.line(5, 1, 4, "B", "2", 2, "+", "Stk");
+    const report::PageModel model = measurementPrintout(f.db, 5, QDate(2026, 3, 5));
+    report::CaptureTarget cap;
+    ASSERT_TRUE(cap.output(model));
+    EXPECT_EQ(cap.pageCount(), 1);
+    EXPECT_EQ(cap.text(1, "AuftragNr"), "zu Angebot/Auftrag Nr.: 5");
+    EXPECT_EQ(cap.text(1, "Datum"), "05.03.2026");
+    EXPECT_EQ(cap.elementTexts(1, "Text"),
+              QStringList({"3*4", "3", "Gesamt Tit. 1 / Pos. 2", "2", "Gesamt Tit. 1 / Pos. 4", "Nur Text",
+                           "Gesamt Tit. 3 / Pos. 1"}));
+    EXPECT_EQ(cap.elementTexts(1, "Ergebnis"), QStringList({"12,000", "3,000", "2,000"}));
+    // 12 - 3 = 9 with the unit of the last counted line; the text-only position keeps the unit seen last.
+    EXPECT_EQ(cap.elementTexts(1, "Gesamt"), QStringList({"9,000", "2,000", "0,000"}));
+    EXPECT_EQ(cap.elementTexts(1, "GesamtEinheit"), QStringList({"m", "Stk", "Stk"}));
+    EXPECT_EQ(cap.elementTexts(1, "Tit"), QStringList({"1", "1", "3"}));
+    EXPECT_EQ(cap.elementTexts(1, "Pos"), QStringList({"2", "4", "1"}));
+}
+
+TEST(MeasurePrintout, UntitledJobPrintsUnderTitleZeroAndEmptySheetPrintsNothing) {
+    Sheet f;
+    f.job(6, "MEIER");
+    f.job(7, "MEIER");
+    f.line(6, 0, 1, "B", "2*3", 6);
+    const report::PageModel model = measurementPrintout(f.db, 6, QDate(2026, 3, 5));
+    report::CaptureTarget cap;
+    ASSERT_TRUE(cap.output(model));
+    EXPECT_EQ(cap.elementTexts(1, "Text"), QStringList({"2*3", "Gesamt Tit. 0 / Pos. 1"}));
+    EXPECT_TRUE(measurementPrintout(f.db, 7, QDate(2026, 3, 5)).empty());
+}
+
+TEST(MeasurePrintout, PrintCommandWritesPdfAndRefusesBadArguments) {
+    Sheet f;
+    f.job(6, "MEIER");
+    f.line(6, 0, 1, "B", "2*3", 6);
+    f.db.closeAll();
+    QString o, e;
+    QTextStream out(&o), err(&e);
+    const QString pdf = f.dir.file("a.pdf");
+    EXPECT_EQ(printCommand({"--data", f.dir.path(), "aufmass", "6", "--pdf", pdf}, out, err), 0)
+        << e.toStdString();
+    EXPECT_TRUE(QFile::exists(pdf));
+    QProcess p;
+    p.start("pdftotext", {pdf, "-"});
+    if (p.waitForFinished(20000)) {
+        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains("Gesamt Tit. 0 / Pos. 1"));
+    }
+    EXPECT_EQ(printCommand({"--data", f.dir.path(), "aufmass", "99", "--pdf", pdf}, out, err), 1);
+    EXPECT_EQ(printCommand({"--data", f.dir.path(), "rechnung", "6", "--pdf", pdf}, out, err), 2);
+    EXPECT_EQ(printCommand({"--data", f.dir.path(), "aufmass", "6"}, out, err), 2);
+}
