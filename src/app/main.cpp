@@ -9,6 +9,7 @@
 #include "ui/prompter.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QTextStream>
@@ -19,7 +20,11 @@ namespace {
 const QLocale germanLocale(QLocale::German, QLocale::Germany);
 
 int runCommand(const app::Command& command, int argc, char** argv) {
-    QCoreApplication core(argc, argv);
+    // Sub-commands show no window, but printing measures and draws text: they get the window
+    // system's fonts without needing a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication core(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(2);
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -69,3 +69,27 @@ TEST(Commands, ErrorsGiveAGermanMessageAndANonZeroCode) {
 }
 
 } // namespace
+
+namespace {
+
+// The documents print without a display: the measurement printout of a demo job into a PDF.
+TEST(Commands, PrintWritesTheMeasurementPrintoutIntoAPdf) {
+    testsupport::TempDir dir;
+    const QString folder = dir.file(QStringLiteral("firma"));
+    ASSERT_EQ(orbantis({QStringLiteral("demo"), folder}).code, 0);
+    const QString pdf = dir.file(QStringLiteral("aufmass.pdf"));
+    const Result print = orbantis({QStringLiteral("print"), QStringLiteral("--data"), folder, QStringLiteral("aufmass"),
+                                   QStringLiteral("244"), QStringLiteral("--pdf"), pdf});
+    ASSERT_EQ(print.code, 0) << print.err.toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString content = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(content.contains(QStringLiteral("244"))) << content.toStdString();
+    const Result unknown = orbantis({QStringLiteral("print"), QStringLiteral("--data"), folder, QStringLiteral("aufmass"),
+                                     QStringLiteral("99999"), QStringLiteral("--pdf"), pdf + ".x"});
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_FALSE(unknown.err.isEmpty());
+}
+
+} // namespace
