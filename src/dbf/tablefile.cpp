@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -365,10 +366,25 @@ void TableFile::readHeader() {
     lookupSaved_.assign(layout_.size(), false);
 }
 
+namespace {
+// The date of the header's last change. Asking the clock for the local date reads the time zone
+// files, which would cost more than the append it is written for: once every few seconds is enough.
+QDate today() {
+    static QDate date;
+    static std::chrono::steady_clock::time_point asked;
+    const auto now = std::chrono::steady_clock::now();
+    if (!date.isValid() || now - asked > std::chrono::seconds(5)) {
+        date = QDate::currentDate();
+        asked = now;
+    }
+    return date;
+}
+} // namespace
+
 void TableFile::writeHeader() {
     char h[32];
     file_->read(0, h, 32);
-    const QDate today = QDate::currentDate();
+    const QDate today = dbf::today();
     h[1] = static_cast<char>(today.year() - 1900);
     h[2] = static_cast<char>(today.month());
     h[3] = static_cast<char>(today.day());
