@@ -166,9 +166,44 @@ QString Field::text() const {
     }
     case FieldType::Numeric:
     case FieldType::Float: {
-        bool blank = false;
-        const double v = parseNumber(d, w, &blank);
-        return blank ? QString() : numberText(v);
+        // The stored digits are the number's text already; only a form other than plain digits
+        // with a point goes through the number.
+        int b = 0, e = w;
+        while (b < e && (d[b] == ' ' || d[b] == '\0'))
+            ++b;
+        while (e > b && (d[e - 1] == ' ' || d[e - 1] == '\0'))
+            --e;
+        if (b == e) return {};
+        bool plain = true, point = false, digit = false;
+        for (int i = b; i < e && plain; ++i) {
+            const char c = d[i];
+            if (c >= '0' && c <= '9')
+                digit = true;
+            else if (c == '.' && !point)
+                point = true;
+            else if (!(c == '-' && i == b))
+                plain = false;
+        }
+        if (!plain || !digit) return numberText(parseNumber(d, w));
+        if (point) {
+            while (d[e - 1] == '0')
+                --e;
+            if (d[e - 1] == '.') --e;
+        }
+        const bool negative = d[b] == '-';
+        int first = negative ? b + 1 : b;
+        while (first < e - 1 && d[first] == '0' && d[first + 1] != '.')
+            ++first; // "007" reads as 7, "0.5" keeps its zero
+        QString out;
+        out.reserve(e - first + 2);
+        bool zero = true;
+        for (int i = first; i < e; ++i)
+            if (d[i] >= '1' && d[i] <= '9') zero = false;
+        if (negative && !zero) out += QChar('-');
+        if (first < e && d[first] == '.') out += QChar('0');
+        for (int i = first; i < e; ++i)
+            out += QChar(d[i] == '.' ? ',' : d[i]);
+        return out.isEmpty() || out == QLatin1String("-") ? QStringLiteral("0") : out;
     }
     case FieldType::Date: {
         const QDate date = parseStoredDate(d);

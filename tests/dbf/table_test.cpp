@@ -406,3 +406,47 @@ TEST(FieldSearch, ContainsOnStoredBytesMatchesTheDecodedText) {
 }
 
 } // namespace
+
+namespace {
+
+// Numbers read as text straight from their stored digits: the same text as from the number.
+TEST(NumberText, StoredDigitsGiveTheNumbersText) {
+    testsupport::TempDir dir;
+    const QString path = dir.file("N.DBF");
+    Table::create(path, {numField("A", 18, 6), numField("B", 8)}, TableLevel::DBase3);
+    Table t(path);
+    t.open();
+    const struct {
+        double value;
+        const char* a;
+    } cases[] = {{12.5, "12,5"}, {0, "0"},         {-0.0000001, "0"},
+                 {0.5, "0,5"},   {-0.25, "-0,25"}, {1234567.000001, "1234567,000001"},
+                 {100, "100"},   {-3, "-3"},       {10.1, "10,1"}};
+    for (const auto& c : cases) {
+        t.append();
+        t.setNumber("A", c.value);
+        t.setNumber("B", c.value);
+        t.post();
+        EXPECT_EQ(t.text("A"), QString(c.a)) << c.value;
+        EXPECT_EQ(t.text("B"), QString::number(std::llround(c.value))) << c.value;
+    }
+    t.close();
+    // Digits another program wrote in other forms.
+    for (const auto& [stored, expected] : std::vector<std::pair<QString, QString>>{{"       007", "7"},
+                                                                                   {"     -0.00", "0"},
+                                                                                   {"       .50", "0,5"},
+                                                                                   {"   1.5E+03", "1500"},
+                                                                                   {"     12.  ", "12"}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const qint64 headerLength = 32 + 32 * 2 + 1;
+        f.seek(headerLength + 1 + 18); // field B of the first record
+        f.write(stored.toLatin1().right(8));
+        f.close();
+        Table u(path);
+        u.open();
+        EXPECT_EQ(u.text("B"), expected) << stored.toStdString();
+    }
+}
+
+} // namespace
