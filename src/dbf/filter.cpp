@@ -71,10 +71,27 @@ private:
             left = combine(Node::And, left, unary());
         return left;
     }
+    // Filters the program builds are flat; anything nested deeper or longer than this is no filter
+    // of the program, and refusing it keeps the recursive passes over the tree within the stack.
+    static constexpr int MaxDepth = 64;
+    static constexpr int MaxConditions = 1000;
+
+    struct Nesting {
+        explicit Nesting(Parser& p) : p_(p) {
+            if (++p_.depth_ > MaxDepth) p_.fail(QStringLiteral("zu tief geschachtelt"));
+        }
+        ~Nesting() { --p_.depth_; }
+        Parser& p_;
+    };
+
     NodePtr unary() {
-        if (keyword("NOT")) return combine(Node::Not, unary(), nullptr);
+        if (keyword("NOT")) {
+            Nesting nesting(*this);
+            return combine(Node::Not, unary(), nullptr);
+        }
         skipSpace();
         if (pos_ < s_.size() && s_[pos_] == '(') {
+            Nesting nesting(*this);
             ++pos_;
             NodePtr inner = orExpr();
             skipSpace();
@@ -85,6 +102,7 @@ private:
         return comparison();
     }
     NodePtr comparison() {
+        if (++conditions_ > MaxConditions) fail(QStringLiteral("zu viele Bedingungen"));
         skipSpace();
         const qsizetype start = pos_;
         while (pos_ < s_.size() && (s_[pos_].isLetterOrNumber() || s_[pos_] == '_'))
@@ -149,6 +167,8 @@ private:
 
     QString s_;
     qsizetype pos_ = 0;
+    int depth_ = 0;
+    int conditions_ = 0;
 };
 
 QString opText(Filter::Op op) {

@@ -127,6 +127,11 @@ TEST(Filter, MalformedExpressionsAreClearErrorsAndKeepTheOldFilter) {
                             "GIBTS = 1", "AUF_NR = 'x'", "AUF_NR = 5 )"}) {
         EXPECT_THROW(f.t.setFilter(QString(bad)), Error) << bad;
     }
+    // Nesting or length beyond any filter of the program is refused, not a stack overflow.
+    EXPECT_THROW(f.t.setFilter(QString(100000, '(') + "AUF_NR = 5" + QString(100000, ')')), Error);
+    EXPECT_THROW(f.t.setFilter(QString("NOT ").repeated(100000) + "AUF_NR = 5"), Error);
+    EXPECT_THROW(f.t.setFilter(QStringList(QList<QString>(5000, "AUF_NR = 5")).join(" AND ")), Error);
+    f.t.setFilter(QString(60, '(') + "AUF_NR = 7" + QString(60, ')'));
     EXPECT_EQ(column(f.t, "MAT_NR"), QStringList({"k100", "O'NEIL"}));
     try {
         f.t.setFilter(QString("(AUF_NR = 5"));
