@@ -10,6 +10,7 @@
 #include "ui/navigator.h"
 #include "ui/prompter.h"
 #include "ui/stringgrid.h"
+#include "ui/widgets.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -29,14 +30,7 @@ namespace materials {
 
 namespace {
 
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text, const QString& hint = {}) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    if (!hint.isEmpty()) b->setToolTip(hint);
-    return b;
-}
-
+using ui::makeButton;
 QLineEdit* makeEdit(QWidget* parent, const QString& name, bool upper = false, const QString& hint = {}) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);

@@ -11,6 +11,7 @@
 #include "ui/numericedit.h"
 #include "ui/prompter.h"
 #include "ui/stringgrid.h"
+#include "ui/widgets.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,12 +25,7 @@
 namespace texts {
 
 namespace {
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::makeButton;
 ui::DbEdit* bound(QWidget* parent, dbf::Table& t, const QString& field, const QString& name) {
     auto* e = new ui::DbEdit(&t, field, parent);
     e->setObjectName(name);
