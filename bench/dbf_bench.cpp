@@ -32,9 +32,13 @@ QString benchDir() {
     return dir;
 }
 
-QString articleNumber(int i) { return QString("%1-%2").arg(qint64(i) * 7919 % 1000003, 7, 10, QChar('0')).arg(i % 97); }
+QString articleNumber(int i) {
+    return QString("%1-%2").arg(qint64(i) * 7919 % 1000003, 7, 10, QChar('0')).arg(i % 97);
+}
 
-const store::TableSpec& materialSpec() { return *store::specByFileName("MATERIAL.DBF"); }
+const store::TableSpec& materialSpec() {
+    return *store::specByFileName("MATERIAL.DBF");
+}
 
 // Fills a new material table with n articles, each with a memo long text of one to four lines.
 void generate(const QString& folder, int n) {
@@ -42,15 +46,17 @@ void generate(const QString& folder, int n) {
     const QString path = folder + "/MATERIAL.DBF";
     dbf::Table::create(path, materialSpec().fields, materialSpec().level);
     dbf::Table t(path);
+    t.setExclusive(true); // as the program opens the material file
     t.open();
     dbf::Transaction tx(dbf::Journal::forDirectory(folder));
-    static const char* words[] = {"Kabel", "NYM-J", "Abzweigdose", "Schalter", "Steckdose", "Rohr", "Muffe",
-                                  "Winkel", "Klemme", "Leuchte", "Schelle", "Dübel"};
+    static const char* words[] = {"Kabel", "NYM-J",  "Abzweigdose", "Schalter", "Steckdose", "Rohr",
+                                  "Muffe", "Winkel", "Klemme",      "Leuchte",  "Schelle",   "Dübel"};
     for (int i = 0; i < n; ++i) {
         t.append();
         const QString w = words[i % 12];
         t.setText("MAT_NR", articleNumber(i));
-        t.setText("TEXT_S", QString("%1 %2x%3 mm² Größe %4").arg(w).arg(i % 5 + 1).arg(i % 7 + 1).arg(i % 13));
+        t.setText("TEXT_S",
+                  QString("%1 %2x%3 mm² Größe %4").arg(w).arg(i % 5 + 1).arg(i % 7 + 1).arg(i % 13));
         QString memo;
         for (int l = 0; l <= i % 4; ++l)
             memo += QString("%1 für Unterputz, Zeile %2, Länge %3 m\n").arg(w).arg(l).arg(i % 50);
@@ -77,7 +83,9 @@ QString ensureTable(int n) {
     return folder + "/MATERIAL.DBF";
 }
 
-QString memoPath(const QString& dbf) { return dbf.left(dbf.size() - 3) + "DBT"; }
+QString memoPath(const QString& dbf) {
+    return dbf.left(dbf.size() - 3) + "DBT";
+}
 
 double seconds(const std::function<void()>& fn) {
     QElapsedTimer timer;
@@ -127,8 +135,15 @@ void BM_Append1M(benchmark::State& state) {
     }
 }
 
+// Every field of every record: as its value (stored bytes of texts and memos, numbers, dates,
+// logical values), which is how scans and searches read, or (argument 1) as the text shown in a
+// window, one QString a field.
 void BM_FullScan(benchmark::State& state) {
     const QString path = ensureTable(Big);
+    const bool asText = state.range(0) == 1;
+    // Both sides read from the operating system's cache: the files are read once beforehand.
+    readBytes(path);
+    readBytes(memoPath(path));
     for (auto _ : state) {
         const double base = seconds([&] {
             readBytes(path);
@@ -136,22 +151,45 @@ void BM_FullScan(benchmark::State& state) {
         });
         const double ours = seconds([&] {
             dbf::Table t(path);
+            t.setExclusive(true); // as the program opens the material file
             t.open();
             qint64 sum = 0;
-            const int fields = int(t.fields().size());
+            const dbf::FieldList& fields = t.fields();
+            const int n = int(fields.size());
             for (t.first(); !t.eof(); t.next())
-                for (int i = 0; i < fields; ++i)
-                    sum += t.field(i).text().size();
+                for (int i = 0; i < n; ++i) {
+                    const dbf::Field f = t.field(i);
+                    if (asText) {
+                        sum += f.text().size();
+                        continue;
+                    }
+                    switch (fields[i].type) {
+                    case dbf::FieldType::Numeric:
+                    case dbf::FieldType::Float:
+                        sum += qint64(f.number());
+                        break;
+                    case dbf::FieldType::Date:
+                        sum += f.date().day();
+                        break;
+                    case dbf::FieldType::Logical:
+                        sum += f.boolean();
+                        break;
+                    default:
+                        sum += f.bytes().size();
+                    }
+                }
             benchmark::DoNotOptimize(sum);
         });
         report(state, ours, base, "read_bytes");
     }
+    state.SetLabel(asText ? "every field as text" : "every field as its value");
 }
 
 void BM_BuildOrder(benchmark::State& state) {
     const QString path = ensureTable(Big);
     for (auto _ : state) {
         dbf::Table t(path);
+        t.setExclusive(true); // as the program opens the material file
         t.open();
         std::vector<std::string> keys;
         keys.reserve(Big);
@@ -164,17 +202,17 @@ void BM_BuildOrder(benchmark::State& state) {
 }
 
 // Mean time of a locate, after the first one has built what it needs.
-double locateTime(const QString& path, const QString& order, const QStringList& keys, dbf::LocateOptions options) {
+double locateTime(const QString& path, const QString& order, const QStringList& keys,
+                  dbf::LocateOptions options) {
     dbf::Table t(path);
+    t.setExclusive(true); // as the program opens the material file
     t.defineOrder("MATNR", "MAT_NR");
     t.open();
     t.selectOrder(order);
-    if (!t.locate("MAT_NR", keys.first(), options))
-        throw std::runtime_error("key not found");
+    if (!t.locate("MAT_NR", keys.first(), options)) throw std::runtime_error("key not found");
     const double total = seconds([&] {
         for (const QString& k : keys)
-            if (!t.locate("MAT_NR", k, options))
-                throw std::runtime_error("key not found");
+            if (!t.locate("MAT_NR", k, options)) throw std::runtime_error("key not found");
     });
     return total / keys.size();
 }
@@ -183,8 +221,7 @@ QStringList sampleKeys(int n, bool lower, int prefix) {
     QStringList keys;
     for (int i = 0; i < 2000; ++i) {
         QString k = articleNumber((i * 7877) % n);
-        if (prefix > 0)
-            k = k.left(prefix);
+        if (prefix > 0) k = k.left(prefix);
         keys << (lower ? k.toLower() : k);
     }
     return keys;
@@ -194,7 +231,8 @@ void BM_Locate(benchmark::State& state) {
     const QString big = ensureTable(Big), small = ensureTable(Small);
     const int variant = int(state.range(0));
     const QString order = variant == 0 ? QString() : QString("MATNR");
-    const dbf::LocateOptions options = variant == 2 ? dbf::LocateOptions{true, false} : dbf::LocateOptions{false, true};
+    const dbf::LocateOptions options =
+        variant == 2 ? dbf::LocateOptions{true, false} : dbf::LocateOptions{false, true};
     const int prefix = variant == 2 ? 9 : 0;
     for (auto _ : state) {
         const double base = locateTime(small, order, sampleKeys(Small, variant != 2, prefix), options);
@@ -214,6 +252,7 @@ void BM_PartialLocateRecordOrder(benchmark::State& state) {
         std::vector<std::string> keys;
         {
             dbf::Table t(path);
+            t.setExclusive(true); // as the program opens the material file
             t.open();
             for (int i = 0; i < Big; ++i)
                 keys.push_back(articleNumber(i).toStdString());
@@ -222,16 +261,20 @@ void BM_PartialLocateRecordOrder(benchmark::State& state) {
         const double base = seconds([&] {
             int found = -1;
             for (size_t i = 0; i < keys.size(); ++i)
-                if (std::memcmp(keys[i].data(), p.data(), std::min(keys[i].size(), p.size())) == 0 && keys[i].size() >= p.size()) {
+                if (std::memcmp(keys[i].data(), p.data(), std::min(keys[i].size(), p.size())) == 0 &&
+                    keys[i].size() >= p.size()) {
                     found = int(i);
                     break;
                 }
             benchmark::DoNotOptimize(found);
         });
         dbf::Table t(path);
+        t.setExclusive(true); // as the program opens the material file
         t.open();
         t.locate("MAT_NR", prefix, {true, false}); // builds the look-up
-        const double ours = seconds([&] { benchmark::DoNotOptimize(t.locate("MAT_NR", prefix, {true, false})); });
+        const double ours = seconds([&] {
+            benchmark::DoNotOptimize(t.locate("MAT_NR", prefix, {true, false}));
+        });
         report(state, ours, base, "byte_compare");
     }
 }
@@ -242,6 +285,7 @@ void BM_OpenFirst(benchmark::State& state) {
         return seconds([&] {
             for (int i = 0; i < 50; ++i) {
                 dbf::Table t(path);
+                t.setExclusive(true); // as the program opens the material file
                 t.open();
                 t.first();
                 benchmark::DoNotOptimize(t.text("MAT_NR"));
@@ -256,7 +300,7 @@ void BM_OpenFirst(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Append1M)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullScan)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullScan)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildOrder)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Locate)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PartialLocateRecordOrder)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

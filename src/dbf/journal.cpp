@@ -123,6 +123,7 @@ void JournalImpl::recordBytes(const QString& fileName, qint64 offset, const char
     if (pending_.size() > 8 * 1024 * 1024) {
         writeAll(fd_, pending_.constData(), pending_.size(), journalPath(directory_));
         pending_.clear();
+        unsynced_ = true;
     }
 }
 
@@ -131,8 +132,12 @@ void JournalImpl::sync() {
     if (!pending_.isEmpty()) {
         writeAll(fd_, pending_.constData(), pending_.size(), journalPath(directory_));
         pending_.clear();
+        unsynced_ = true;
     }
+    // Nothing new since the last sync (a transaction that only appends): no second wait for the disk.
+    if (!unsynced_) return;
     ::fdatasync(fd_);
+    unsynced_ = false;
 }
 
 void JournalImpl::openFile() {
@@ -143,6 +148,7 @@ void JournalImpl::openFile() {
                         .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     writeAll(fd_, Magic, sizeof Magic, path);
     ::fsync(fd_);
+    unsynced_ = false;
     fsyncDirectory(directory_);
 }
 

@@ -48,6 +48,7 @@ private:
     int depth_ = 0;
     int fd_ = -1;
     QByteArray pending_;
+    bool unsynced_ = false; // written to the journal file since its last sync
     std::vector<PagedFile*> files_;
     std::vector<std::pair<const void*, std::function<void()>>> listeners_;
 };

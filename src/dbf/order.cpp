@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QtEndian>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
@@ -26,20 +27,47 @@ void encodeNumber(double value, char* out8) {
 }
 
 double parseNumber(const char* data, int width, bool* blank) {
+    const char* p = skipBlanks(data, data + width);
+    const char* end = trimBlanks(p, data + width);
+    if (blank) *blank = p == end;
+    if (p == end) return 0;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    // Plain digits with a point (or comma) and at most 15 of them, as the format prescribes: exact
+    // in a double, and so is their quotient by a power of ten.
+    static constexpr double tens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    bool point = false, plain = p < end;
+    for (const char* q = p; q < end; ++q) {
+        if (*q >= '0' && *q <= '9') {
+            mantissa = mantissa * 10 + uint64_t(*q - '0');
+            ++digits;
+            decimals += point;
+        } else if ((*q == '.' || *q == ',') && !point) {
+            point = true;
+        } else {
+            plain = false;
+            break;
+        }
+    }
+    if (plain && digits > 0 && digits <= 15) {
+        const double v = double(mantissa) / tens[decimals];
+        return negative ? -v : v;
+    }
+    // Any other form through the general conversion, which unlike strtod does not depend on the
+    // locale (a German one would stop at the decimal point). Blanks inside are left out, text
+    // after the number is ignored.
     char buf[64];
     int n = 0;
-    for (int i = 0; i < width && n < 63; ++i) {
-        const char c = data[i];
-        if (c == ' ' || c == '\0') continue;
-        buf[n++] = c == ',' ? '.' : c;
-    }
-    buf[n] = 0;
-    if (blank) *blank = n == 0;
-    if (n == 0) return 0;
-    char* end = nullptr;
-    const double v = std::strtod(buf, &end);
-    if (end == buf || !std::isfinite(v)) return 0;
-    return v;
+    for (const char* q = p; q < end && n < 63; ++q)
+        if (*q != ' ' && *q != '\0') buf[n++] = *q == ',' ? '.' : *q;
+    if (n == 0 || buf[0] == '-' || buf[0] == '+') return 0;
+    double v = 0;
+    const auto r = std::from_chars(buf, buf + n, v);
+    if (r.ec != std::errc() || r.ptr == buf || !std::isfinite(v)) return 0;
+    return negative ? -v : v;
 }
 
 KeyExpression KeyExpression::parse(const QString& text, const std::vector<FieldLayout>& fields) {
@@ -102,13 +130,6 @@ void KeyExpression::make(const char* record, const CodePage& cp, char* out) cons
 }
 
 // ---- SortedIndex
-
-std::vector<char> SortedIndex::makeEntry(const char* key, int recordNumber) const {
-    std::vector<char> e(entryWidth_);
-    std::memcpy(e.data(), key, keyWidth_);
-    qToBigEndian<quint32>(static_cast<quint32>(recordNumber), e.data() + keyWidth_);
-    return e;
-}
 
 int SortedIndex::recordNumber(Pos p) const {
     return static_cast<int>(qFromBigEndian<quint32>(key(p) + keyWidth_));
@@ -214,10 +235,18 @@ SortedIndex::Pos SortedIndex::last() const {
 }
 
 void SortedIndex::insert(const char* key, int recordNumber) {
-    const std::vector<char> e = makeEntry(key, recordNumber);
     const int w = entryWidth_;
+    char small[256];
+    std::vector<char> large;
+    char* e = small;
+    if (w > int(sizeof small)) {
+        large.resize(size_t(w));
+        e = large.data();
+    }
+    std::memcpy(e, key, size_t(keyWidth_));
+    qToBigEndian<quint32>(static_cast<quint32>(recordNumber), e + keyWidth_);
     if (chunks_.empty()) {
-        chunks_.push_back(e);
+        chunks_.emplace_back(e, e + w);
         size_ = 1;
         return;
     }
@@ -228,7 +257,7 @@ void SortedIndex::insert(const char* key, int recordNumber) {
         p.index = qint64(chunks_[p.chunk].size()) / w;
     }
     std::vector<char>& chunk = chunks_[p.chunk];
-    chunk.insert(chunk.begin() + p.index * w, e.begin(), e.end());
+    chunk.insert(chunk.begin() + p.index * w, e, e + w);
     ++size_;
     if (qint64(chunk.size()) / w > ChunkMax) {
         std::vector<char> tail(chunk.begin() + ChunkFill * w, chunk.end());

@@ -41,6 +41,25 @@ struct KeyExpression {
 void encodeNumber(double value, char* out8);
 double parseNumber(const char* data, int width, bool* blank = nullptr);
 
+// Where the blanks (spaces or NUL bytes) at the start of [begin, end) end, and where those at its
+// end begin. Fields are mostly blank-padded: eight spaces are passed over at a time.
+inline const char* skipBlanks(const char* begin, const char* end) {
+    static constexpr char spaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    while (end - begin >= 8 && std::memcmp(begin, spaces, 8) == 0)
+        begin += 8;
+    while (begin < end && (*begin == ' ' || *begin == '\0'))
+        ++begin;
+    return begin;
+}
+inline const char* trimBlanks(const char* begin, const char* end) {
+    static constexpr char spaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    while (end - begin >= 8 && std::memcmp(end - 8, spaces, 8) == 0)
+        end -= 8;
+    while (end > begin && (end[-1] == ' ' || end[-1] == '\0'))
+        --end;
+    return end;
+}
+
 // A sorted set of fixed-width entries (key bytes followed by the record number, big-endian), kept in
 // chunks so that inserting and removing stays cheap on a million records.
 class SortedIndex {
@@ -78,7 +97,6 @@ public:
 
 private:
     Pos normalize(Pos p) const;
-    std::vector<char> makeEntry(const char* key, int recordNumber) const;
     int keyWidth_;
     int entryWidth_;
     qint64 size_ = 0;

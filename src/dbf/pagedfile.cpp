@@ -10,13 +10,28 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace dbf {
 
 namespace {
-constexpr size_t MaxCleanPages = 256; // 16 MiB of read cache per file
-qint64 MaxDirtyPages = 512;           // 32 MiB of unwritten changes per file before they go out
+constexpr size_t MaxCleanPages = 32;
+constexpr int ReadAheadPages = 16;
+constexpr int WriteRunPages = 16; // changed pages in a row go out 1 MiB at a time
+qint64 MaxDirtyPages = 64;        // 4 MiB of unwritten changes per file before they go out
+// The pieces of bytes [done, total) of a run of page buffers, for one preadv or pwritev.
+int runVectors(const std::vector<char*>& buffers, qint64 done, qint64 total, iovec* iov) {
+    int n = 0;
+    for (qint64 at = done; at < total; ++n) {
+        const qint64 inPage = at % PagedFile::PageSize;
+        const qint64 len = std::min(PagedFile::PageSize - inPage, total - at);
+        iov[n] = {buffers[size_t(at / PagedFile::PageSize)] + inPage, size_t(len)};
+        at += len;
+    }
+    return n;
+}
+
 } // namespace
 
 void PagedFile::setDirtyPageLimit(qint64 pages) {
@@ -80,11 +95,13 @@ void PagedFile::close() {
     ::close(fd_);
     fd_ = -1;
     pages_.clear();
+    lastPage_ = nullptr;
+    spare_.clear();
     dirtyPages_ = 0;
 }
 
 void PagedFile::loadPage(qint64 index, Page& p) {
-    if (!p.data) p.data.reset(new char[PageSize]);
+    if (!p.data) p.data = newPageBuffer();
     const qint64 off = index * PageSize;
     const qint64 avail = std::max<qint64>(0, std::min<qint64>(PageSize, diskSize_ - off));
     qint64 done = 0;
@@ -100,6 +117,10 @@ void PagedFile::loadPage(qint64 index, Page& p) {
 }
 
 PagedFile::Page& PagedFile::page(qint64 index, bool forWrite) {
+    if (Page* p = cached(index)) {
+        p->lastUse = ++clock_;
+        return *p;
+    }
     auto it = pages_.find(index);
     if (it == pages_.end()) {
         if (pages_.size() >= MaxCleanPages + static_cast<size_t>(dirtyPages_)) evict();
@@ -111,15 +132,93 @@ PagedFile::Page& PagedFile::page(qint64 index, bool forWrite) {
     return it->second;
 }
 
+// A buffer for a page: one of an evicted page when there is one, since fresh memory costs a fault
+// per 4 KiB when it is first written.
+std::unique_ptr<char[]> PagedFile::newPageBuffer() {
+    if (spare_.empty()) return std::unique_ptr<char[]>(new char[PageSize]);
+    std::unique_ptr<char[]> buffer = std::move(spare_.back());
+    spare_.pop_back();
+    return buffer;
+}
+
+PagedFile::Page* PagedFile::cached(qint64 index) {
+    if (index == lastIndex_ && lastPage_) return lastPage_;
+    const auto it = pages_.find(index);
+    if (it == pages_.end()) return nullptr;
+    lastIndex_ = index;
+    lastPage_ = &it->second;
+    return lastPage_;
+}
+
 void PagedFile::evict() {
+    lastPage_ = nullptr;
     std::vector<std::pair<uint64_t, qint64>> clean;
     for (const auto& [index, p] : pages_)
         if (!p.dirty) clean.emplace_back(p.lastUse, index);
     if (clean.size() < MaxCleanPages / 2) return;
     std::sort(clean.begin(), clean.end());
     const size_t drop = clean.size() - MaxCleanPages / 2;
-    for (size_t i = 0; i < drop; ++i)
-        pages_.erase(clean[i].second);
+    for (size_t i = 0; i < drop; ++i) {
+        auto it = pages_.find(clean[i].second);
+        // A transaction's write-back turns up to MaxDirtyPages pages clean at once; their buffers
+        // serve the next ones.
+        if (spare_.size() < size_t(std::max<qint64>(MaxCleanPages, MaxDirtyPages)))
+            spare_.push_back(std::move(it->second.data));
+        pages_.erase(it);
+    }
+}
+
+bool PagedFile::sequentialRead(qint64 off, qint64 len) {
+    const bool sequential = (off >= lastReadEnd_ && off <= lastReadEnd_ + 4096) ||
+                            (off + len <= lastReadStart_ && off + len >= lastReadStart_ - 4096);
+    lastReadStart_ = off;
+    lastReadEnd_ = off + len;
+    return sequential;
+}
+
+// The pages a scan reads next come in with one system call for several.
+void PagedFile::readAhead(qint64 index) {
+    const qint64 lastOnDisk = (diskSize_ - 1) / PageSize;
+    int count = 0;
+    while (count < ReadAheadPages && index + count <= lastOnDisk && !cached(index + count))
+        ++count;
+    if (count < 2) return;
+    if (pages_.size() + size_t(count) >= MaxCleanPages + static_cast<size_t>(dirtyPages_)) evict();
+    std::vector<char*> buffers;
+    for (int i = 0; i < count; ++i) {
+        Page& p = pages_[index + i];
+        p.data = newPageBuffer();
+        p.lastUse = ++clock_;
+        buffers.push_back(p.data.get());
+    }
+    const qint64 off = index * PageSize;
+    const qint64 total = std::min<qint64>(count * PageSize, diskSize_ - off);
+    qint64 done = 0;
+    while (done < total) {
+        iovec iov[ReadAheadPages];
+        const int n = runVectors(buffers, done, total, iov);
+        const ssize_t r = ::preadv(fd_, iov, n, off + done);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            lastPage_ = nullptr;
+            for (int i = 0; i < count; ++i)
+                pages_.erase(index + i);
+            if (r == 0) return; // the file became shorter: the pages are read one by one
+            fail(QStringLiteral("Lesefehler"));
+        }
+        done += r;
+    }
+    std::memset(buffers.back() + (total - (count - 1) * PageSize), 0, size_t(count * PageSize - total));
+}
+
+const char* PagedFile::view(qint64 off, qint64 len) {
+    if (off < 0 || len < 0 || off + len > size_) return nullptr;
+    const qint64 index = off / PageSize;
+    if (len > 0 && (off + len - 1) / PageSize != index) return nullptr;
+    const bool inCache = cached(index) != nullptr;
+    if (!sequentialRead(off, len) && !inCache) return nullptr;
+    if (!inCache) readAhead(index);
+    return page(index, false).data.get() + off % PageSize;
 }
 
 void PagedFile::read(qint64 off, char* dst, qint64 len) {
@@ -127,12 +226,9 @@ void PagedFile::read(qint64 off, char* dst, qint64 len) {
         throw Error(QStringLiteral("%1: Lesezugriff außerhalb der Datei (Datei beschädigt?)").arg(path_));
     // A small read away from the previous one (a look-up) reads just its bytes; reads that follow
     // each other (a scan) go through whole cached pages.
-    const bool sequential = (off >= lastReadEnd_ && off <= lastReadEnd_ + 4096) ||
-                            (off + len <= lastReadStart_ && off + len >= lastReadStart_ - 4096);
-    lastReadStart_ = off;
-    lastReadEnd_ = off + len;
+    const bool sequential = sequentialRead(off, len);
     if (!sequential && len <= 4096 && off / PageSize == (off + len - 1) / PageSize &&
-        off + len <= diskSize_ && pages_.find(off / PageSize) == pages_.end()) {
+        off + len <= diskSize_ && !cached(off / PageSize)) {
         qint64 done = 0;
         while (done < len) {
             const ssize_t n = ::pread(fd_, dst + done, len - done, off + done);
@@ -142,6 +238,7 @@ void PagedFile::read(qint64 off, char* dst, qint64 len) {
         }
         return;
     }
+    if (sequential && !cached(off / PageSize)) readAhead(off / PageSize);
     while (len > 0) {
         const qint64 index = off / PageSize;
         const qint64 inPage = off % PageSize;
@@ -211,22 +308,36 @@ void PagedFile::write(qint64 off, const char* src, qint64 len) {
     }
     size_ = std::max(size_, end);
     diskSize_ = std::max(diskSize_, end);
+    unsynced_ = true;
 }
 
-void PagedFile::writePage(qint64 index, Page& p) {
-    const qint64 off = index * PageSize;
-    const qint64 len = std::min(PageSize, size_ - off);
+// Writes consecutive changed pages with one system call.
+void PagedFile::writePages(const qint64* indexes, int count) {
+    const qint64 off = indexes[0] * PageSize;
+    const qint64 total = std::min<qint64>(count * PageSize, size_ - off);
+    std::vector<Page*> run;
+    std::vector<char*> buffers;
+    for (int i = 0; i < count; ++i) {
+        run.push_back(&pages_[indexes[i]]);
+        buffers.push_back(run.back()->data.get());
+    }
     qint64 done = 0;
-    while (done < len) {
-        const ssize_t n = ::pwrite(fd_, p.data.get() + done, len - done, off + done);
-        if (n < 0) {
+    while (done < total) {
+        iovec iov[WriteRunPages];
+        const int n = runVectors(buffers, done, total, iov);
+        const ssize_t written = ::pwritev(fd_, iov, n, off + done);
+        if (written < 0) {
             if (errno == EINTR) continue;
             fail(QStringLiteral("Schreibfehler"));
         }
-        done += n;
+        done += written;
     }
-    diskSize_ = std::max(diskSize_, off + len);
-    p.dirty = false;
+    if (total > 0) {
+        diskSize_ = std::max(diskSize_, off + total);
+        unsynced_ = true;
+    }
+    for (Page* p : run)
+        p->dirty = false;
 }
 
 void PagedFile::flush() {
@@ -236,14 +347,21 @@ void PagedFile::flush() {
     for (const auto& [index, p] : pages_)
         if (p.dirty) dirty.push_back(index);
     std::sort(dirty.begin(), dirty.end());
-    for (qint64 index : dirty)
-        writePage(index, pages_[index]);
+    for (size_t i = 0; i < dirty.size();) {
+        size_t j = i + 1;
+        while (j < dirty.size() && j - i < size_t(WriteRunPages) && dirty[j] == dirty[j - 1] + 1)
+            ++j;
+        writePages(dirty.data() + i, int(j - i));
+        i = j;
+    }
     dirtyPages_ = 0;
 }
 
 void PagedFile::sync() {
     flush();
-    if (fd_ >= 0 && writable_) ::fdatasync(fd_);
+    if (fd_ < 0 || !writable_ || !unsynced_) return;
+    ::fdatasync(fd_);
+    unsynced_ = false;
 }
 
 void PagedFile::truncate(qint64 newSize) {
@@ -261,6 +379,7 @@ void PagedFile::truncate(qint64 newSize) {
         journal_->sync();
     }
     // Drop cached pages past the new end, cut the last one.
+    lastPage_ = nullptr;
     for (auto it = pages_.begin(); it != pages_.end();) {
         const qint64 pageOff = it->first * PageSize;
         if (pageOff >= newSize) {
@@ -273,12 +392,14 @@ void PagedFile::truncate(qint64 newSize) {
         ++it;
     }
     if (::ftruncate(fd_, newSize) != 0) fail(QStringLiteral("Datei kann nicht gekürzt werden"));
+    unsynced_ = true;
     size_ = newSize;
     diskSize_ = newSize;
 }
 
 void PagedFile::reload() {
     pages_.clear();
+    lastPage_ = nullptr;
     dirtyPages_ = 0;
     journaled_.clear();
     if (fd_ < 0) return;
@@ -298,6 +419,7 @@ void PagedFile::beginTransaction() {
 
 void PagedFile::endTransaction() {
     inTransaction_ = false;
+    spare_.clear();
     journaled_.clear();
 }
 

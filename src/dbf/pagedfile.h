@@ -36,6 +36,10 @@ public:
     qint64 size() const { return size_; }
     // Reads exactly len bytes at off; throws dbf::Error when the range lies beyond the end.
     void read(qint64 off, char* dst, qint64 len);
+    // The bytes at off in place, in the cache, when they lie in one page that is cached or that a
+    // scan reads next; otherwise nullptr, and the caller reads them. Good until the next call on
+    // this file.
+    const char* view(qint64 off, qint64 len);
     void write(qint64 off, const char* src, qint64 len);
     void truncate(qint64 newSize);
 
@@ -60,23 +64,31 @@ private:
         uint64_t lastUse = 0;
     };
     Page& page(qint64 index, bool forWrite);
+    Page* cached(qint64 index); // nullptr when not in the cache
     void loadPage(qint64 index, Page& p);
-    void writePage(qint64 index, Page& p);
+    void writePages(const qint64* indexes, int count);
     void evict();
     void journalPage(qint64 index);
+    bool sequentialRead(qint64 off, qint64 len);
+    void readAhead(qint64 index);
+    std::unique_ptr<char[]> newPageBuffer();
     [[noreturn]] void fail(const QString& what) const;
 
     QString path_;
     QString journalName_;
     int fd_ = -1;
     bool writable_ = false;
-    qint64 size_ = 0;     // logical size, including pages not yet written
-    qint64 diskSize_ = 0; // size of the file on disk
+    qint64 size_ = 0;       // logical size, including pages not yet written
+    qint64 diskSize_ = 0;   // size of the file on disk
+    bool unsynced_ = false; // written since the last sync
     JournalImpl* journal_ = nullptr;
     bool inTransaction_ = false;
     qint64 originalSize_ = 0; // size when the transaction began
     std::unordered_map<qint64, bool> journaled_;
     std::unordered_map<qint64, Page> pages_;
+    std::vector<std::unique_ptr<char[]>> spare_; // buffers of evicted pages, used again
+    qint64 lastIndex_ = -1;    // the page used last, found without the hash (a scan asks for
+    Page* lastPage_ = nullptr; // the same page a few hundred times); cleared when pages go
     qint64 dirtyPages_ = 0;
     uint64_t clock_ = 0;
     qint64 lastReadStart_ = -1; // where the previous read began and ended: tells a scan from a

@@ -29,9 +29,7 @@ struct Table::View {
 namespace {
 
 bool isBlankBytes(const char* d, int n) {
-    for (int i = 0; i < n; ++i)
-        if (d[i] != ' ' && d[i] != '\0') return false;
-    return true;
+    return skipBlanks(d, d + n) == d + n;
 }
 
 QString numberText(double v) {
@@ -60,12 +58,19 @@ QString memoToText(const QString& stored) {
     return t;
 }
 
+// Memo text as stored: line ends CR LF (a lone LF becomes CR LF), in the file's code page, with
+// no end mark (0x1A) inside, which a dBase III memo would end at.
 QByteArray textToMemo(const CodePage& cp, const QString& text) {
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QChar('\n'), QStringLiteral("\r\n"));
-    QByteArray bytes = cp.encode(t);
-    bytes.replace('\x1A', ' '); // the end mark of a dBase III memo must not stand in the text
+    const QByteArray encoded = cp.encode(text);
+    QByteArray bytes(encoded.size() + encoded.count('\n'), Qt::Uninitialized);
+    char* out = bytes.data();
+    const char* in = encoded.constData();
+    for (qsizetype i = 0, n = encoded.size(); i < n; ++i) {
+        const char c = in[i];
+        if (c == '\n' && (i == 0 || in[i - 1] != '\r')) *out++ = '\r';
+        *out++ = c == '\x1A' ? ' ' : c;
+    }
+    bytes.truncate(out - bytes.constData());
     return bytes;
 }
 
@@ -219,7 +224,9 @@ QString Field::text() const {
         if (isBlankBytes(d, w)) return {};
         const double block = parseNumber(d, w);
         if (block <= 0) return {};
-        return memoToText(table_->file_->codePage().decode(table_->file_->memo()->read(qint64(block))));
+        QByteArray scratch;
+        const QByteArrayView bytes = table_->file_->memo()->view(qint64(block), scratch);
+        return memoToText(table_->file_->codePage().decode(bytes.data(), bytes.size()));
     }
     }
     return {};
@@ -249,7 +256,38 @@ QDate Field::date() const {
     return QDate::fromString(text().trimmed(), QStringLiteral("dd.MM.yyyy"));
 }
 
+QByteArrayView Field::bytes() const {
+    table_->requireOpen();
+    const FieldLayout& f = table_->file_->layout().at(index_);
+    if (f.def.type == FieldType::Memo && index_ < int(table_->memoEdits_.size()) &&
+        table_->memoEdits_[index_]) {
+        table_->memoScratch_ = textToMemo(table_->file_->codePage(), *table_->memoEdits_[index_]);
+        return table_->memoScratch_;
+    }
+    if (table_->recNo_ == 0) return {};
+    const char* d = table_->buffer_.constData() + f.offset;
+    const int w = f.def.width;
+    switch (f.def.type) {
+    case FieldType::Character:
+        return {d, trimBlanks(d, d + w)};
+    case FieldType::Memo: {
+        if (isBlankBytes(d, w)) return {};
+        const double block = parseNumber(d, w);
+        if (block <= 0) return {};
+        return table_->file_->memo()->view(qint64(block), table_->memoScratch_);
+    }
+    default:
+        return {d, w};
+    }
+}
+
 bool Field::boolean() const {
+    table_->requireOpen();
+    const FieldLayout& f = table_->file_->layout().at(index_);
+    if (f.def.type == FieldType::Logical) {
+        const char c = table_->recNo_ == 0 ? ' ' : table_->buffer_.at(f.offset);
+        return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+    }
     const QString t = text();
     return t == QLatin1String("T") || t.compare(QLatin1String("J"), Qt::CaseInsensitive) == 0;
 }
@@ -283,9 +321,9 @@ bool Field::contains(const QString& needle, Qt::CaseSensitivity cs) const {
         if (isBlankBytes(d, f.def.width)) return false;
         const double block = parseNumber(d, f.def.width);
         if (block <= 0) return false;
-        hay = table_->file_->memo()->read(qint64(block));
-        data = hay.constData();
-        size = hay.size();
+        const QByteArrayView bytes = table_->file_->memo()->view(qint64(block), hay);
+        data = bytes.data();
+        size = bytes.size();
     } else {
         data = table_->buffer_.constData() + f.offset;
         size = f.def.width;
@@ -355,6 +393,7 @@ void Field::setText(const QString& value) {
         if (int(table_->memoEdits_.size()) <= index_)
             table_->memoEdits_.resize(table_->file_->layout().size());
         table_->memoEdits_[index_] = value;
+        table_->memoEdited_ = true;
         break;
     }
     emit table_->fieldChanged(index_);
@@ -533,9 +572,14 @@ bool Table::isOpen() const {
     return file_ != nullptr;
 }
 
-void Table::requireOpen() const {
-    if (!file_)
-        throw Error(QStringLiteral("Die Tabelle %1 ist nicht geöffnet.").arg(QFileInfo(path_).fileName()));
+void Table::clearMemoEdits() {
+    if (!memoEdited_) return;
+    std::fill(memoEdits_.begin(), memoEdits_.end(), std::nullopt);
+    memoEdited_ = false;
+}
+
+void Table::notOpen() const {
+    throw Error(QStringLiteral("Die Tabelle %1 ist nicht geöffnet.").arg(QFileInfo(path_).fileName()));
 }
 
 void Table::requireRecord() const {
@@ -559,6 +603,7 @@ void Table::open() {
     }
     orderIndex_ = file_->orderIndex(orderName_);
     memoEdits_.assign(file_->layout().size(), std::nullopt);
+    memoEdited_ = false;
     buffer_ = QByteArray(file_->recordLength(), ' ');
     view_.reset();
     bindFilter();
@@ -652,14 +697,14 @@ void Table::setCurrent(int recordNumber) {
         std::memcpy(buffer_.data(), stepScratch_.data(), stepScratch_.size());
     else
         file_->readRecord(recordNumber, buffer_.data());
-    std::fill(memoEdits_.begin(), memoEdits_.end(), std::nullopt);
+    clearMemoEdits();
     emit cursorMoved();
 }
 
 void Table::clearCurrent() {
     recNo_ = 0;
     buffer_.fill(' ');
-    std::fill(memoEdits_.begin(), memoEdits_.end(), std::nullopt);
+    clearMemoEdits();
     eof_ = bof_ = true;
     emit cursorMoved();
 }
@@ -881,7 +926,7 @@ void Table::append() {
     postIfEditing();
     recNoBeforeAppend_ = recNo_;
     buffer_.fill(' ');
-    std::fill(memoEdits_.begin(), memoEdits_.end(), std::nullopt);
+    clearMemoEdits();
     recNo_ = file_->recordCount() + 1;
     eof_ = bof_ = false;
     setState(State::Insert);
@@ -920,7 +965,7 @@ void Table::post() {
     } else {
         file_->writeRecord(recNo_, buffer_.constData());
     }
-    std::fill(memoEdits_.begin(), memoEdits_.end(), std::nullopt);
+    clearMemoEdits();
     setState(State::Browse);
     file_->notifyWritten(this, recNo_);
 }
@@ -928,7 +973,7 @@ void Table::post() {
 void Table::cancel() {
     requireOpen();
     if (state_ == State::Insert) {
-        std::fill(memoEdits_.begin(), memoEdits_.end(), std::nullopt);
+        clearMemoEdits();
         setState(State::Browse);
         const int back = recNoBeforeAppend_;
         if (back >= 1 && back <= file_->recordCount()) {
@@ -1276,7 +1321,7 @@ void Table::refreshFromFile() {
 }
 
 void Table::afterRollback() {
-    std::fill(memoEdits_.begin(), memoEdits_.end(), std::nullopt);
+    clearMemoEdits();
     buffer_ = QByteArray(file_->recordLength(), ' ');
     bindFilter();
     orderIndex_ = file_->orderIndex(orderName_);

@@ -44,6 +44,11 @@ public:
     QDate date() const;     // invalid when empty
     bool boolean() const;   // T, t, Y, y are true
     bool isBlank() const;   // nothing written (blanks only)
+    // The field as stored, in the file's code page and without conversion: character fields
+    // without trailing blanks, memo fields their text as stored, other types their characters.
+    // For scans and searches that would otherwise make a text of every field; good until the next
+    // call on the handle.
+    QByteArrayView bytes() const;
     // Whether the text of a character or memo field contains the given text; compared on the
     // stored bytes, which makes searching a million long texts about as fast as reading them.
     bool contains(const QString& needle, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
@@ -167,11 +172,15 @@ private:
     friend class TableFile;
     struct View;
     struct Matcher;
-    void requireOpen() const;
+    void requireOpen() const {
+        if (!file_) notOpen();
+    }
+    [[noreturn]] void notOpen() const;
     void requireRecord() const;
     void beginWrite();
     void postIfEditing();
     void setCurrent(int recordNumber);
+    void clearMemoEdits();
     void clearCurrent();
     void setState(State s);
     bool visible(int recordNumber, std::vector<char>& scratch) const;
@@ -195,7 +204,9 @@ private:
     bool eof_ = true;
     bool bof_ = true;
     QByteArray buffer_;                             // the current record as stored
+    mutable QByteArray memoScratch_;                // a memo read for bytes() when not in the cache
     std::vector<std::optional<QString>> memoEdits_; // memo texts written since edit/append
+    bool memoEdited_ = false;                       // one of them is set
     Filter filter_;
     bool filtered_ = false;
     std::shared_ptr<class BoundFilter> bound_;

@@ -89,46 +89,67 @@ void MemoFile::reload() {
 }
 
 QByteArray MemoFile::read(qint64 block) {
+    QByteArray scratch;
+    const QByteArrayView bytes = view(block, scratch);
+    return bytes.data() == scratch.constData() ? scratch : bytes.toByteArray();
+}
+
+QByteArrayView MemoFile::view(qint64 block, QByteArray& scratch) {
     if (block <= 0) return {};
     const qint64 off = block * blockSize_;
-    if (off >= file_.size())
+    const qint64 size = file_.size();
+    if (off >= size)
         throw Error(
             QStringLiteral("Die Memodatei %1 ist beschädigt: Verweis auf Block %2 hinter dem Dateiende.")
                 .arg(file_.path())
                 .arg(block));
-    if (form_ == Form::DBase4 && off + 8 <= file_.size()) {
-        char head[8];
-        file_.read(off, head, 8);
+    if (form_ == Form::DBase4 && off + 8 <= size) {
+        char headCopy[8];
+        const char* head = file_.view(off, 8);
+        if (!head) {
+            file_.read(off, headCopy, 8);
+            head = headCopy;
+        }
         if (static_cast<unsigned char>(head[0]) == 0xFF && static_cast<unsigned char>(head[1]) == 0xFF &&
             head[2] == 0x08 && head[3] == 0x00) {
             const qint64 len = qFromLittleEndian<quint32>(head + 4);
-            if (len < 8 || off + len > file_.size())
+            if (len < 8 || off + len > size)
                 throw Error(QStringLiteral(
                                 "Die Memodatei %1 ist beschädigt: Länge des Eintrags in Block %2 ungültig.")
                                 .arg(file_.path())
                                 .arg(block));
-            QByteArray data(len - 8, Qt::Uninitialized);
-            file_.read(off + 8, data.data(), len - 8);
-            return data;
+            if (const char* text = file_.view(off + 8, len - 8)) return {text, len - 8};
+            scratch.resize(len - 8);
+            file_.read(off + 8, scratch.data(), len - 8);
+            return scratch;
         }
     }
-    // dBase III form: the text runs to the first end mark (0x1A) or the end of the file.
-    QByteArray data;
+    // dBase III form: the text runs to the first end mark (0x1A) or the end of the file. In the
+    // mapping the mark is looked for in growing stretches.
+    for (qint64 n = std::min<qint64>(blockSize_, size - off), searched = 0;;) {
+        const char* text = file_.view(off, n);
+        if (!text) break;
+        if (const void* mark = std::memchr(text + searched, 0x1A, n - searched))
+            return {text, static_cast<const char*>(mark) - text};
+        if (off + n >= size) return {text, n};
+        searched = n;
+        n = std::min(n * 8, size - off);
+    }
+    scratch.clear();
     qint64 pos = off;
-    const qint64 size = file_.size();
     char chunk[512];
     while (pos < size) {
         const qint64 n = std::min<qint64>(sizeof chunk, size - pos);
         file_.read(pos, chunk, n);
         const void* mark = std::memchr(chunk, 0x1A, n);
         if (mark) {
-            data.append(chunk, static_cast<const char*>(mark) - chunk);
-            return data;
+            scratch.append(chunk, static_cast<const char*>(mark) - chunk);
+            return scratch;
         }
-        data.append(chunk, n);
+        scratch.append(chunk, n);
         pos += n;
     }
-    return data;
+    return scratch;
 }
 
 qint64 MemoFile::allocation(qint64 block) {
@@ -403,6 +424,8 @@ void TableFile::touchHeader() {
 }
 
 int TableFile::fieldIndex(const QString& name) const {
+    for (size_t i = 0; i < layout_.size(); ++i) // names as the catalogue writes them
+        if (layout_[i].def.name == name) return int(i);
     for (size_t i = 0; i < layout_.size(); ++i)
         if (layout_[i].def.name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
     return -1;
@@ -415,7 +438,8 @@ void TableFile::readRecord(int recordNumber, char* dst) {
 }
 
 void TableFile::updateIndexes(int recordNumber, const char* oldData, const char* newData) {
-    std::vector<char> a, b;
+    std::vector<char>& a = keyScratch_[0];
+    std::vector<char>& b = keyScratch_[1];
     for (Order& o : orders_) {
         if (!o.index) continue;
         a.resize(o.key.width);
@@ -559,6 +583,7 @@ void TableFile::saveCache(const QString& name, const QString& key, const SortedI
     const QString path = cachePath(name);
     QByteArray data = cacheStamp(key, index.entryWidth());
     if (data.isEmpty() || index.size() != recordCount_) return;
+    data.reserve(data.size() + index.size() * index.entryWidth());
     index.writeTo(data);
     QFile f(path + ".tmp");
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size()) {

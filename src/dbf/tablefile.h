@@ -5,6 +5,7 @@
 #include "order.h"
 #include "pagedfile.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <memory>
@@ -27,6 +28,9 @@ public:
     PagedFile& file() { return file_; }
     Form form() const { return form_; }
     QByteArray read(qint64 block);
+    // The stored bytes of the memo at this block, in place where the file is mapped, else read into
+    // scratch; good until the next call on the memo file.
+    QByteArrayView view(qint64 block, QByteArray& scratch);
     // Writes the text, in place when it fits the old blocks, else at the end; returns its block.
     qint64 write(qint64 oldBlock, const QByteArray& text);
     void reset(); // an empty memo file
@@ -138,6 +142,7 @@ private:
     std::vector<bool> lookupSaved_;
     std::vector<Table*> handles_;
     quint64 changeCount_ = 0;
+    std::vector<char> keyScratch_[2]; // old and new key of a written record
 };
 
 } // namespace dbf

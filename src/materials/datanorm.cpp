@@ -324,6 +324,20 @@ struct Importer::Run {
     QString lastNumber; // the number of the last A, B, T or E record
     dbf::Table* material = nullptr;
     dbf::Table* text = nullptr;
+    // The material file's fields by number: looked up once, not at every line.
+    struct Columns {
+        int ekPreis = -1;
+        int hWareng = -1;
+        int liefer = -1;
+        int matNr = -1;
+        int me = -1;
+        int pe = -1;
+        int rabGr = -1;
+        int suchwort = -1;
+        int textM = -1;
+        int textS = -1;
+        int vkPreis = -1;
+    } col;
     int matNrWidth = 0;
     int textNrWidth = 0;
     // The first match of the last located key, valid for the run: the import only appends and
@@ -331,6 +345,21 @@ struct Importer::Run {
     QString matKey, textKey;
     int matRec = 0, textRec = 0;
     bool stop = false;
+    // A new article stays in insert state while its B and D lines follow, so that it is written
+    // once and not once a line. Only an article whose number no earlier record carries is held:
+    // the lines of any other number go to the first record with it, as they always do.
+    QString pendingNr;
+
+    bool holds(const QString& key) const { return !pendingNr.isEmpty() && key == pendingNr; }
+    void writePending() {
+        if (pendingNr.isEmpty()) return;
+        pendingNr.clear();
+        material->post();
+    }
+    // Posts a changed article unless it is the held one.
+    void postMaterial() {
+        if (pendingNr.isEmpty()) material->post();
+    }
 
     void bad(qint64& counter) {
         ++counter;
@@ -343,6 +372,8 @@ struct Importer::Run {
 
     bool findMaterial(const QString& key) {
         if (key.isEmpty()) return false;
+        if (holds(key)) return true;
+        writePending();
         if (key == matKey && matRec > 0 && material->recNo() == matRec) return true;
         if (key == matKey && matRec > 0 && material->goTo(matRec) && !material->isDeleted()) return true;
         if (!material->locate(QStringLiteral("MAT_NR"), key, {false, true})) return false;
@@ -432,18 +463,23 @@ struct Importer::Run {
             const bool purchase = isCode(f.raw(7), '2');
             if (flag == 'N') {
                 const QString short1 = f.text(5);
+                writePending();
+                const bool known = material->locate(QStringLiteral("MAT_NR"), nr, {false, true});
                 material->append();
-                material->setText(QStringLiteral("MAT_NR"), nr);
-                material->setText(QStringLiteral("TEXT_S"), short1);
-                material->setText(QStringLiteral("TEXT_M"), short1 + QLatin1Char(' ') + f.text(6));
-                material->setText(QStringLiteral("ME"), f.text(9));
-                material->setText(QStringLiteral("PE"), code);
-                if (sales) material->setNumber(QStringLiteral("VK_PREIS"), price);
-                if (purchase) material->setNumber(QStringLiteral("EK_PREIS"), price);
-                material->setText(QStringLiteral("H_WARENG"), f.text(12));
-                material->setText(QStringLiteral("RAB_GR"), f.text(11));
-                material->setText(QStringLiteral("LIEFER"), supplier);
-                material->post();
+                material->field(col.matNr).setText(nr);
+                material->field(col.textS).setText(short1);
+                material->field(col.textM).setText(short1 + QLatin1Char(' ') + f.text(6));
+                material->field(col.me).setText(f.text(9));
+                material->field(col.pe).setText(code);
+                if (sales) material->field(col.vkPreis).setNumber(price);
+                if (purchase) material->field(col.ekPreis).setNumber(price);
+                material->field(col.hWareng).setText(f.text(12));
+                material->field(col.rabGr).setText(f.text(11));
+                material->field(col.liefer).setText(supplier);
+                if (known)
+                    material->post();
+                else
+                    pendingNr = nr;
                 ++s.added;
             } else if (flag == 'A') {
                 if (!findMaterial(nr)) {
@@ -451,9 +487,9 @@ struct Importer::Run {
                     return;
                 }
                 material->edit();
-                if (purchase) material->setNumber(QStringLiteral("EK_PREIS"), price);
-                if (sales) material->setNumber(QStringLiteral("VK_PREIS"), price);
-                material->post();
+                if (purchase) material->field(col.ekPreis).setNumber(price);
+                if (sales) material->field(col.vkPreis).setNumber(price);
+                postMaterial();
                 ++s.updated;
             }
             return;
@@ -467,8 +503,8 @@ struct Importer::Run {
                 return;
             }
             material->edit();
-            material->setText(QStringLiteral("SUCHWORT"), f.text(4));
-            material->post();
+            material->field(col.suchwort).setText(f.text(4));
+            postMaterial();
             ++s.updated;
             return;
         }
@@ -513,11 +549,11 @@ struct Importer::Run {
                 return;
             }
             const QString second = f.text(11);
-            QString t = material->text(QStringLiteral("TEXT_M")) + f.text(7) + QStringLiteral("\r\n");
+            QString t = material->field(col.textM).text() + f.text(7) + QStringLiteral("\r\n");
             if (!second.isEmpty()) t += second + QStringLiteral("\r\n");
             material->edit();
-            material->setText(QStringLiteral("TEXT_M"), t);
-            material->post();
+            material->field(col.textM).setText(t);
+            postMaterial();
             ++s.updated;
             return;
         }
@@ -569,22 +605,22 @@ struct Importer::Run {
                 ++s.notFound;
                 continue;
             }
-            const double price = priceFromCents(c.cents, material->text(QStringLiteral("PE")));
+            const double price = priceFromCents(c.cents, material->field(col.pe).text());
             material->edit();
             if (isCode(c.kind, '2') || isCode(c.kind, '3'))
-                material->setNumber(QStringLiteral("EK_PREIS"), price);
+                material->field(col.ekPreis).setNumber(price);
             else if (isCode(c.kind, '1'))
-                material->setNumber(QStringLiteral("VK_PREIS"), price);
+                material->field(col.vkPreis).setNumber(price);
             if (isCode(c.discountKind, '1')) {
                 const double d = c.value * 0.01;
-                material->setNumber(QStringLiteral("EK_PREIS"), price * (1 - d / 100));
+                material->field(col.ekPreis).setNumber(price * (1 - d / 100));
             } else if (isCode(c.discountKind, '2')) {
-                material->setNumber(QStringLiteral("EK_PREIS"), price * c.value * 0.001);
+                material->field(col.ekPreis).setNumber(price * c.value * 0.001);
             } else if (isCode(c.discountKind, '3')) {
                 const double sur = c.value * 0.01;
-                material->setNumber(QStringLiteral("VK_PREIS"), price * (1 + sur / 100));
+                material->field(col.vkPreis).setNumber(price * (1 + sur / 100));
                 material->setNumber(QStringLiteral("EK_PREIS"),
-                                    material->number(QStringLiteral("EK_PREIS")) * (1 + sur / 100));
+                                    material->field(col.ekPreis).number() * (1 + sur / 100));
             }
             material->post();
             ++s.updated;
@@ -668,6 +704,23 @@ Summary Importer::run(const QString& path, FileKind kind, bool deleteExisting, b
     dbf::Table& text = db_.openTable(QStringLiteral("Dbf6"));
     r.material = &material;
     r.text = &text;
+    // A field the file lacks is reported as any access to it would be.
+    auto column = [&material](const QString& name) {
+        const int i = material.fieldIndex(name);
+        if (i < 0) material.field(name);
+        return i;
+    };
+    r.col.ekPreis = column(QStringLiteral("EK_PREIS"));
+    r.col.hWareng = column(QStringLiteral("H_WARENG"));
+    r.col.liefer = column(QStringLiteral("LIEFER"));
+    r.col.matNr = column(QStringLiteral("MAT_NR"));
+    r.col.me = column(QStringLiteral("ME"));
+    r.col.pe = column(QStringLiteral("PE"));
+    r.col.rabGr = column(QStringLiteral("RAB_GR"));
+    r.col.suchwort = column(QStringLiteral("SUCHWORT"));
+    r.col.textM = column(QStringLiteral("TEXT_M"));
+    r.col.textS = column(QStringLiteral("TEXT_S"));
+    r.col.vkPreis = column(QStringLiteral("VK_PREIS"));
     r.matNrWidth = material.fields()[size_t(material.fieldIndex(QStringLiteral("MAT_NR")))].width;
     r.textNrWidth = text.fields()[size_t(text.fieldIndex(QStringLiteral("TEXT_NR")))].width;
     dbf::Table* groups = nullptr;
@@ -689,6 +742,10 @@ Summary Importer::run(const QString& path, FileKind kind, bool deleteExisting, b
         bool mf, tf;
         ~Restore() {
             try {
+                // After a cancel, a refusal or an error the transaction has been rolled back: a
+                // record still being filled must not be posted now.
+                m.cancel();
+                t.cancel();
                 m.setFiltered(mf);
                 t.setFiltered(tf);
                 m.selectOrder(mo);
@@ -750,6 +807,7 @@ Summary Importer::run(const QString& path, FileKind kind, bool deleteExisting, b
         r.s.added = r.s.updated = 0;
         return r.s; // the transaction rolls back
     }
+    r.writePending();
     tx.commit();
     return r.s;
 }

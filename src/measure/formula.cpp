@@ -1,5 +1,8 @@
 #include "measure/formula.h"
 
+#include "text/format.h"
+
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +35,7 @@ std::optional<double> readNumber(const QString& run) {
     std::string s = run.toStdString();
     for (char& c : s)
         if (c == ',') c = '.';
-    const double v = std::strtod(s.c_str(), nullptr);
+    const double v = text::parsePointNumber(s);
     if (!std::isfinite(v)) return std::nullopt;
     return v;
 }
@@ -40,8 +43,8 @@ std::optional<double> readNumber(const QString& run) {
 // The value as it reads back from its value text (15 significant digits).
 double throughText(double v) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", v);
-    return std::strtod(buf, nullptr);
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    return text::parsePointNumber(std::string_view(buf, size_t(r.ptr - buf)));
 }
 
 // Steps 4 to 7 on a text without parentheses: the products pass, then the sums pass.
@@ -114,9 +117,9 @@ std::optional<double> reduce(const QString& text, Failure& failure) {
 QString formulaValueText(double value) {
     if (value == 0 || !std::isfinite(value)) return QStringLiteral("0");
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
+    const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
     // buf: [-]d.dddddddddddddde[+-]xx
-    std::string s(buf);
+    std::string s(buf, written.ptr);
     const bool negative = s[0] == '-';
     if (negative) s.erase(0, 1);
     const size_t e = s.find('e');

@@ -3,6 +3,7 @@
 #include "positions/entry.h"
 #include "store/database.h"
 #include "store/masterdata.h"
+#include "text/format.h"
 #include "ui/prompter.h"
 
 #include <QLocale>
@@ -76,7 +77,7 @@ double priceRound(double value) {
     if (!(value > 0)) return 0;
     // x * 100 taken to 15 significant digits, so that 1,005 counts as 100,5 cents and not as the
     // 100,4999... of its binary form.
-    const double cents = std::stod(QString::number(value * 100, 'g', 15).toStdString());
+    const double cents = text::parsePointNumber(QString::number(value * 100, 'g', 15).toStdString());
     double whole = std::trunc(cents);
     if (cents - whole >= 0.5) whole += 1;
     return whole / 100;

@@ -2,8 +2,10 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace text {
 
@@ -102,7 +104,7 @@ double round(double value, int decimals) {
     QByteArray s = d.negative ? "-" : "";
     s += d.integer.toLatin1();
     if (!d.fraction.isEmpty()) s += '.' + d.fraction.toLatin1();
-    const double result = std::strtod(s.constData(), nullptr);
+    const double result = parsePointNumber(std::string_view(s.constData(), size_t(s.size())));
     return result == 0.0 ? 0.0 : result; // never -0.0
 }
 
@@ -183,7 +185,7 @@ double parse(const QString& input, bool* ok) {
     const QByteArray c = (sign + (integer.isEmpty() ? QStringLiteral("0") : integer) + QLatin1Char('.') +
                           (fraction.isEmpty() ? QStringLiteral("0") : fraction))
                              .toLatin1();
-    const double value = std::strtod(c.constData(), nullptr);
+    const double value = parsePointNumber(std::string_view(c.constData(), size_t(c.size())));
     if (!std::isfinite(value)) return 0.0;
     if (ok) *ok = true;
     return value == 0.0 ? 0.0 : value;
@@ -197,6 +199,14 @@ QDate parseDate(const QString& input) {
     if (m.captured(3).size() == 2)
         year += year < 50 ? 2000 : 1900; // two-digit years: 00-49 this century, 50-99 the last
     return QDate(year, m.captured(2).toInt(), m.captured(1).toInt()); // invalid when no such day
+}
+
+double parsePointNumber(std::string_view s) {
+    // strtod's rules (a number beyond the range gives infinity) under the C locale, not the
+    // process's: a German one would take the comma as the decimal separator.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    const std::string text(s);
+    return strtod_l(text.c_str(), nullptr, cLocale);
 }
 
 } // namespace text

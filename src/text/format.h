@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <string_view>
 
 // German number, money and date texts as the program shows and prints them. Every function takes
 // the value to 15 significant digits first and then rounds half away from zero to the shown
@@ -31,6 +32,10 @@ QString printf(const QString& format, double value);
 
 // Parses German input ("1.234,56", "12,5", "-3", "12,50 €"); ok=false when it is no number.
 double parse(const QString& input, bool* ok = nullptr);
+// A number written with a decimal point ("-12.5", "1.5e3"), read as strtod reads it but the same
+// whatever locale the system sets (strtod stops at the point under a German one): 0 when the
+// text does not begin with a number, infinity beyond the range; text after the number is ignored.
+double parsePointNumber(std::string_view s);
 // Parses "05.03.2026" (also "5.3.26"); invalid date when it is none.
 QDate parseDate(const QString& input);
 

@@ -1,5 +1,6 @@
 #include "dbf/table.h"
 #include "support/dbfhelp.h"
+#include "support/locale.h"
 #include "support/tempdir.h"
 
 #include <QFile>
@@ -447,6 +448,56 @@ TEST(NumberText, StoredDigitsGiveTheNumbersText) {
         u.open();
         EXPECT_EQ(u.text("B"), expected) << stored.toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Stored digits give the same number whatever locale the system sets: under a German one the C
+// library reads "12.50" as 12.
+TEST(NumberValue, StoredDigitsReadTheSameUnderAGermanLocale) {
+    testsupport::TempDir dir;
+    const QString path = dir.file("N.DBF");
+    Table::create(path, {numField("B", 20, 6)}, TableLevel::DBase3);
+    const struct {
+        const char* stored;
+        double value;
+    } cases[] = {{"12.50", 12.5},
+                 {"-3.25", -3.25},
+                 {".50", 0.5},
+                 {"1.5E+03", 1500},
+                 {"1234567890.123456", 1234567890.123456},
+                 {"0.1", 0.1},
+                 {"-0.000001", -0.000001},
+                 {"", 0},
+                 {"abc", 0},
+                 {"--5", 0},
+                 {"12,5", 12.5}};
+    {
+        Table t(path);
+        t.open();
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            t.append();
+            t.post();
+        }
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 headerLength = 32 + 32 + 1;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        f.seek(headerLength + qint64(i) * 21 + 1);
+        f.write(QByteArray(cases[i].stored).rightJustified(20, ' '));
+    }
+    f.close();
+    testsupport::GermanNumericLocale german;
+    if (!german.active()) GTEST_SKIP() << "no German locale installed";
+    Table t(path);
+    t.open();
+    size_t i = 0;
+    for (t.first(); !t.eof(); t.next(), ++i)
+        EXPECT_DOUBLE_EQ(t.number("B"), cases[i].value) << cases[i].stored;
+    EXPECT_EQ(i, std::size(cases));
 }
 
 } // namespace

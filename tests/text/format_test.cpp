@@ -1,3 +1,4 @@
+#include "support/locale.h"
 #include "text/format.h"
 
 #include <cmath>
@@ -53,13 +54,15 @@ TEST(TextFormat, NumbersRoundHalfAwayFromZeroAfter15Digits) {
 }
 
 TEST(TextFormat, RoundReturnsTheShownValueAndNeverMinusZero) {
-    EXPECT_DOUBLE_EQ(text::round(2.675, 2), 2.68);
-    EXPECT_DOUBLE_EQ(text::round(-2.5, 0), -3.0);
-    EXPECT_DOUBLE_EQ(text::round(1.005, 2), 1.01);
-    EXPECT_DOUBLE_EQ(text::round(123456.785, 2), 123456.79);
-    const double zero = text::round(-0.004, 2);
-    EXPECT_EQ(zero, 0.0);
-    EXPECT_FALSE(std::signbit(zero));
+    testsupport::inBothLocales([&] {
+        EXPECT_DOUBLE_EQ(text::round(2.675, 2), 2.68);
+        EXPECT_DOUBLE_EQ(text::round(-2.5, 0), -3.0);
+        EXPECT_DOUBLE_EQ(text::round(1.005, 2), 1.01);
+        EXPECT_DOUBLE_EQ(text::round(123456.785, 2), 123456.79);
+        const double zero = text::round(-0.004, 2);
+        EXPECT_EQ(zero, 0.0);
+        EXPECT_FALSE(std::signbit(zero));
+    });
 }
 
 TEST(TextFormat, NonFiniteValuesShowNothing) {
@@ -91,49 +94,53 @@ TEST(TextFormat, ReportFormats) {
 }
 
 TEST(TextFormat, ParseGermanInput) {
-    struct Case {
-        QString input;
-        bool ok;
-        double value;
-    } cases[] = {
-        {"1.234,56", true, 1234.56},
-        {"12,5", true, 12.5},
-        {"-3", true, -3},
-        {"12,50 €", true, 12.5},
-        {"1.234,56" + nbsp + "€", true, 1234.56},
-        {"  +7 ", true, 7},
-        {",5", true, 0.5},
-        {"1.234.567", true, 1234567},
-        {"12.5", true, 12.5}, // decimal point from the numeric keypad
-        {"-0", true, 0},
-        {"", false, 0},
-        {"abc", false, 0},
-        {"1,2,3", false, 0},
-        {"12.34,5", false, 0}, // a point that is no thousands separator
-        {"1e5", false, 0},
-        {"-", false, 0},
-    };
-    for (const Case& c : cases) {
-        bool ok = !c.ok;
-        const double v = text::parse(c.input, &ok);
-        EXPECT_EQ(ok, c.ok) << c.input.toStdString();
-        EXPECT_DOUBLE_EQ(v, c.value) << c.input.toStdString();
-        if (v == 0) {
-            EXPECT_FALSE(std::signbit(v)) << "minus zero from " << c.input.toStdString();
+    testsupport::inBothLocales([&] {
+        struct Case {
+            QString input;
+            bool ok;
+            double value;
+        } cases[] = {
+            {"1.234,56", true, 1234.56},
+            {"12,5", true, 12.5},
+            {"-3", true, -3},
+            {"12,50 €", true, 12.5},
+            {"1.234,56" + nbsp + "€", true, 1234.56},
+            {"  +7 ", true, 7},
+            {",5", true, 0.5},
+            {"1.234.567", true, 1234567},
+            {"12.5", true, 12.5}, // decimal point from the numeric keypad
+            {"-0", true, 0},
+            {"", false, 0},
+            {"abc", false, 0},
+            {"1,2,3", false, 0},
+            {"12.34,5", false, 0}, // a point that is no thousands separator
+            {"1e5", false, 0},
+            {"-", false, 0},
+        };
+        for (const Case& c : cases) {
+            bool ok = !c.ok;
+            const double v = text::parse(c.input, &ok);
+            EXPECT_EQ(ok, c.ok) << c.input.toStdString();
+            EXPECT_DOUBLE_EQ(v, c.value) << c.input.toStdString();
+            if (v == 0) {
+                EXPECT_FALSE(std::signbit(v)) << "minus zero from " << c.input.toStdString();
+            }
         }
-    }
+    });
 }
 
 TEST(TextFormat, ParseReadsBackWhatTheFormatsWrite) {
-    const double values[] = {0, 0.01, -0.01, 2.68, 1234.56, -1234567.89, 99999999999.99, 0.5};
-    for (double v : values) {
-        for (const QString& s : {text::money(v), text::fixed(v, 2), text::grouped(v, 2),
-                                 text::printf("%9.2M", v), text::printf("%9.3F", v)}) {
-            bool ok = false;
-            EXPECT_DOUBLE_EQ(text::parse(s, &ok), v) << s.toStdString();
-            EXPECT_TRUE(ok) << s.toStdString();
+    testsupport::inBothLocales([&] {
+        const double values[] = {0, 0.01, -0.01, 2.68, 1234.56, -1234567.89, 99999999999.99, 0.5};
+        for (double v : values) {
+            for (const QString& s : {text::money(v), text::fixed(v, 2), text::grouped(v, 2),
+                                     text::printf("%9.2M", v), text::printf("%9.3F", v)}) {
+                bool ok = false;
+                EXPECT_DOUBLE_EQ(text::parse(s, &ok), v) << s.toStdString();
+                EXPECT_TRUE(ok) << s.toStdString();
+            }
         }
-    }
+    });
 }
 
 TEST(TextFormat, Dates) {
