@@ -40,6 +40,10 @@ CodePage::CodePage(int number) : number_(number) {
     }
     for (int b = 255; b >= 0; --b)
         fromUnicode_.insert(toUnicode_[b], static_cast<unsigned char>(b));
+    for (int u = 0; u < 256; ++u) {
+        const auto it = fromUnicode_.constFind(char16_t(u));
+        fromLatin1_[u] = it != fromUnicode_.constEnd() ? static_cast<char>(it.value()) : '?';
+    }
     for (int b = 0; b < 256; ++b) {
         const QChar upper = QChar(toUnicode_[b]).toUpper();
         const auto it = fromUnicode_.constFind(upper.unicode());
@@ -121,15 +125,8 @@ QString CodePage::decode(const char* data, qsizetype length) const {
 QByteArray CodePage::encode(const QString& text) const {
     QByteArray out(text.size(), Qt::Uninitialized);
     char* dst = out.data();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
-        if (u < 0x80) {
-            dst[i] = static_cast<char>(u);
-            continue;
-        }
-        const auto it = fromUnicode_.constFind(u);
-        dst[i] = it != fromUnicode_.constEnd() ? static_cast<char>(it.value()) : '?';
-    }
+    for (qsizetype i = 0; i < text.size(); ++i)
+        dst[i] = encode(text.at(i).unicode());
     return out;
 }
 

@@ -22,6 +22,12 @@ public:
     QString decode(const QByteArray& bytes) const { return decode(bytes.constData(), bytes.size()); }
     // Characters without a byte in this code page become '?'.
     QByteArray encode(const QString& text) const;
+    char encode(char16_t u) const { // '?' for a character the code page lacks
+        if (u < 0x80) return static_cast<char>(u);
+        if (u < 0x100) return fromLatin1_[u];
+        const auto it = fromUnicode_.constFind(u);
+        return it != fromUnicode_.constEnd() ? static_cast<char>(it.value()) : '?';
+    }
     unsigned char fold(unsigned char byte) const { return fold_[byte]; }
 
 private:
@@ -30,6 +36,7 @@ private:
     std::array<char16_t, 256> toUnicode_{};
     std::array<unsigned char, 256> fold_{};
     QHash<char16_t, unsigned char> fromUnicode_;
+    std::array<char, 256> fromLatin1_{}; // the byte of U+0080 to U+00FF, '?' where there is none
 };
 
 } // namespace dbf

@@ -161,9 +161,10 @@ void SortedIndex::build(std::vector<char>&& entries, qint64 count) {
     entries.shrink_to_fit();
 }
 
-void SortedIndex::writeTo(QByteArray& out) const {
+bool SortedIndex::writeTo(QIODevice& out) const {
     for (const auto& chunk : chunks_)
-        out.append(chunk.data(), qsizetype(chunk.size()));
+        if (out.write(chunk.data(), qint64(chunk.size())) != qint64(chunk.size())) return false;
+    return true;
 }
 
 bool SortedIndex::readFrom(const char* data, qint64 count, int maxRecord) {
@@ -248,6 +249,18 @@ void SortedIndex::insert(const char* key, int recordNumber) {
     if (chunks_.empty()) {
         chunks_.emplace_back(e, e + w);
         size_ = 1;
+        return;
+    }
+    // Beyond the last entry (records appended in key order, as catalogues come): no search, and
+    // a full last chunk is followed by a new one instead of being split in halves.
+    std::vector<char>& back = chunks_.back();
+    if (!back.empty() && std::memcmp(back.data() + back.size() - w, e, size_t(w)) < 0) {
+        if (qint64(back.size()) / w >= ChunkMax) {
+            chunks_.emplace_back();
+            chunks_.back().reserve(size_t(ChunkMax) * size_t(w));
+        }
+        chunks_.back().insert(chunks_.back().end(), e, e + w);
+        ++size_;
         return;
     }
     Pos p = lowerBound(key, recordNumber);

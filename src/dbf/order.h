@@ -3,6 +3,7 @@
 #include "field.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <cstring>
 #include <vector>
@@ -75,8 +76,8 @@ public:
     void insert(const char* key, int recordNumber);
     bool remove(const char* key, int recordNumber);
     void clear();
-    // The entries in order, as one block (for the order cache beside the table).
-    void writeTo(QByteArray& out) const;
+    // Writes the entries in order (the order cache beside the table); false when writing fails.
+    bool writeTo(QIODevice& out) const;
     // Takes count sorted entries from data; false when a record number is outside 1..maxRecord.
     bool readFrom(const char* data, qint64 count, int maxRecord);
 
@@ -87,6 +88,11 @@ public:
     // First entry not less than (key, recordNumber).
     Pos lowerBound(const char* key, int recordNumber) const;
     bool valid(Pos p) const { return p.chunk < qint64(chunks_.size()); }
+    // Whether p names an entry at all (a position kept from before a rebuild may not).
+    bool holds(Pos p) const {
+        return p.chunk >= 0 && p.chunk < qint64(chunks_.size()) && p.index >= 0 &&
+               p.index < qint64(chunks_[size_t(p.chunk)].size()) / entryWidth_;
+    }
     Pos begin() const { return normalize({0, 0}); }
     Pos end() const { return {qint64(chunks_.size()), 0}; }
     Pos next(Pos p) const { return normalize({p.chunk, p.index + 1}); }

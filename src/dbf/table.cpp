@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 
 namespace dbf {
 
@@ -61,13 +63,14 @@ QString memoToText(const QString& stored) {
 // Memo text as stored: line ends CR LF (a lone LF becomes CR LF), in the file's code page, with
 // no end mark (0x1A) inside, which a dBase III memo would end at.
 QByteArray textToMemo(const CodePage& cp, const QString& text) {
-    const QByteArray encoded = cp.encode(text);
-    QByteArray bytes(encoded.size() + encoded.count('\n'), Qt::Uninitialized);
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    QByteArray bytes(2 * n, Qt::Uninitialized); // room for a CR before every character
     char* out = bytes.data();
-    const char* in = encoded.constData();
-    for (qsizetype i = 0, n = encoded.size(); i < n; ++i) {
-        const char c = in[i];
-        if (c == '\n' && (i == 0 || in[i - 1] != '\r')) *out++ = '\r';
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = in[i];
+        if (u == u'\n' && (i == 0 || in[i - 1] != u'\r')) *out++ = '\r';
+        const char c = cp.encode(u);
         *out++ = c == '\x1A' ? ' ' : c;
     }
     bytes.truncate(out - bytes.constData());
@@ -342,9 +345,14 @@ void Field::setText(const QString& value) {
     const FieldLayout& f = table_->file_->layout().at(index_);
     switch (f.def.type) {
     case FieldType::Character: {
-        QByteArray bytes = table_->file_->codePage().encode(value);
-        bytes.truncate(f.def.width);
-        table_->putFieldBytes(index_, bytes);
+        // Straight into the record: what does not fit the width is cut, the rest padded.
+        const CodePage& cp = table_->file_->codePage();
+        char* d = table_->buffer_.data() + f.offset;
+        const qsizetype n = std::min<qsizetype>(value.size(), f.def.width);
+        const QChar* in = value.constData();
+        for (qsizetype i = 0; i < n; ++i)
+            d[i] = cp.encode(in[i].unicode());
+        std::memset(d + n, ' ', size_t(f.def.width - n));
         break;
     }
     case FieldType::Numeric:
@@ -408,6 +416,8 @@ void Field::setNumber(double value) {
     }
     if (!std::isfinite(value))
         throw Error(QStringLiteral("Ungültiger Zahlenwert für das Feld %1.").arg(f.def.name));
+    // Qt's fixed form rounds a value exactly halfway away from zero (12.5 -> "13"), as stored
+    // files have it.
     QByteArray s = QByteArray::number(value, 'f', f.def.decimals);
     if (s.startsWith('-') && s.count('0') + s.count('.') == s.size() - 1) s.remove(0, 1); // never "-0.00"
     if (s.size() > f.def.width)
@@ -416,7 +426,9 @@ void Field::setNumber(double value) {
                 .arg(numberText(value), f.def.name)
                 .arg(f.def.width)
                 .arg(f.def.decimals));
-    table_->putFieldBytes(index_, QByteArray(f.def.width - s.size(), ' ') + s);
+    char* d = table_->buffer_.data() + f.offset;
+    std::memset(d, ' ', size_t(f.def.width - s.size()));
+    std::memcpy(d + f.def.width - s.size(), s.constData(), size_t(s.size()));
     emit table_->fieldChanged(index_);
 }
 
@@ -828,6 +840,16 @@ int Table::stepFrom(int from, bool forward, bool inclusive) {
         SortedIndex::Pos p;
         if (from == 0) {
             p = forward ? ix.begin() : ix.last();
+        } else if (from == stepPosRecord_ && stepPosOrder_ == orderIndex_ &&
+                   stepPosVersion_ == file_->changeCount() && ix.holds(stepPos_) &&
+                   ix.recordNumber(stepPos_) == from) {
+            // Where the last step stood, unchanged since: no key to read and search for.
+            p = stepPos_;
+            if (forward) {
+                if (!inclusive) p = ix.next(p);
+            } else if (!inclusive) {
+                p = ix.prior(p);
+            }
         } else {
             const std::vector<char> key = orderKeyOf(from);
             p = ix.lowerBound(key.data(), from);
@@ -840,7 +862,13 @@ int Table::stepFrom(int from, bool forward, bool inclusive) {
         }
         while (ix.valid(p)) {
             const int r = ix.recordNumber(p);
-            if (visible(r, scratch)) return lastStepRecord_ = r;
+            if (visible(r, scratch)) {
+                stepPos_ = p;
+                stepPosRecord_ = r;
+                stepPosOrder_ = orderIndex_;
+                stepPosVersion_ = file_->changeCount();
+                return lastStepRecord_ = r;
+            }
             p = forward ? ix.next(p) : ix.prior(p);
         }
         return 0;
@@ -1025,6 +1053,160 @@ void Table::undelete() {
     buffer_[0] = ' ';
     file_->writeRecord(recNo_, buffer_.constData());
     file_->notifyWritten(this, 0);
+}
+
+std::vector<int> Table::recordsWithMemoText(const QString& fieldName, const QString& text,
+                                            const std::function<bool(qint64, qint64)>& progress,
+                                            bool* stopped) {
+    requireOpen();
+    postIfEditing();
+    if (stopped) *stopped = false;
+    const int fi = file_->fieldIndex(fieldName);
+    if (fi < 0 || file_->layout()[fi].def.type != FieldType::Memo || !file_->memo())
+        throw Error(QStringLiteral("Das Feld %1 ist kein Memofeld der Tabelle %2.")
+                        .arg(fieldName, QFileInfo(path_).fileName()));
+    const FieldLayout& f = file_->layout()[fi];
+    MemoFile& memo = *file_->memo();
+    PagedFile& memoFile = memo.file();
+    const QByteArray pattern = textToMemo(file_->codePage(), text);
+    const qint64 m = pattern.size();
+    const int count = file_->recordCount();
+    const int recordLength = file_->recordLength();
+    const qint64 all = memoFile.size() + qint64(count) * recordLength;
+    auto keepGoing = [&](qint64 done) {
+        if (!progress || progress(done, all)) return true;
+        if (stopped) *stopped = true;
+        return false;
+    };
+
+    // Where the text stands in the memo file, page by page; a match across two pages is looked
+    // for in the seam between them.
+    std::vector<qint64> hits;
+    const qint64 size = memoFile.size();
+    if (m > 0) {
+        auto search = [&](const char* from, const char* to, qint64 at, qint64 limit) {
+            for (const char* p = from; p < to;) {
+                const void* hit = ::memmem(p, size_t(to - p), pattern.constData(), size_t(m));
+                if (!hit) return;
+                const qint64 where = at + (static_cast<const char*>(hit) - from);
+                if (where >= limit) return;
+                hits.push_back(where);
+                p = static_cast<const char*>(hit) + 1;
+            }
+        };
+        std::vector<char> chunk;
+        QByteArray seam;
+        for (qint64 off = 0; off < size; off += PagedFile::PageSize) {
+            const qint64 n = std::min(PagedFile::PageSize, size - off);
+            const char* page = memoFile.view(off, n);
+            if (!page) {
+                chunk.resize(size_t(n));
+                memoFile.read(off, chunk.data(), n);
+                page = chunk.data();
+            }
+            if (off > 0 && m > 1) {
+                // The last m-1 bytes before this page and the first m-1 of it.
+                seam.append(page, std::min(m - 1, n));
+                const qint64 seamStart = off - (m - 1);
+                search(seam.constData(), seam.constData() + seam.size(), seamStart, off);
+            }
+            search(page, page + n, off, size);
+            seam = QByteArray(page + std::max<qint64>(0, n - (m - 1)), std::min(m - 1, n));
+            if ((off / PagedFile::PageSize) % 64 == 63 && !keepGoing(off + n)) return {};
+        }
+        if (hits.empty()) {
+            keepGoing(all);
+            return {};
+        }
+        std::sort(hits.begin(), hits.end());
+        hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+    }
+
+    // Where each record's memo begins (records read in large runs).
+    struct Start {
+        qint64 offset;
+        int record;
+        bool operator<(const Start& o) const {
+            return offset < o.offset || (offset == o.offset && record < o.record);
+        }
+    };
+    std::vector<Start> starts;
+    const qint64 blockSize = memo.blockSize();
+    std::vector<char> copy(size_t(file_->recordLength()));
+    for (int r = 1; r <= count; ++r) {
+        const char* rec = file_->viewRecord(r);
+        if (!rec) { // across two cache pages
+            file_->readRecord(r, copy.data());
+            rec = copy.data();
+        }
+        if (rec[0] == '*') continue;
+        if (m == 0) { // an empty text stands in every memo, an empty one too
+            starts.push_back({0, r});
+            continue;
+        }
+        const char* d = rec + f.offset;
+        if (isBlankBytes(d, f.def.width)) continue;
+        const double block = parseNumber(d, f.def.width);
+        if (block >= 1) starts.push_back({qint64(block) * blockSize, r});
+        if (r % 65536 == 0 && !keepGoing(size + qint64(r) * recordLength)) return {};
+    }
+
+    std::vector<int> found;
+    QByteArray scratch;
+    auto check = [&](int record, qint64 offset) {
+        const QByteArrayView bytes = memo.view(offset / blockSize, scratch);
+        const QByteArrayView needle(pattern);
+        if (std::search(bytes.begin(), bytes.end(), needle.begin(), needle.end()) != bytes.end())
+            found.push_back(record);
+    };
+    if (m == 0) {
+        for (const Start& st : starts)
+            found.push_back(st.record);
+    } else {
+        if (!std::is_sorted(starts.begin(), starts.end())) std::sort(starts.begin(), starts.end());
+        // A match belongs to the memo that begins last before it (with every record pointing there);
+        // each such record is then checked on its own memo.
+        std::vector<qint64> candidates;
+        for (qint64 h : hits) {
+            auto it =
+                std::upper_bound(starts.begin(), starts.end(), Start{h, std::numeric_limits<int>::max()});
+            if (it == starts.begin()) continue;
+            const qint64 at = std::prev(it)->offset;
+            if (!candidates.empty() && candidates.back() == at) continue;
+            candidates.push_back(at);
+        }
+        for (qint64 at : candidates)
+            for (auto it = std::lower_bound(starts.begin(), starts.end(), Start{at, 0});
+                 it != starts.end() && it->offset == at; ++it)
+                check(it->record, at);
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+    }
+    keepGoing(all);
+    return found;
+}
+
+void Table::sortInOrder(std::vector<int>& records) {
+    requireOpen();
+    if (orderIndex_ < 0) {
+        std::sort(records.begin(), records.end());
+        return;
+    }
+    // Through the order itself: no record is read.
+    std::vector<bool> wanted(size_t(file_->recordCount()) + 1, false);
+    for (int r : records)
+        if (r >= 1 && r <= file_->recordCount()) wanted[size_t(r)] = true;
+    std::vector<int> sorted;
+    sorted.reserve(records.size());
+    SortedIndex& ix = file_->order(orderIndex_);
+    for (auto p = ix.begin(); ix.valid(p) && sorted.size() < records.size(); p = ix.next(p)) {
+        const int r = ix.recordNumber(p);
+        if (r >= 1 && r < int(wanted.size()) && wanted[size_t(r)]) {
+            sorted.push_back(r);
+            wanted[size_t(r)] = false;
+        }
+    }
+    records.swap(sorted);
 }
 
 bool Table::locate(const QString& fieldName, const QVariant& value, LocateOptions options) {

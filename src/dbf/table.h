@@ -3,12 +3,14 @@
 #include "error.h"
 #include "field.h"
 #include "filter.h"
+#include "order.h"
 
 #include <QDate>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -131,6 +133,18 @@ public:
     // trailing blanks. On success the record becomes current; otherwise the position is kept.
     bool locate(const QString& fieldName, const QVariant& value, LocateOptions options = {});
 
+    // Physical numbers of the records, deleted ones left out and in record order, whose memo field
+    // contains the text as written (case sensitive; the same records Field::contains finds). The
+    // memo file is searched as a whole, as grep would, and each record's memo pointer read once,
+    // instead of reading memo by memo. progress gets (bytes done, bytes in all); when it returns
+    // false the search stops and *stopped is set (the result is then incomplete). The filter is
+    // not applied.
+    std::vector<int> recordsWithMemoText(const QString& fieldName, const QString& text,
+                                         const std::function<bool(qint64, qint64)>& progress = {},
+                                         bool* stopped = nullptr);
+    // Sorts physical record numbers as the selected order has them (record order without one).
+    void sortInOrder(std::vector<int>& records);
+
     void setFilter(const QString& expression); // throws dbf::Error on a malformed expression
     void setFilter(const Filter& filter);
     QString filterText() const { return filter_.text(); }
@@ -216,6 +230,10 @@ private:
     std::unique_ptr<View> view_;
     std::vector<char> stepScratch_; // the record the last step read, for setCurrent
     int lastStepRecord_ = 0;
+    SortedIndex::Pos stepPos_; // where in the selected order the last step found its record
+    int stepPosRecord_ = 0;    // (the record, the order, the file's change count then)
+    int stepPosOrder_ = -1;
+    quint64 stepPosVersion_ = 0;
     quint64 lastStepVersion_ = 0;
     quint64 filterSerial_ = 0;
 };

@@ -174,21 +174,22 @@ qint64 MemoFile::allocation(qint64 block) {
 }
 
 qint64 MemoFile::write(qint64 oldBlock, const QByteArray& text) {
-    QByteArray bytes;
+    // dBase IV: FF FF 08 00, the length with these 8 bytes, the text, 1F 1F; dBase III: the text
+    // and two end marks. Either filled up to whole blocks.
+    const qint64 lead = form_ == Form::DBase4 ? 8 : 0;
+    const qint64 used = lead + text.size() + 2;
+    const qint64 needed = (used + blockSize_ - 1) / blockSize_ * blockSize_;
+    QByteArray bytes(needed, '\0');
+    char* d = bytes.data();
     if (form_ == Form::DBase4) {
-        bytes.resize(8);
-        bytes[0] = char(0xFF);
-        bytes[1] = char(0xFF);
-        bytes[2] = 0x08;
-        bytes[3] = 0x00;
-        qToLittleEndian<quint32>(static_cast<quint32>(text.size() + 8), bytes.data() + 4);
-        bytes.append(text);
-        bytes.append("\x1F\x1F", 2);
-    } else {
-        bytes = text;
-        bytes.append("\x1A\x1A", 2);
+        d[0] = char(0xFF);
+        d[1] = char(0xFF);
+        d[2] = 0x08;
+        d[3] = 0x00;
+        qToLittleEndian<quint32>(static_cast<quint32>(text.size() + 8), d + 4);
     }
-    const qint64 needed = (bytes.size() + blockSize_ - 1) / blockSize_ * blockSize_;
+    std::memcpy(d + lead, text.constData(), size_t(text.size()));
+    d[lead + text.size()] = d[lead + text.size() + 1] = form_ == Form::DBase4 ? '\x1F' : '\x1A';
     qint64 block;
     if (oldBlock > 0 && allocation(oldBlock) >= needed) {
         block = oldBlock;
@@ -199,7 +200,6 @@ qint64 MemoFile::write(qint64 oldBlock, const QByteArray& text) {
         qToLittleEndian<quint32>(static_cast<quint32>(nextFree_), header);
         file_.write(0, header, 4);
     }
-    bytes.append(QByteArray(needed - bytes.size(), '\0'));
     file_.write(block * blockSize_, bytes.constData(), bytes.size());
     return block;
 }
@@ -581,12 +581,11 @@ bool TableFile::loadCache(const QString& name, const QString& key, SortedIndex& 
 
 void TableFile::saveCache(const QString& name, const QString& key, const SortedIndex& index) const {
     const QString path = cachePath(name);
-    QByteArray data = cacheStamp(key, index.entryWidth());
-    if (data.isEmpty() || index.size() != recordCount_) return;
-    data.reserve(data.size() + index.size() * index.entryWidth());
-    index.writeTo(data);
+    const QByteArray stamp = cacheStamp(key, index.entryWidth());
+    if (stamp.isEmpty() || index.size() != recordCount_) return;
     QFile f(path + ".tmp");
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size()) {
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(stamp) != stamp.size() ||
+        !index.writeTo(f)) {
         f.remove();
         return;
     }

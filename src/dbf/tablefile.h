@@ -31,6 +31,7 @@ public:
     // The stored bytes of the memo at this block, in place where the file is mapped, else read into
     // scratch; good until the next call on the memo file.
     QByteArrayView view(qint64 block, QByteArray& scratch);
+    qint64 blockSize() const { return blockSize_; }
     // Writes the text, in place when it fits the old blocks, else at the end; returns its block.
     qint64 write(qint64 oldBlock, const QByteArray& text);
     void reset(); // an empty memo file
@@ -68,6 +69,12 @@ public:
     quint64 changeCount() const { return changeCount_; }
 
     void readRecord(int recordNumber, char* dst);
+    // The record in place in the cache when a scan reads it (see PagedFile::view), else nullptr.
+    const char* viewRecord(int recordNumber) {
+        return recordNumber >= 1 && recordNumber <= recordCount_
+                   ? file_->view(offsetOf(recordNumber), recordLength_)
+                   : nullptr;
+    }
     void writeRecord(int recordNumber, const char* data);
     int appendRecord(const char* data);
     void emptyTable();

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <functional>
 #include <vector>
 
@@ -40,7 +41,7 @@ public:
 
 private:
     int first_;
-    std::vector<QByteArrayView> parts_;
+    QVarLengthArray<QByteArrayView, 32> parts_; // no allocation for a DATANORM line
 };
 
 // A number of the file: blank gives 0 (ok); digits with "." as the decimal point otherwise.

@@ -77,6 +77,29 @@ LongTextResult searchLongText(store::Database& db, const QString& order, const Q
     const QString needle = text.trimmed();
     const int total = m.recordCount();
     const int textM = m.fieldIndex(QStringLiteral("TEXT_M"));
+    if (!m.filtered()) {
+        // The memo file searched as a whole, as grep does; the matches then taken in the order.
+        bool stopped = false;
+        std::vector<int> records = m.recordsWithMemoText(
+            QStringLiteral("TEXT_M"), needle,
+            [&](qint64 done, qint64 all) {
+                return !progress ||
+                       progress(int(double(done) / double(std::max<qint64>(all, 1)) * total), total);
+            },
+            &stopped);
+        m.sortInOrder(records);
+        result.matches = int(records.size());
+        for (int r : records) {
+            if (int(result.rows.size()) >= maxRows) break;
+            m.goTo(r);
+            result.rows.push_back(rowOf(m));
+        }
+        result.stopped = stopped;
+        // The handle ends where stepping through every record would leave it.
+        m.last();
+        m.next();
+        return result;
+    }
     int done = 0;
     for (m.first(); !m.eof(); m.next()) {
         if (m.field(textM).contains(needle, Qt::CaseSensitive)) {

@@ -1,3 +1,4 @@
+#include "dbf/journal.h"
 #include "dbf/table.h"
 #include "support/dbfhelp.h"
 #include "support/locale.h"
@@ -6,6 +7,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace dbf;
 using testsupport::column;
@@ -498,6 +500,102 @@ TEST(NumberValue, StoredDigitsReadTheSameUnderAGermanLocale) {
     for (t.first(); !t.eof(); t.next(), ++i)
         EXPECT_DOUBLE_EQ(t.number("B"), cases[i].value) << cases[i].stored;
     EXPECT_EQ(i, std::size(cases));
+}
+
+} // namespace
+
+namespace {
+
+// The search over the whole memo file finds exactly the records that asking each record finds:
+// with memos across page seams, rewritten memos whose old text stays behind in the file, deleted
+// records, records without memo, and changes not yet written out inside a transaction.
+TEST_P(TableTest, MemoSearchFindsWhatEachRecordsContainsFinds) {
+    Table t(path());
+    t.setExclusive(true);
+    t.open();
+    t.defineOrder("KUNDE", "KUNDE");
+    std::mt19937 random(7);
+    const QStringList words = {"Kabel", "NYM-J 3x1,5", "Größe", "€ 12", "Schalter", "Zeile\nzwei", "Dose"};
+    auto memoText = [&](int i) {
+        QString s;
+        const int n = int(random() % 120);
+        for (int k = 0; k < n; ++k)
+            s += words[int(random() % words.size())] + (k % 9 == 8 ? "\n" : " ");
+        return i % 17 == 0 ? QString() : s;
+    };
+    for (int i = 0; i < 1500; ++i)
+        add(t, QString("K%1").arg((i * 7919) % 1500, 5, 10, QChar('0')), "N", i, memoText(i));
+    // Memos rewritten (the longer ones move to the end, their old text stays), some deleted.
+    for (int r = 1; r <= 1500; r += 11) {
+        t.goTo(r);
+        t.setText("NOTIZ", memoText(r) + " Nachtrag Größe Dose");
+        t.post();
+    }
+    for (int r = 5; r <= 1500; r += 23) {
+        t.goTo(r);
+        t.deleteRecord();
+    }
+    auto byRecord = [&](const QString& needle) {
+        std::vector<int> out;
+        for (int r = 1; r <= t.recordCount(); ++r) {
+            t.goTo(r);
+            if (!t.isDeleted() && t.field("NOTIZ").contains(needle)) out.push_back(r);
+        }
+        return out;
+    };
+    const QStringList needles = {"Größe", "NYM-J 3x1,5 Größe", "Zeile\nzwei", "€ 12 Dose", "Nachtrag",
+                                 "gibt es nicht", "", "e"};
+    for (const QString& needle : needles) {
+        SCOPED_TRACE(needle.toStdString());
+        EXPECT_EQ(t.recordsWithMemoText("NOTIZ", needle), byRecord(needle));
+    }
+    // Inside a transaction, with changes still in the cache.
+    {
+        Transaction tx(Journal::forDirectory(dir.path()));
+        for (int r = 2; r <= 1500; r += 13) {
+            t.goTo(r);
+            t.setText("NOTIZ", r % 2 ? "neu Größe" : "");
+            t.post();
+        }
+        for (const QString& needle : needles) {
+            SCOPED_TRACE(needle.toStdString());
+            EXPECT_EQ(t.recordsWithMemoText("NOTIZ", needle), byRecord(needle));
+        }
+    }
+    // In an order: the records as stepping through the order meets them.
+    t.selectOrder("KUNDE");
+    std::vector<int> records = t.recordsWithMemoText("NOTIZ", "Dose");
+    std::vector<int> stepped;
+    for (t.first(); !t.eof(); t.next())
+        if (t.field("NOTIZ").contains("Dose")) stepped.push_back(t.recNo());
+    t.sortInOrder(records);
+    EXPECT_EQ(records, stepped);
+    // A stop from the progress report ends the search.
+    bool stopped = false;
+    t.recordsWithMemoText("NOTIZ", "Dose", [](qint64, qint64) { return false; }, &stopped);
+    EXPECT_TRUE(stopped);
+    EXPECT_THROW(t.recordsWithMemoText("NAME", "N"), Error);
+}
+
+} // namespace
+
+namespace {
+
+// A text that the memo file holds across the seam of two cache pages (64 KiB) is found too.
+TEST_P(TableTest, MemoSearchFindsATextAcrossTwoCachePages) {
+    Table t(path());
+    t.open();
+    for (int i = 1; i <= 126; ++i)
+        add(t, QString::number(i), "N", i, "kurz"); // one 512-byte block each, blocks 1 to 126
+    // Record 127's memo begins in block 127 (byte 65024); its text begins 8 bytes later in a
+    // dBase IV memo. The word is put four bytes before byte 65536.
+    const int lead = GetParam() == TableLevel::DBase4 ? 8 : 0;
+    const QString text = QString(508 - lead, 'x') + "NAHTSTELLE" + QString(400, 'y');
+    add(t, "127", "N", 127, text);
+    add(t, "128", "N", 128, "NAHTSTELLE nicht an der Naht");
+    EXPECT_EQ(t.recordsWithMemoText("NOTIZ", "NAHTSTELLE"), std::vector<int>({127, 128}));
+    EXPECT_EQ(t.recordsWithMemoText("NOTIZ", "yNAHTSTELLE"), std::vector<int>());
+    EXPECT_EQ(t.recordsWithMemoText("NOTIZ", "xxNAHTSTELLEyy"), std::vector<int>({127}));
 }
 
 } // namespace
