@@ -169,8 +169,9 @@ void PagedFile::evict() {
 }
 
 bool PagedFile::sequentialRead(qint64 off, qint64 len) {
-    const bool sequential = (off >= lastReadEnd_ && off <= lastReadEnd_ + 4096) ||
-                            (off + len <= lastReadStart_ && off + len >= lastReadStart_ - 4096);
+    const bool sequential =
+        lastReadEnd_ >= 0 && ((off >= lastReadEnd_ && off <= lastReadEnd_ + 4096) ||
+                              (off + len <= lastReadStart_ && off + len >= lastReadStart_ - 4096));
     lastReadStart_ = off;
     lastReadEnd_ = off + len;
     return sequential;

@@ -707,6 +707,8 @@ void Table::setCurrent(int recordNumber) {
     if (lastStepRecord_ == recordNumber && lastStepVersion_ == file_->changeCount() &&
         qsizetype(stepScratch_.size()) == buffer_.size())
         std::memcpy(buffer_.data(), stepScratch_.data(), stepScratch_.size());
+    else if (const char* cached = file_->viewRecord(recordNumber))
+        std::memcpy(buffer_.data(), cached, size_t(buffer_.size()));
     else
         file_->readRecord(recordNumber, buffer_.data());
     clearMemoEdits();
@@ -719,6 +721,15 @@ void Table::clearCurrent() {
     clearMemoEdits();
     eof_ = bof_ = true;
     emit cursorMoved();
+}
+
+bool Table::stepVisible(int recordNumber) {
+    // A scan looks at the record where it stands in the cache; setCurrent copies it from there.
+    if (const char* rec = file_->viewRecord(recordNumber)) {
+        stepScratch_.clear();
+        return rec[0] != '*' && (!filtered_ || !bound_ || bound_->matches(rec));
+    }
+    return visible(recordNumber, stepScratch_);
 }
 
 bool Table::visible(int recordNumber, std::vector<char>& scratch) const {
@@ -832,7 +843,6 @@ int Table::stepFrom(int from, bool forward, bool inclusive) {
         return i >= 0 && i < n ? v.records[i] : 0;
     }
 
-    std::vector<char>& scratch = stepScratch_;
     lastStepRecord_ = 0;
     lastStepVersion_ = file_->changeCount();
     if (orderIndex_ >= 0) {
@@ -862,7 +872,7 @@ int Table::stepFrom(int from, bool forward, bool inclusive) {
         }
         while (ix.valid(p)) {
             const int r = ix.recordNumber(p);
-            if (visible(r, scratch)) {
+            if (stepVisible(r)) {
                 stepPos_ = p;
                 stepPosRecord_ = r;
                 stepPosOrder_ = orderIndex_;
@@ -876,7 +886,7 @@ int Table::stepFrom(int from, bool forward, bool inclusive) {
 
     int r = from == 0 ? (forward ? 1 : count) : (inclusive ? from : (forward ? from + 1 : from - 1));
     for (; r >= 1 && r <= count; r += forward ? 1 : -1)
-        if (visible(r, scratch)) return lastStepRecord_ = r;
+        if (stepVisible(r)) return lastStepRecord_ = r;
     return 0;
 }
 

@@ -198,6 +198,7 @@ private:
     void clearCurrent();
     void setState(State s);
     bool visible(int recordNumber, std::vector<char>& scratch) const;
+    bool stepVisible(int recordNumber);
     int stepFrom(int recordNumber, bool forward, bool inclusive);
     void ensureView();
     bool viewMode() const;

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -183,9 +184,7 @@ qint64 countLines(const QString& path) {
     for (;;) {
         const qint64 n = f.read(buf.data(), qint64(buf.size()));
         if (n <= 0) break;
-        for (const char* p = buf.data();
-             (p = static_cast<const char*>(std::memchr(p, '\n', size_t(buf.data() + n - p)))); ++p)
-            ++lines;
+        lines += std::count(buf.data(), buf.data() + n, '\n');
         lastByte = buf[size_t(n - 1)];
     }
     if (lastByte != '\n') ++lines;
