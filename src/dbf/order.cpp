@@ -188,6 +188,10 @@ SortedIndex::Pos SortedIndex::lowerBound(const char* key, int recordNumber) cons
     std::memcpy(probe.data(), key, keyWidth_);
     qToBigEndian<quint32>(static_cast<quint32>(recordNumber), probe.data() + keyWidth_);
     const int w = entryWidth_;
+    // Beyond the last entry (keys looked up in the order they were appended): no search.
+    if (!chunks_.empty() && !chunks_.back().empty() &&
+        std::memcmp(chunks_.back().data() + chunks_.back().size() - w, probe.data(), size_t(w)) < 0)
+        return end();
     // Last chunk whose first entry is <= probe.
     qint64 lo = 0, hi = qint64(chunks_.size());
     while (lo < hi) {

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QtEndian>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -69,6 +70,10 @@ QByteArray textToMemo(const CodePage& cp, const QString& text) {
     char* out = bytes.data();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = in[i];
+        if (u >= 0x20 && u < 0x80) { // plain ASCII, the most of any text
+            *out++ = static_cast<char>(u);
+            continue;
+        }
         if (u == u'\n' && (i == 0 || in[i - 1] != u'\r')) *out++ = '\r';
         const char c = cp.encode(u);
         *out++ = c == '\x1A' ? ' ' : c;
@@ -407,6 +412,20 @@ void Field::setText(const QString& value) {
     emit table_->fieldChanged(index_);
 }
 
+void Field::setStoredText(QByteArrayView bytes) {
+    table_->beginWrite();
+    const FieldLayout& f = table_->file_->layout().at(index_);
+    if (f.def.type != FieldType::Character) {
+        setText(table_->file_->codePage().decode(bytes.data(), bytes.size()));
+        return;
+    }
+    char* d = table_->buffer_.data() + f.offset;
+    const qsizetype n = std::min<qsizetype>(bytes.size(), f.def.width);
+    std::memcpy(d, bytes.data(), size_t(n));
+    std::memset(d + n, ' ', size_t(f.def.width - n));
+    emit table_->fieldChanged(index_);
+}
+
 void Field::setNumber(double value) {
     table_->beginWrite();
     const FieldLayout& f = table_->file_->layout().at(index_);
@@ -417,8 +436,27 @@ void Field::setNumber(double value) {
     if (!std::isfinite(value))
         throw Error(QStringLiteral("Ungültiger Zahlenwert für das Feld %1.").arg(f.def.name));
     // Qt's fixed form rounds a value exactly halfway away from zero (12.5 -> "13"), as stored
-    // files have it.
-    QByteArray s = QByteArray::number(value, 'f', f.def.decimals);
+    // files have it. Most values (prices, quantities) are shorter: their shortest form, padded
+    // with zeros, is that same text when a unit in the last place of the double is below the last
+    // decimal (|value| * 10^decimals < 2^52), as the double then lies closer than half a decimal
+    // to it; it is found without Qt's general conversion.
+    QByteArray s;
+    char shortest[64];
+    const auto r = f.def.decimals <= 9 && std::fabs(value) * std::pow(10.0, f.def.decimals) < 4.5e15
+                       ? std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::fixed)
+                       : std::to_chars_result{shortest, std::errc::value_too_large};
+    const char* point = r.ec == std::errc() ? std::find(shortest, r.ptr, '.') : nullptr;
+    const qsizetype decimals = point && point != r.ptr ? r.ptr - point - 1 : 0;
+    if (point && decimals <= f.def.decimals) {
+        s.reserve(r.ptr - shortest + f.def.decimals + 1);
+        s.append(shortest, r.ptr - shortest);
+        if (f.def.decimals > 0) {
+            if (point == r.ptr) s.append('.');
+            s.append(QByteArray(f.def.decimals - decimals, '0'));
+        }
+    } else {
+        s = QByteArray::number(value, 'f', f.def.decimals);
+    }
     if (s.startsWith('-') && s.count('0') + s.count('.') == s.size() - 1) s.remove(0, 1); // never "-0.00"
     if (s.size() > f.def.width)
         throw Error(

@@ -58,6 +58,9 @@ public:
     // Writing puts a browsing record into edit state. A number that does not fit the field's width
     // throws dbf::Error instead of losing digits.
     void setText(const QString& value);
+    // Bytes already in the file's code page, as setText would store their text: a character
+    // field takes them as they are (cut to its width), other types through setText.
+    void setStoredText(QByteArrayView bytes);
     void setInteger(qint64 value);
     void setNumber(double value);
     void setDate(const QDate& value); // an invalid date writes the empty date

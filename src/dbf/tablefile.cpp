@@ -406,9 +406,13 @@ void TableFile::writeHeader() {
     char h[32];
     file_->read(0, h, 32);
     const QDate today = dbf::today();
-    h[1] = static_cast<char>(today.year() - 1900);
-    h[2] = static_cast<char>(today.month());
-    h[3] = static_cast<char>(today.day());
+    if (today != headerDay_) { // the date's parts worked out once a day, not at every append
+        int y = 0, m = 0, d = 0;
+        today.getDate(&y, &m, &d);
+        headerDay_ = today;
+        headerDate_ = {static_cast<char>(y - 1900), static_cast<char>(m), static_cast<char>(d)};
+    }
+    std::memcpy(h + 1, headerDate_.data(), 3);
     qToLittleEndian<quint32>(static_cast<quint32>(recordCount_), h + 4);
     // Index files of other programs are not kept up to date: tell them not to trust theirs.
     h[28] = 0;
@@ -693,21 +697,24 @@ bool TableFile::makeLookupProbe(int field, const QVariant& value, bool partial, 
         return true;
     }
     case FieldType::Character: {
-        QByteArray bytes = cp_->encode(value.toString());
-        int begin = 0;
-        while (begin < bytes.size() && bytes[begin] == ' ')
+        // Leading blanks left out, trailing ones too for a whole key; then folded. A whole key pads
+        // with blanks, a partial one with the lowest byte, to find the first key that begins with it.
+        const QString text = value.toString();
+        const QChar* in = text.constData();
+        qsizetype begin = 0, end = text.size();
+        while (begin < end && in[begin] == u' ')
             ++begin;
-        bytes = bytes.mid(begin);
         if (!partial)
-            while (!bytes.isEmpty() && bytes.endsWith(' '))
-                bytes.chop(1);
-        if (bytes.size() > f.def.width) return false;
-        for (char& c : bytes)
-            c = static_cast<char>(cp_->fold(static_cast<unsigned char>(c)));
-        probe = bytes;
-        // A whole key pads with blanks; a partial one with the lowest byte, to find the first key
-        // that begins with it.
-        probe.append(QByteArray(f.def.width - bytes.size(), partial ? '\0' : ' '));
+            while (end > begin && in[end - 1] == u' ')
+                --end;
+        const qsizetype n = end - begin;
+        if (n > f.def.width) return false;
+        probe.resize(f.def.width);
+        char* out = probe.data();
+        for (qsizetype i = 0; i < n; ++i)
+            out[i] = static_cast<char>(
+                cp_->fold(static_cast<unsigned char>(cp_->encode(in[begin + i].unicode()))));
+        std::memset(out + n, partial ? '\0' : ' ', size_t(f.def.width - n));
         return true;
     }
     default:

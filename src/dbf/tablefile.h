@@ -8,6 +8,7 @@
 #include <QByteArrayView>
 #include <QDate>
 #include <QString>
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -142,6 +143,8 @@ private:
     int recordCount_ = 0;
     int headerCount_ = 0;
     bool headerTouched_ = false;
+    QDate headerDay_;                  // the day whose bytes headerDate_ holds
+    std::array<char, 3> headerDate_{}; // year - 1900, month, day as the header stores them
     std::vector<FieldLayout> layout_;
     FieldList defs_;
     std::vector<Order> orders_;

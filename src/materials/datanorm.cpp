@@ -2,6 +2,7 @@
 
 #include "dbf/codepage.h"
 #include "dbf/error.h"
+#include "dbf/order.h"
 #include "dbf/tablefile.h"
 #include "store/database.h"
 #include "text/format.h"
@@ -237,7 +238,7 @@ double parseNumber(QByteArrayView field, bool* ok) {
     const QByteArrayView t = field.trimmed();
     *ok = true;
     if (t.isEmpty()) return 0;
-    bool good = !t.isEmpty();
+    bool good = !t.isEmpty() && t.size() < 64, digit = false;
     int dots = 0;
     for (qsizetype i = 0; i < t.size() && good; ++i) {
         const char c = t[i];
@@ -247,10 +248,12 @@ double parseNumber(QByteArrayView field, bool* ok) {
             continue;
         else if (c < '0' || c > '9')
             good = false;
+        else
+            digit = true;
     }
     double v = 0;
-    if (good && dots <= 1)
-        v = QByteArray(t.data(), t.size()).toDouble(&good);
+    if (good && digit && dots <= 1)
+        v = dbf::parseNumber(t.data(), int(t.size())); // exact for what was just checked
     else
         good = false;
     if (!good || !std::isfinite(v) || std::fabs(v) >= largestNumber) {
@@ -365,8 +368,25 @@ struct Importer::Run {
         if (int(s.badLines.size()) < badLinesKept) s.badLines.push_back(lineNo);
     }
 
+    std::array<char, 256> dosToFile{}; // a DOS byte of the file as the material file stores it
+
+    // A field of the line into a character field of the material file: DOS bytes through a byte
+    // table into the file's code page, UTF-8 text (and anything too long) through a text.
+    void setFromLine(int column, QByteArrayView raw) {
+        char bytes[256];
+        if (raw.size() > qsizetype(sizeof bytes) || isUtf8Text(raw)) {
+            material->field(column).setText(convert(raw));
+            return;
+        }
+        for (qsizetype i = 0; i < raw.size(); ++i)
+            bytes[i] = dosToFile[static_cast<unsigned char>(raw[i])];
+        material->field(column).setStoredText(QByteArrayView(bytes, raw.size()));
+    }
+
     QString number(QByteArrayView raw) const {
-        return (im.session_.prefix.trimmed() + convert(raw).trimmed()).toUpper();
+        QString n = convert(raw).trimmed();
+        if (!im.session_.prefix.isEmpty()) n.prepend(im.session_.prefix.trimmed());
+        return std::move(n).toUpper();
     }
 
     bool findMaterial(const QString& key) {
@@ -468,12 +488,12 @@ struct Importer::Run {
                 material->field(col.matNr).setText(nr);
                 material->field(col.textS).setText(short1);
                 material->field(col.textM).setText(short1 + QLatin1Char(' ') + f.text(6));
-                material->field(col.me).setText(f.text(9));
+                setFromLine(col.me, f.raw(9));
                 material->field(col.pe).setText(code);
                 if (sales) material->field(col.vkPreis).setNumber(price);
                 if (purchase) material->field(col.ekPreis).setNumber(price);
-                material->field(col.hWareng).setText(f.text(12));
-                material->field(col.rabGr).setText(f.text(11));
+                setFromLine(col.hWareng, f.raw(12));
+                setFromLine(col.rabGr, f.raw(11));
                 material->field(col.liefer).setText(supplier);
                 if (known)
                     material->post();
@@ -502,7 +522,7 @@ struct Importer::Run {
                 return;
             }
             material->edit();
-            material->field(col.suchwort).setText(f.text(4));
+            setFromLine(col.suchwort, f.raw(4));
             postMaterial();
             ++s.updated;
             return;
@@ -703,6 +723,9 @@ Summary Importer::run(const QString& path, FileKind kind, bool deleteExisting, b
     dbf::Table& text = db_.openTable(QStringLiteral("Dbf6"));
     r.material = &material;
     r.text = &text;
+    const dbf::CodePage& fileCodePage = dbf::CodePage::get(material.codePage());
+    for (int b = 0; b < 256; ++b)
+        r.dosToFile[size_t(b)] = fileCodePage.encode(dosTable()[size_t(b)]);
     // A field the file lacks is reported as any access to it would be.
     auto column = [&material](const QString& name) {
         const int i = material.fieldIndex(name);

@@ -543,8 +543,8 @@ TEST_P(TableTest, MemoSearchFindsWhatEachRecordsContainsFinds) {
         }
         return out;
     };
-    const QStringList needles = {"Größe", "NYM-J 3x1,5 Größe", "Zeile\nzwei", "€ 12 Dose", "Nachtrag",
-                                 "gibt es nicht", "", "e"};
+    const QStringList needles = {
+        "Größe", "NYM-J 3x1,5 Größe", "Zeile\nzwei", "€ 12 Dose", "Nachtrag", "gibt es nicht", "", "e"};
     for (const QString& needle : needles) {
         SCOPED_TRACE(needle.toStdString());
         EXPECT_EQ(t.recordsWithMemoText("NOTIZ", needle), byRecord(needle));
@@ -572,7 +572,8 @@ TEST_P(TableTest, MemoSearchFindsWhatEachRecordsContainsFinds) {
     EXPECT_EQ(records, stepped);
     // A stop from the progress report ends the search.
     bool stopped = false;
-    t.recordsWithMemoText("NOTIZ", "Dose", [](qint64, qint64) { return false; }, &stopped);
+    t.recordsWithMemoText(
+        "NOTIZ", "Dose", [](qint64, qint64) { return false; }, &stopped);
     EXPECT_TRUE(stopped);
     EXPECT_THROW(t.recordsWithMemoText("NAME", "N"), Error);
 }
@@ -596,6 +597,45 @@ TEST_P(TableTest, MemoSearchFindsATextAcrossTwoCachePages) {
     EXPECT_EQ(t.recordsWithMemoText("NOTIZ", "NAHTSTELLE"), std::vector<int>({127, 128}));
     EXPECT_EQ(t.recordsWithMemoText("NOTIZ", "yNAHTSTELLE"), std::vector<int>());
     EXPECT_EQ(t.recordsWithMemoText("NOTIZ", "xxNAHTSTELLEyy"), std::vector<int>({127}));
+}
+
+} // namespace
+
+namespace {
+
+// Numbers are stored as Qt's fixed form writes them (an exact half rounded away from zero), for
+// prices and quantities as for values with more digits than the field keeps.
+TEST(NumberValue, StoredDigitsAreTheFixedFormOfTheValue) {
+    testsupport::TempDir dir;
+    const QString path = dir.file("N.DBF");
+    const int decimals[] = {0, 2, 3, 6, 9};
+    FieldList fields;
+    for (int d : decimals)
+        fields.push_back(numField(QString("D%1").arg(d), 20, d));
+    Table::create(path, fields, TableLevel::DBase3);
+    Table t(path);
+    t.open();
+    std::mt19937_64 random(11);
+    std::vector<double> values = {0.0,  -0.0,       12.5,  0.125,      2.675,       1.005,     -3.25,
+                                  1e-7, 123456.785, 4.5e9, 4499999.99, 999999999.5, 0.1 + 0.2, 8.5e9};
+    for (int i = 0; i < 3000; ++i) {
+        values.push_back(double(random() % 10000000) / 100);                                     // prices
+        values.push_back(double(random() % 1000000) / 1000 * (i % 2 ? 1 : -1));                  // quantities
+        values.push_back(std::ldexp(double(random() % (1ULL << 53)), -int(20 + random() % 40))); // any double
+    }
+    for (double v : values) {
+        t.append();
+        for (int d : decimals)
+            t.setNumber(QString("D%1").arg(d), v);
+        t.post();
+        for (size_t i = 0; i < std::size(decimals); ++i) {
+            QByteArray expected = QByteArray::number(v, 'f', decimals[i]);
+            if (expected.startsWith('-') && expected.count('0') + expected.count('.') == expected.size() - 1)
+                expected.remove(0, 1);
+            const QByteArray stored = t.field(int(i)).bytes().toByteArray();
+            EXPECT_EQ(stored.trimmed(), expected) << v << " with " << decimals[i] << " decimals";
+        }
+    }
 }
 
 } // namespace
