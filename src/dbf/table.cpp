@@ -409,7 +409,7 @@ void Field::setText(const QString& value) {
         table_->memoEdited_ = true;
         break;
     }
-    emit table_->fieldChanged(index_);
+    table_->notifyFieldChanged(index_);
 }
 
 void Field::setStoredText(QByteArrayView bytes) {
@@ -423,7 +423,7 @@ void Field::setStoredText(QByteArrayView bytes) {
     const qsizetype n = std::min<qsizetype>(bytes.size(), f.def.width);
     std::memcpy(d, bytes.data(), size_t(n));
     std::memset(d + n, ' ', size_t(f.def.width - n));
-    emit table_->fieldChanged(index_);
+    table_->notifyFieldChanged(index_);
 }
 
 void Field::setNumber(double value) {
@@ -467,7 +467,7 @@ void Field::setNumber(double value) {
     char* d = table_->buffer_.data() + f.offset;
     std::memset(d, ' ', size_t(f.def.width - s.size()));
     std::memcpy(d + f.def.width - s.size(), s.constData(), size_t(s.size()));
-    emit table_->fieldChanged(index_);
+    table_->notifyFieldChanged(index_);
 }
 
 void Field::setInteger(qint64 value) {
@@ -481,7 +481,7 @@ void Field::setInteger(qint64 value) {
                             .arg(f.def.name)
                             .arg(f.def.width));
         table_->putFieldBytes(index_, QByteArray(f.def.width - s.size(), ' ') + s);
-        emit table_->fieldChanged(index_);
+        table_->notifyFieldChanged(index_);
         return;
     }
     setNumber(double(value));
@@ -496,7 +496,7 @@ void Field::setDate(const QDate& value) {
     }
     table_->putFieldBytes(index_, value.isValid() ? value.toString(QStringLiteral("yyyyMMdd")).toLatin1()
                                                   : QByteArray());
-    emit table_->fieldChanged(index_);
+    table_->notifyFieldChanged(index_);
 }
 
 void Field::setBoolean(bool value) {
@@ -507,7 +507,7 @@ void Field::setBoolean(bool value) {
         return;
     }
     table_->putFieldBytes(index_, value ? QByteArray("T") : QByteArray("F"));
-    emit table_->fieldChanged(index_);
+    table_->notifyFieldChanged(index_);
 }
 
 void Field::clear() {
@@ -518,7 +518,7 @@ void Field::clear() {
         return;
     }
     table_->putFieldBytes(index_, QByteArray());
-    emit table_->fieldChanged(index_);
+    table_->notifyFieldChanged(index_);
 }
 
 // ---- Table
@@ -620,6 +620,16 @@ void Table::setExclusive(bool exclusive) {
 
 bool Table::isOpen() const {
     return file_ != nullptr;
+}
+
+void Table::connectNotify(const QMetaMethod& signal) {
+    if (signal == QMetaMethod::fromSignal(&Table::fieldChanged)) ++fieldListeners_;
+}
+
+void Table::disconnectNotify(const QMetaMethod& signal) {
+    // An empty method: everything was disconnected at once.
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&Table::fieldChanged))
+        fieldListeners_ = signal.isValid() ? std::max(0, fieldListeners_ - 1) : 0;
 }
 
 void Table::clearMemoEdits() {

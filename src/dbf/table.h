@@ -6,6 +6,7 @@
 #include "order.h"
 
 #include <QDate>
+#include <QMetaMethod>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -184,8 +185,17 @@ signals:
     void fieldChanged(int fieldIndex); // a field of the current record was written
     void dataChanged();                // records of the file were written, by this handle or another
 
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
+
 private:
     friend class Field;
+    // A field written: told only where a widget listens (an import writes millions of fields).
+    void notifyFieldChanged(int index) {
+        if (fieldListeners_ > 0) emit fieldChanged(index);
+    }
+    int fieldListeners_ = 0;
     friend class TableFile;
     struct View;
     struct Matcher;

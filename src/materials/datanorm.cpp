@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -176,6 +177,23 @@ private:
     bool skipping_ = false;
 };
 
+// Line ends in a block, eight bytes at a time: a byte equal to LF becomes zero after the XOR,
+// and the exact zero-byte test sets the top bit of just those bytes.
+qint64 countNewlines(const char* data, qint64 n) {
+    constexpr quint64 lf = 0x0A0A0A0A0A0A0A0AULL, low7 = 0x7F7F7F7F7F7F7F7FULL;
+    qint64 count = 0, i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, data + i, 8);
+        const quint64 x = w ^ lf;
+        const quint64 zero = ~(((x & low7) + low7) | x | low7);
+        count += std::popcount(zero);
+    }
+    for (; i < n; ++i)
+        count += data[i] == '\n';
+    return count;
+}
+
 qint64 countLines(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return 0;
@@ -185,7 +203,7 @@ qint64 countLines(const QString& path) {
     for (;;) {
         const qint64 n = f.read(buf.data(), qint64(buf.size()));
         if (n <= 0) break;
-        lines += std::count(buf.data(), buf.data() + n, '\n');
+        lines += countNewlines(buf.data(), n);
         lastByte = buf[size_t(n - 1)];
     }
     if (lastByte != '\n') ++lines;
@@ -209,6 +227,8 @@ QString kindName(FileKind kind) {
 } // namespace
 
 QString convert(QByteArrayView bytes) {
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(bytes); // plain ASCII reads the same in every code page
     if (isUtf8Text(bytes)) return QString::fromUtf8(bytes);
     const auto& table = dosTable();
     QString out(bytes.size(), Qt::Uninitialized);
