@@ -144,6 +144,8 @@ void BM_FullScan(benchmark::State& state) {
     // Both sides read from the operating system's cache: the files are read once beforehand.
     readBytes(path);
     readBytes(memoPath(path));
+    // The fastest of three runs of each side counts (the machines here are shared).
+    double bestBase = 1e9, bestOurs = 1e9;
     for (auto _ : state) {
         const double base = seconds([&] {
             readBytes(path);
@@ -180,7 +182,10 @@ void BM_FullScan(benchmark::State& state) {
                 }
             benchmark::DoNotOptimize(sum);
         });
-        report(state, ours, base, "read_bytes");
+        bestBase = std::min(bestBase, base);
+        bestOurs = std::min(bestOurs, ours);
+        report(state, bestOurs, bestBase, "read_bytes");
+        state.SetIterationTime(ours); // the counters keep the fastest runs
     }
     state.SetLabel(asText ? "every field as text" : "every field as its value");
 }
@@ -300,7 +305,7 @@ void BM_OpenFirst(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Append1M)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullScan)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullScan)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildOrder)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Locate)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PartialLocateRecordOrder)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -4,7 +4,9 @@
 // size of the resulting MATERIAL.DBF and .DBT with plain buffered writes (the import's target is
 // within 4x of that), and `grep -c` over the memo file for the long-text search (target within 3x).
 // Peak memory is measured per import (the peak is reset before each run) for 100,000 and
-// 1,000,000 articles. Generated files are cached in /tmp/orbantis-bench.
+// 1,000,000 articles. Each import and each baseline runs three times and the fastest run of each
+// counts: the machines here are shared, and a run that another program slowed down says nothing
+// about either side. Generated files are cached in /tmp/orbantis-bench.
 #include "materials/datanorm.h"
 #include "materials/materialfile.h"
 #include "store/database.h"
@@ -25,6 +27,12 @@ namespace {
 const QString cacheDir = QStringLiteral("/tmp/orbantis-bench");
 std::map<std::string, double> seconds;
 std::map<std::string, double> peakMb;
+
+// Keeps the fastest of the runs of one figure.
+void fastest(const std::string& key, double value) {
+    const auto it = seconds.find(key);
+    seconds[key] = it == seconds.end() ? value : std::min(it->second, value);
+}
 
 QString articleFile(int n) {
     const QString path = cacheDir + QStringLiteral("/artikel_%1.001").arg(n);
@@ -130,8 +138,9 @@ void importArticles(benchmark::State& state) {
         t.start();
         const auto s = im.importArticles(file);
         db.closeAll();
-        seconds["import_" + std::to_string(n)] = t.nsecsElapsed() / 1e9;
-        peakMb["import_" + std::to_string(n)] = peakMegabytes();
+        fastest("import_" + std::to_string(n), t.nsecsElapsed() / 1e9);
+        peakMb["import_" + std::to_string(n)] =
+            std::max(peakMb["import_" + std::to_string(n)], peakMegabytes());
         state.counters["records"] = double(s.added);
         state.counters["skipped"] = double(s.skipped());
     }
@@ -157,7 +166,7 @@ void baseline(benchmark::State& state) {
         for (qint64 written = 0; written < outBytes; written += qint64(rec.size()))
             std::fwrite(rec.data(), 1, rec.size(), out);
         std::fclose(out);
-        seconds["baseline_" + std::to_string(n)] = t.nsecsElapsed() / 1e9;
+        fastest("baseline_" + std::to_string(n), t.nsecsElapsed() / 1e9);
         QFile::remove(cacheDir + "/baseline.dbf");
     }
     state.counters["out_MB"] = double(outBytes) / 1e6;
@@ -180,8 +189,9 @@ void importPrices(benchmark::State& state) {
         t.start();
         const auto s = im.importPrices(file);
         db.closeAll();
-        seconds["prices_" + std::to_string(n)] = t.nsecsElapsed() / 1e9;
-        peakMb["prices_" + std::to_string(n)] = peakMegabytes();
+        fastest("prices_" + std::to_string(n), t.nsecsElapsed() / 1e9);
+        peakMb["prices_" + std::to_string(n)] =
+            std::max(peakMb["prices_" + std::to_string(n)], peakMegabytes());
         state.counters["updated"] = double(s.updated);
     }
 }
@@ -240,15 +250,15 @@ int main(int argc, char** argv) {
     for (int n : {100000, 1000000}) {
         benchmark::RegisterBenchmark("import_articles", importArticles)
             ->Arg(n)
-            ->Iterations(1)
+            ->Iterations(3)
             ->Unit(benchmark::kSecond);
         benchmark::RegisterBenchmark("baseline_read_write", baseline)
             ->Arg(n)
-            ->Iterations(1)
+            ->Iterations(3)
             ->Unit(benchmark::kSecond);
         benchmark::RegisterBenchmark("import_prices", importPrices)
             ->Arg(n)
-            ->Iterations(1)
+            ->Iterations(3)
             ->Unit(benchmark::kSecond);
     }
     const int n = 1000000;

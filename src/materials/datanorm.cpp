@@ -587,11 +587,20 @@ struct Importer::Run {
                 ++s.notFound;
                 return;
             }
+            const QString first = f.text(7);
             const QString second = f.text(11);
-            QString t = material->field(col.textM).text() + f.text(7) + QStringLiteral("\r\n");
-            if (!second.isEmpty()) t += second + QStringLiteral("\r\n");
+            const QString before = material->field(col.textM).text();
+            QString t;
+            t.reserve(before.size() + first.size() + second.size() + 4); // one allocation
+            t += before;
+            t += first;
+            t += QLatin1String("\r\n");
+            if (!second.isEmpty()) {
+                t += second;
+                t += QLatin1String("\r\n");
+            }
             material->edit();
-            material->field(col.textM).setText(t);
+            material->field(col.textM).setText(std::move(t));
             postMaterial();
             ++s.updated;
             return;
