@@ -105,8 +105,9 @@ void readBytes(const QString& path) {
     benchmark::DoNotOptimize(sum);
 }
 
-void report(benchmark::State& state, double ours, double base, const char* baseName) {
-    state.SetIterationTime(ours);
+// Counters of a figure; the iteration's own time when it differs (a best-of-runs figure).
+void report(benchmark::State& state, double ours, double base, const char* baseName, double iteration = -1) {
+    state.SetIterationTime(iteration >= 0 ? iteration : ours);
     state.counters["seconds"] = ours;
     state.counters[std::string(baseName) + "_s"] = base;
     state.counters["ratio"] = ours / base;
@@ -184,8 +185,7 @@ void BM_FullScan(benchmark::State& state) {
         });
         bestBase = std::min(bestBase, base);
         bestOurs = std::min(bestOurs, ours);
-        report(state, bestOurs, bestBase, "read_bytes");
-        state.SetIterationTime(ours); // the counters keep the fastest runs
+        report(state, bestOurs, bestBase, "read_bytes", ours);
     }
     state.SetLabel(asText ? "every field as text" : "every field as its value");
 }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -43,19 +45,39 @@ void encodeNumber(double value, char* out8);
 double parseNumber(const char* data, int width, bool* blank = nullptr);
 
 // Where the blanks (spaces or NUL bytes) at the start of [begin, end) end, and where those at its
-// end begin. Fields are mostly blank-padded: eight spaces are passed over at a time.
+// end begin. Fields are mostly blank-padded: they are looked at eight bytes at a time.
+namespace blanks {
+// The top bit of each byte of w that is a space or NUL (exact, no carries between bytes).
+inline uint64_t mask(uint64_t w) {
+    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL, spaces = 0x2020202020202020ULL;
+    auto zero = [](uint64_t x) { return ~(((x & low7) + low7) | x | low7); };
+    return zero(w ^ spaces) | zero(w);
+}
+inline uint64_t load(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+}
+constexpr uint64_t tops = 0x8080808080808080ULL;
+} // namespace blanks
+
 inline const char* skipBlanks(const char* begin, const char* end) {
-    static constexpr char spaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    while (end - begin >= 8 && std::memcmp(begin, spaces, 8) == 0)
+    while (end - begin >= 8) {
+        const uint64_t other = ~blanks::mask(blanks::load(begin)) & blanks::tops;
+        if (other) return begin + std::countr_zero(other) / 8;
         begin += 8;
+    }
     while (begin < end && (*begin == ' ' || *begin == '\0'))
         ++begin;
     return begin;
 }
 inline const char* trimBlanks(const char* begin, const char* end) {
-    static constexpr char spaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    while (end - begin >= 8 && std::memcmp(end - 8, spaces, 8) == 0)
+    while (end - begin >= 8) {
+        const uint64_t other = ~blanks::mask(blanks::load(end - 8)) & blanks::tops;
+        if (other) return end - 8 + (63 - std::countl_zero(other)) / 8 + 1;
         end -= 8;
+    }
     while (end > begin && (end[-1] == ' ' || end[-1] == '\0'))
         --end;
     return end;

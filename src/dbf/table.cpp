@@ -624,12 +624,19 @@ bool Table::isOpen() const {
 
 void Table::connectNotify(const QMetaMethod& signal) {
     if (signal == QMetaMethod::fromSignal(&Table::fieldChanged)) ++fieldListeners_;
+    if (signal == QMetaMethod::fromSignal(&Table::cursorMoved)) ++cursorListeners_;
 }
 
 void Table::disconnectNotify(const QMetaMethod& signal) {
     // An empty method: everything was disconnected at once.
-    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&Table::fieldChanged))
-        fieldListeners_ = signal.isValid() ? std::max(0, fieldListeners_ - 1) : 0;
+    if (!signal.isValid()) {
+        fieldListeners_ = cursorListeners_ = 0;
+        return;
+    }
+    if (signal == QMetaMethod::fromSignal(&Table::fieldChanged))
+        fieldListeners_ = std::max(0, fieldListeners_ - 1);
+    if (signal == QMetaMethod::fromSignal(&Table::cursorMoved))
+        cursorListeners_ = std::max(0, cursorListeners_ - 1);
 }
 
 void Table::clearMemoEdits() {
@@ -760,7 +767,7 @@ void Table::setCurrent(int recordNumber) {
     else
         file_->readRecord(recordNumber, buffer_.data());
     clearMemoEdits();
-    emit cursorMoved();
+    notifyCursorMoved();
 }
 
 void Table::clearCurrent() {
@@ -768,7 +775,7 @@ void Table::clearCurrent() {
     buffer_.fill(' ');
     clearMemoEdits();
     eof_ = bof_ = true;
-    emit cursorMoved();
+    notifyCursorMoved();
 }
 
 bool Table::stepVisible(int recordNumber) {
@@ -1016,7 +1023,7 @@ void Table::append() {
     recNo_ = file_->recordCount() + 1;
     eof_ = bof_ = false;
     setState(State::Insert);
-    emit cursorMoved();
+    notifyCursorMoved();
 }
 
 void Table::edit() {

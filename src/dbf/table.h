@@ -191,11 +191,16 @@ protected:
 
 private:
     friend class Field;
-    // A field written: told only where a widget listens (an import writes millions of fields).
+    // A field written, another record current: told only where a widget listens (an import
+    // writes millions of fields, a scan passes a million records).
     void notifyFieldChanged(int index) {
         if (fieldListeners_ > 0) emit fieldChanged(index);
     }
+    void notifyCursorMoved() {
+        if (cursorListeners_ > 0) emit cursorMoved();
+    }
     int fieldListeners_ = 0;
+    int cursorListeners_ = 0;
     friend class TableFile;
     struct View;
     struct Matcher;

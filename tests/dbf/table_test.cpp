@@ -1,4 +1,5 @@
 #include "dbf/journal.h"
+#include "dbf/order.h"
 #include "dbf/table.h"
 #include "support/dbfhelp.h"
 #include "support/locale.h"
@@ -636,6 +637,35 @@ TEST(NumberValue, StoredDigitsAreTheFixedFormOfTheValue) {
             EXPECT_EQ(stored.trimmed(), expected) << v << " with " << decimals[i] << " decimals";
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The blank skipping that every field read goes through, against a byte-by-byte reference, for
+// every length up to 20 and blanks (spaces and NUL bytes) at every place.
+TEST(Blanks, SkipAndTrimAgreeWithAByteByByteReading) {
+    std::mt19937 random(5);
+    for (int n = 0; n <= 20; ++n)
+        for (int round = 0; round < 300; ++round) {
+            std::string s(size_t(n), ' ');
+            for (char& c : s) {
+                const int k = int(random() % 4);
+                c = k == 0 ? ' ' : k == 1 ? '\0' : k == 2 ? 'x' : char(0xA0 + random() % 0x40);
+            }
+            if (round % 3 == 0) std::fill(s.begin(), s.end(), round % 2 ? ' ' : '\0');
+            const char* b = s.data();
+            const char* e = s.data() + s.size();
+            const char* first = b;
+            while (first < e && (*first == ' ' || *first == '\0'))
+                ++first;
+            const char* last = e;
+            while (last > b && (last[-1] == ' ' || last[-1] == '\0'))
+                --last;
+            EXPECT_EQ(skipBlanks(b, e) - b, first - b) << n << " " << round;
+            EXPECT_EQ(trimBlanks(b, e) - b, last - b) << n << " " << round;
+        }
 }
 
 } // namespace
