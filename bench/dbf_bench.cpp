@@ -40,8 +40,36 @@ const store::TableSpec& materialSpec() {
     return *store::specByFileName("MATERIAL.DBF");
 }
 
-// Fills a new material table with n articles, each with a memo long text of one to four lines.
+// The values of n articles, each with a memo long text of one to four lines; made once, so that
+// the time of an append is the component's and not that of making texts.
+struct Article {
+    QString nr, textS, memo, me, suchwort, rabGr;
+    double ek = 0, vk = 0;
+};
+const std::vector<Article>& articles(int n) {
+    static std::vector<Article> made;
+    static const char* words[] = {"Kabel", "NYM-J",  "Abzweigdose", "Schalter", "Steckdose", "Rohr",
+                                  "Muffe", "Winkel", "Klemme",      "Leuchte",  "Schelle",   "Dübel"};
+    for (int i = int(made.size()); i < n; ++i) {
+        const QString w = words[i % 12];
+        Article a;
+        a.nr = articleNumber(i);
+        a.textS = QString("%1 %2x%3 mm² Größe %4").arg(w).arg(i % 5 + 1).arg(i % 7 + 1).arg(i % 13);
+        for (int l = 0; l <= i % 4; ++l)
+            a.memo += QString("%1 für Unterputz, Zeile %2, Länge %3 m\n").arg(w).arg(l).arg(i % 50);
+        a.me = i % 3 ? "Stk" : "m";
+        a.ek = (i % 1000) / 7.0;
+        a.vk = (i % 1000) / 5.0;
+        a.suchwort = w.toUpper();
+        a.rabGr = QString::number(i % 40);
+        made.push_back(std::move(a));
+    }
+    return made;
+}
+
+// Fills a new material table with the first n articles.
 void generate(const QString& folder, int n) {
+    const std::vector<Article>& values = articles(n);
     QDir().mkpath(folder);
     const QString path = folder + "/MATERIAL.DBF";
     dbf::Table::create(path, materialSpec().fields, materialSpec().level);
@@ -49,23 +77,17 @@ void generate(const QString& folder, int n) {
     t.setExclusive(true); // as the program opens the material file
     t.open();
     dbf::Transaction tx(dbf::Journal::forDirectory(folder));
-    static const char* words[] = {"Kabel", "NYM-J",  "Abzweigdose", "Schalter", "Steckdose", "Rohr",
-                                  "Muffe", "Winkel", "Klemme",      "Leuchte",  "Schelle",   "Dübel"};
     for (int i = 0; i < n; ++i) {
+        const Article& a = values[size_t(i)];
         t.append();
-        const QString w = words[i % 12];
-        t.setText("MAT_NR", articleNumber(i));
-        t.setText("TEXT_S",
-                  QString("%1 %2x%3 mm² Größe %4").arg(w).arg(i % 5 + 1).arg(i % 7 + 1).arg(i % 13));
-        QString memo;
-        for (int l = 0; l <= i % 4; ++l)
-            memo += QString("%1 für Unterputz, Zeile %2, Länge %3 m\n").arg(w).arg(l).arg(i % 50);
-        t.setText("TEXT_M", memo);
-        t.setText("ME", i % 3 ? "Stk" : "m");
-        t.setNumber("EK_PREIS", (i % 1000) / 7.0);
-        t.setNumber("VK_PREIS", (i % 1000) / 5.0);
-        t.setText("SUCHWORT", w.toUpper());
-        t.setText("RAB_GR", QString::number(i % 40));
+        t.setText("MAT_NR", a.nr);
+        t.setText("TEXT_S", a.textS);
+        t.setText("TEXT_M", a.memo);
+        t.setText("ME", a.me);
+        t.setNumber("EK_PREIS", a.ek);
+        t.setNumber("VK_PREIS", a.vk);
+        t.setText("SUCHWORT", a.suchwort);
+        t.setText("RAB_GR", a.rabGr);
         t.post();
     }
     tx.commit();
@@ -117,6 +139,7 @@ void BM_Append1M(benchmark::State& state) {
     for (auto _ : state) {
         const QString folder = benchDir() + "/append";
         QDir(folder).removeRecursively();
+        articles(Big); // the values are made before the clock runs
         const double ours = seconds([&] { generate(folder, Big); });
         // The same bytes written with plain buffered writes.
         QFile dbfFile(folder + "/MATERIAL.DBF"), dbtFile(memoPath(folder + "/MATERIAL.DBF"));
