@@ -239,11 +239,12 @@ QString convert(QByteArrayView bytes) {
 }
 
 Fields::Fields(QByteArrayView rest, int first) : first_(first) {
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype semi = rest.indexOf(';', from);
-        if (semi < 0) break;
-        parts_.push_back(rest.sliced(from, semi - from));
+    const char* const begin = rest.data();
+    const char* const end = begin + rest.size();
+    for (const char* from = begin; from < end;) {
+        const char* semi = static_cast<const char*>(std::memchr(from, ';', size_t(end - from)));
+        if (!semi) break;
+        parts_.push_back(QByteArrayView(from, semi - from));
         from = semi + 1;
     }
 }
@@ -403,10 +404,20 @@ struct Importer::Run {
         material->field(column).setStoredText(QByteArrayView(bytes, raw.size()));
     }
 
+    // The last number made, for the B and D lines that repeat their A line's number.
+    mutable QByteArray lastRawNumber;
+    mutable QString lastNumberMade;
+    mutable QString lastPrefix;
+
     QString number(QByteArrayView raw) const {
+        if (!lastNumberMade.isNull() && raw == lastRawNumber && lastPrefix == im.session_.prefix)
+            return lastNumberMade;
         QString n = convert(raw).trimmed();
         if (!im.session_.prefix.isEmpty()) n.prepend(im.session_.prefix.trimmed());
-        return std::move(n).toUpper();
+        lastRawNumber = raw.toByteArray();
+        lastPrefix = im.session_.prefix;
+        lastNumberMade = std::move(n).toUpper();
+        return lastNumberMade;
     }
 
     bool findMaterial(const QString& key) {
