@@ -284,6 +284,27 @@ TEST_F(DatanormTest, CancelRollsBackTheWholeFile) {
     EXPECT_EQ(again.openTable("Dbf3").recordCount(), 1);
 }
 
+// A cancel while a new article waits for its B and D lines: nothing of it may reach the file
+// after the rollback.
+TEST_F(DatanormTest, CancelWhileAnArticleIsHeldLeavesNothing) {
+    articles(header + "\nA;N;ALT;00;Vorher;;1;0;St;100;;;\n");
+    QByteArray big = header + "\n";
+    for (int i = 0; i < 3000; ++i)
+        big += "A;N;N" + QByteArray::number(i) + ";00;Neu;;1;0;St;100;;;\n";
+    Importer im = importer({true, QString(), QString()});
+    int calls = 0;
+    im.setProgressInterval(0);
+    im.setProgress([&](qint64, qint64) { return ++calls < 2; });
+    const Summary s = im.importArticles(write(big));
+    EXPECT_TRUE(s.cancelled);
+    EXPECT_EQ(material().recordCount(), 1);
+    EXPECT_EQ(material().state(), dbf::State::Browse);
+    db.reset();
+    store::Database again(dir.path());
+    again.open();
+    EXPECT_EQ(again.openTable("Dbf3").recordCount(), 1);
+}
+
 TEST_F(DatanormTest, Version5IsRefused) {
     articles(header + "\nA;N;ALT;00;Vorher;;1;0;St;100;;;\n");
     const Summary s =
