@@ -669,3 +669,55 @@ TEST(Blanks, SkipAndTrimAgreeWithAByteByByteReading) {
 }
 
 } // namespace
+
+namespace {
+
+// Stepping through an order continues from where the last step stood; whatever another handle
+// writes in between (keys changed, records added or deleted, the index rebuilt), each step must
+// land where a handle stepping afresh from the same record lands.
+TEST_P(TableTest, OrderedStepsAgreeWithAFreshHandleWhileAnotherWrites) {
+    Table walker(path()), writer(path()), fresh(path());
+    for (Table* t : {&walker, &writer, &fresh}) {
+        t->defineOrder("KUNDE", "KUNDE");
+        t->open();
+    }
+    std::mt19937 random(3);
+    auto key = [&] { return QString("K%1").arg(int(random() % 400), 3, 10, QChar('0')); };
+    for (int i = 0; i < 300; ++i)
+        add(writer, key(), "N", i);
+    for (Table* t : {&walker, &fresh})
+        t->selectOrder("KUNDE");
+    for (int round = 0; round < 3; ++round) {
+        int steps = 0;
+        for (walker.first(); !walker.eof() && steps < 2000; ++steps) {
+            const int from = walker.recNo();
+            if (random() % 4 == 0) { // another handle writes before the next step
+                const int r = 1 + int(random() % writer.recordCount());
+                writer.goTo(r);
+                switch (random() % 4) {
+                case 0:
+                    writer.setText("KUNDE", key());
+                    writer.post();
+                    break;
+                case 1:
+                    add(writer, key(), "N", 0);
+                    break;
+                case 2:
+                    if (!writer.isDeleted() && r != from) writer.deleteRecord();
+                    break;
+                default:
+                    if (random() % 10 == 0) writer.regenerateIndexes();
+                }
+            }
+            fresh.goTo(from);
+            fresh.next();
+            walker.next();
+            ASSERT_EQ(walker.eof(), fresh.eof()) << "step " << steps << " from record " << from;
+            if (!walker.eof()) {
+                ASSERT_EQ(walker.recNo(), fresh.recNo()) << "step " << steps << " from " << from;
+            }
+        }
+    }
+}
+
+} // namespace
