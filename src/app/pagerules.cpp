@@ -9,7 +9,7 @@ namespace app {
 namespace {
 
 bool editing(const dbf::Table& table) {
-    return table.state() == dbf::State::Edit || table.state() == dbf::State::Insert;
+    return table.editing();
 }
 
 void call(const std::function<void()>& hook) {

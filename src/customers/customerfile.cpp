@@ -12,7 +12,7 @@ namespace {
 const QString kKunde = QStringLiteral("KUNDE");
 
 void cancelPending(dbf::Table& t) {
-    if (t.state() == dbf::State::Edit || t.state() == dbf::State::Insert) t.cancel();
+    if (t.editing()) t.cancel();
 }
 
 QString numberText(qint64 n) {
@@ -186,7 +186,7 @@ void newCustomer(store::Database& db) {
 
 void saveCustomer(store::Database& db) {
     dbf::Table& k = db.openTable(QStringLiteral("Dbf1"));
-    if (k.state() == dbf::State::Edit || k.state() == dbf::State::Insert) k.post();
+    if (k.editing()) k.post();
 }
 
 bool deleteCustomer(store::Database& db, ui::Prompter& prompter, DeletionCounts* counts,

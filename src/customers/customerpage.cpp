@@ -6,6 +6,7 @@
 #include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/stringgrid.h"
+#include "ui/widgets.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,14 +40,6 @@ const PageField pageFields[] = {{"DBEdit6", "KUNDE", "Suchbegriff"},
                                 {"DBEdit23", "UMSATZ_DM", "Umsatz €"},
                                 {"DBEdit24", "LETZTER_UM", "letzter Umsatz"}};
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    if (!hint.isEmpty()) b->setToolTip(hint);
-    return b;
-}
-
 int recordOfRow(ui::StringGrid* grid, int column, int row) {
     if (row < 1 || row >= grid->rowCount()) return 0;
     return grid->cell(column, row).trimmed().toInt();
@@ -64,7 +57,7 @@ CustomerPage::CustomerPage(store::Database& db, QWidget* parent) : QWidget(paren
     search_->setObjectName(QStringLiteral("Edit8"));
     search_->setToolTip(QStringLiteral("Suchname eingeben"));
     searchRow->addWidget(search_);
-    searchButton_ = button(this, "BitBtn12", QString(), QStringLiteral("Kunde suchen"));
+    searchButton_ = ui::makeButton(this, "BitBtn12", QString(), QStringLiteral("Kunde suchen"));
     searchButton_->setText(QStringLiteral("..."));
     searchRow->addWidget(searchButton_);
     searchRow->addStretch();
@@ -94,12 +87,14 @@ CustomerPage::CustomerPage(store::Database& db, QWidget* parent) : QWidget(paren
     layout->addLayout(record);
 
     auto* buttons = new QHBoxLayout;
-    newButton_ = button(this, "BitBtn13", QStringLiteral("&Neu"), QStringLiteral("Neuen Kunden anlegen"));
-    saveButton_ = button(this, "BitBtn14", QStringLiteral("&Speichern"),
-                         QStringLiteral("Neuen Kunden bzw. Änderungen bei angelegtem Kunden speichern"));
-    deleteButton_ =
-        button(this, "BitBtn15", QStringLiteral("&Löschen"), QStringLiteral("Angezeigten Kunden löschen"));
-    editButton_ = button(this, "BitBtn48", QStringLiteral("&bearbeiten"));
+    newButton_ =
+        ui::makeButton(this, "BitBtn13", QStringLiteral("&Neu"), QStringLiteral("Neuen Kunden anlegen"));
+    saveButton_ =
+        ui::makeButton(this, "BitBtn14", QStringLiteral("&Speichern"),
+                       QStringLiteral("Neuen Kunden bzw. Änderungen bei angelegtem Kunden speichern"));
+    deleteButton_ = ui::makeButton(this, "BitBtn15", QStringLiteral("&Löschen"),
+                                   QStringLiteral("Angezeigten Kunden löschen"));
+    editButton_ = ui::makeButton(this, "BitBtn48", QStringLiteral("&bearbeiten"));
     for (auto* b : {newButton_, saveButton_, deleteButton_, editButton_})
         buttons->addWidget(b);
     buttons->addStretch();
@@ -108,8 +103,7 @@ CustomerPage::CustomerPage(store::Database& db, QWidget* parent) : QWidget(paren
     deleteButton_->setEnabled(false);
     editButton_->setEnabled(false);
 
-    customers_ = new ui::StringGrid(6, 50, this);
-    customers_->setObjectName(QStringLiteral("StringAlignGrid1"));
+    customers_ = ui::makeListGrid(this, QStringLiteral("StringAlignGrid1"), 6, 50);
     customers_->setToolTip(QStringLiteral("Kunde durch Anklicken auswählen"));
     customers_->setColumn(0, QStringLiteral("Suchwort"), 100);
     customers_->setColumn(1, QStringLiteral("Name"), 195);
@@ -120,8 +114,7 @@ CustomerPage::CustomerPage(store::Database& db, QWidget* parent) : QWidget(paren
     layout->addWidget(customers_, 2);
 
     layout->addWidget(new QLabel(QStringLiteral("Angebote / Aufträge"), this));
-    jobs_ = new ui::StringGrid(8, 12, this);
-    jobs_->setObjectName(QStringLiteral("StringAlignGrid3"));
+    jobs_ = ui::makeListGrid(this, QStringLiteral("StringAlignGrid3"), 8, 12);
     jobs_->setToolTip(QStringLiteral("Angebote / Aufträge des angezeigten Kunden"));
     jobs_->setColumn(0, QStringLiteral("Nr"), 70);
     jobs_->setColumn(1, QStringLiteral("Angebot"), 100);
@@ -135,8 +128,7 @@ CustomerPage::CustomerPage(store::Database& db, QWidget* parent) : QWidget(paren
     layout->addWidget(jobs_, 1);
 
     layout->addWidget(new QLabel(QStringLiteral("Rechnungen"), this));
-    invoices_ = new ui::StringGrid(8, 12, this);
-    invoices_->setObjectName(QStringLiteral("StringAlignGrid8"));
+    invoices_ = ui::makeListGrid(this, QStringLiteral("StringAlignGrid8"), 8, 12);
     invoices_->setColumn(0, QStringLiteral("Auftr.-Nr"), 85);
     invoices_->setColumn(1, QStringLiteral("Datum"), 95);
     invoices_->setColumn(2, QStringLiteral("Re-Nr"), 85);
@@ -147,10 +139,6 @@ CustomerPage::CustomerPage(store::Database& db, QWidget* parent) : QWidget(paren
     invoices_->setColumn(7, QString(), 0);
     invoices_->alignRight({3, 4, 5});
     layout->addWidget(invoices_, 1);
-    for (auto* g : {customers_, jobs_, invoices_}) {
-        g->setRowSelect(true);
-        g->setEditable(false);
-    }
 
     connect(searchButton_, &QPushButton::clicked, this, ui::slot([this] { onSearchButton(); }));
     connect(search_, &QLineEdit::editingFinished, this, ui::slot([this] { onSearchFieldLeft(); }));
@@ -274,7 +262,7 @@ void CustomerPage::onSave() {
 
 void CustomerPage::onEdit() {
     dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
-    if (k.state() == dbf::State::Edit || k.state() == dbf::State::Insert) k.cancel();
+    if (k.editing()) k.cancel();
     CustomerEditWindow window(db_, this);
     ui::runModal(window);
 }
@@ -295,9 +283,9 @@ void CustomerPage::onDelete() {
 
 void CustomerPage::leavePage() {
     dbf::Table& k = db_.table(QStringLiteral("Dbf1"));
-    if (k.isOpen() && (k.state() == dbf::State::Edit || k.state() == dbf::State::Insert)) k.cancel();
+    if (k.isOpen() && k.editing()) k.cancel();
     dbf::Table& a = db_.table(QStringLiteral("Dbf2"));
-    if (a.isOpen() && (a.state() == dbf::State::Edit || a.state() == dbf::State::Insert)) a.cancel();
+    if (a.isOpen() && a.editing()) a.cancel();
     setFieldsLocked(true);
     saveButton_->setEnabled(false);
     newButton_->setEnabled(true);

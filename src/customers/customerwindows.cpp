@@ -6,6 +6,7 @@
 #include "ui/dbfields.h"
 #include "ui/guard.h"
 #include "ui/stringgrid.h"
+#include "ui/widgets.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -77,21 +78,13 @@ NewCustomerWindow::NewCustomerWindow(store::Database& db, QWidget* parent) : QDi
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
     edits_ = addCustomerFields(this, grid, &k, QString());
-    auto* buttons = new QHBoxLayout;
-    auto* save = new QPushButton(QStringLiteral("&Speichern"), this);
-    save->setObjectName(QStringLiteral("BitBtn1"));
-    auto* cancel = new QPushButton(QStringLiteral("&Abbrechen"), this);
-    cancel->setObjectName(QStringLiteral("BitBtn2"));
-    for (auto* b : {save, cancel})
-        b->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    auto* save = ui::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("&Speichern"));
+    auto* cancel = ui::makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("&Abbrechen"));
+    layout->addLayout(ui::makeButtonRow({save, cancel}));
     connect(save, &QPushButton::clicked, this, ui::slot([this] { onSave(); }));
     connect(cancel, &QPushButton::clicked, this, ui::slot([this] { onCancel(); }));
     ui::guarded([&] {
-        if (k.state() == dbf::State::Edit || k.state() == dbf::State::Insert) k.cancel();
+        if (k.editing()) k.cancel();
         k.append();
     });
     edits_.front()->setFocus();
@@ -101,14 +94,14 @@ void NewCustomerWindow::onSave() {
     dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
     for (auto* e : edits_)
         if (!e->commit()) return;
-    if (k.state() == dbf::State::Edit || k.state() == dbf::State::Insert) k.post();
+    if (k.editing()) k.post();
     answer_ = QStringLiteral("J");
     done(Accepted);
 }
 
 void NewCustomerWindow::onCancel() {
     dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
-    if (k.state() == dbf::State::Edit || k.state() == dbf::State::Insert) k.cancel();
+    if (k.editing()) k.cancel();
     answer_ = QStringLiteral("N");
     done(Rejected);
 }
@@ -125,17 +118,9 @@ CustomerEditWindow::CustomerEditWindow(store::Database& db, QWidget* parent) : Q
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
     const auto edits = addCustomerFields(this, grid, &k, QStringLiteral(":"));
-    auto* buttons = new QHBoxLayout;
-    auto* save = new QPushButton(QStringLiteral("&speichern"), this);
-    save->setObjectName(QStringLiteral("BitBtn1"));
-    auto* cancel = new QPushButton(QStringLiteral("&abbrechen"), this);
-    cancel->setObjectName(QStringLiteral("BitBtn2"));
-    for (auto* b : {save, cancel})
-        b->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    auto* save = ui::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("&speichern"));
+    auto* cancel = ui::makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("&abbrechen"));
+    layout->addLayout(ui::makeButtonRow({save, cancel}));
     connect(save, &QPushButton::clicked, this, ui::slot([this] { onSave(); }));
     connect(cancel, &QPushButton::clicked, this, ui::slot([this] { onCancel(); }));
     ui::guarded([&] {
@@ -148,13 +133,13 @@ void CustomerEditWindow::onSave() {
     dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
     for (auto* e : findChildren<ui::DbEdit*>())
         if (!e->commit()) return;
-    if (k.state() == dbf::State::Edit || k.state() == dbf::State::Insert) k.post();
+    if (k.editing()) k.post();
     done(Accepted);
 }
 
 void CustomerEditWindow::onCancel() {
     dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
-    if (k.state() == dbf::State::Edit || k.state() == dbf::State::Insert) k.cancel();
+    if (k.editing()) k.cancel();
     done(Rejected);
 }
 
@@ -169,43 +154,21 @@ CustomerPickWindow::CustomerPickWindow(store::Database& db, QLineEdit* target, Q
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Suchbegriff:"), this));
-    search_ = new QLineEdit(this);
-    search_->setObjectName(QStringLiteral("Edit1"));
-    connect(search_, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t != t.toUpper()) {
-            const int pos = search_->cursorPosition();
-            search_->setText(t.toUpper());
-            search_->setCursorPosition(pos);
-        }
-    });
+    search_ = ui::makeUpperCaseEdit(this, QStringLiteral("Edit1"));
     top->addWidget(search_);
-    auto* find = new QPushButton(this);
-    find->setObjectName(QStringLiteral("BitBtn1"));
-    find->setText(QStringLiteral("..."));
-    find->setAutoDefault(false);
+    auto* find = ui::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("..."));
     top->addWidget(find);
     layout->addLayout(top);
-    grid_ = new ui::StringGrid(5, 20, this);
-    grid_->setObjectName(QStringLiteral("StringAlignGrid1"));
+    grid_ = ui::makeListGrid(this, QStringLiteral("StringAlignGrid1"), 5, 20);
     grid_->setColumn(0, QStringLiteral("Suchwort"), 100);
     grid_->setColumn(1, QStringLiteral("Name"), 195);
     grid_->setColumn(2, QStringLiteral("PLZ"), 49);
     grid_->setColumn(3, QStringLiteral("Ort"), 195);
     grid_->setColumn(4, QString(), 0);
-    grid_->setRowSelect(true);
-    grid_->setEditable(false);
     layout->addWidget(grid_);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("BitBtn2"));
-    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
-    cancel->setObjectName(QStringLiteral("BitBtn3"));
-    for (auto* b : {ok, cancel})
-        b->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    auto* ok = ui::makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("OK"));
+    auto* cancel = ui::makeButton(this, QStringLiteral("BitBtn3"), QStringLiteral("Abbrechen"));
+    layout->addLayout(ui::makeButtonRow({ok, cancel}));
     connect(find, &QPushButton::clicked, this, ui::slot([this] { onSearch(); }));
     connect(ok, &QPushButton::clicked, this, ui::slot([this] { onOk(); }));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -213,7 +176,7 @@ CustomerPickWindow::CustomerPickWindow(store::Database& db, QLineEdit* target, Q
 
 void CustomerPickWindow::onSearch() {
     dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
-    if (k.state() == dbf::State::Edit || k.state() == dbf::State::Insert) k.cancel();
+    if (k.editing()) k.cancel();
     grid_->clearRows();
     grid_->setRowCount(20);
     const QString text = search_->text().trimmed();

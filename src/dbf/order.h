@@ -44,14 +44,13 @@ struct KeyExpression {
 void encodeNumber(double value, char* out8);
 double parseNumber(const char* data, int width, bool* blank = nullptr);
 
-// Where the blanks (spaces or NUL bytes) at the start of [begin, end) end, and where those at its
-// end begin. Fields are mostly blank-padded: they are looked at eight bytes at a time.
-namespace blanks {
-// The top bit of each byte of w that is a space or NUL (exact, no carries between bytes).
-inline uint64_t mask(uint64_t w) {
-    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL, spaces = 0x2020202020202020ULL;
-    auto zero = [](uint64_t x) { return ~(((x & low7) + low7) | x | low7); };
-    return zero(w ^ spaces) | zero(w);
+// Bytes looked at eight at a time, as one word.
+namespace bytes {
+// The top bit of each byte of w that equals value (exact: no carries between the bytes).
+inline uint64_t equalTo(uint64_t w, unsigned char value) {
+    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+    const uint64_t x = w ^ (0x0101010101010101ULL * value);
+    return ~(((x & low7) + low7) | x | low7);
 }
 inline uint64_t load(const char* p) {
     uint64_t w;
@@ -60,11 +59,20 @@ inline uint64_t load(const char* p) {
     return w;
 }
 constexpr uint64_t tops = 0x8080808080808080ULL;
+} // namespace bytes
+
+// Where the blanks (spaces or NUL bytes) at the start of [begin, end) end, and where those at its
+// end begin. Fields are mostly blank-padded: they are looked at eight bytes at a time.
+namespace blanks {
+inline uint64_t others(const char* p) { // top bits of the bytes that are no blank
+    const uint64_t w = bytes::load(p);
+    return ~(bytes::equalTo(w, ' ') | bytes::equalTo(w, 0)) & bytes::tops;
+}
 } // namespace blanks
 
 inline const char* skipBlanks(const char* begin, const char* end) {
     while (end - begin >= 8) {
-        const uint64_t other = ~blanks::mask(blanks::load(begin)) & blanks::tops;
+        const uint64_t other = blanks::others(begin);
         if (other) return begin + std::countr_zero(other) / 8;
         begin += 8;
     }
@@ -74,7 +82,7 @@ inline const char* skipBlanks(const char* begin, const char* end) {
 }
 inline const char* trimBlanks(const char* begin, const char* end) {
     while (end - begin >= 8) {
-        const uint64_t other = ~blanks::mask(blanks::load(end - 8)) & blanks::tops;
+        const uint64_t other = blanks::others(end - 8);
         if (other) return end - 8 + (63 - std::countl_zero(other)) / 8 + 1;
         end -= 8;
     }

@@ -681,7 +681,7 @@ void Table::open() {
 
 void Table::close() {
     if (!file_) return;
-    if (state_ == State::Edit || state_ == State::Insert) cancel();
+    if (editing()) cancel();
     file_->detach(this);
     file_.reset();
     bound_.reset();
@@ -753,7 +753,7 @@ void Table::beginWrite() {
 }
 
 void Table::postIfEditing() {
-    if (state_ == State::Edit || state_ == State::Insert) post();
+    if (editing()) post();
 }
 
 void Table::setCurrent(int recordNumber) {
@@ -782,7 +782,7 @@ bool Table::stepVisible(int recordNumber) {
     // A scan looks at the record where it stands in the cache; setCurrent copies it from there.
     if (const char* rec = file_->viewRecord(recordNumber)) {
         stepScratch_.clear();
-        return rec[0] != '*' && (!filtered_ || !bound_ || bound_->matches(rec));
+        return shows(rec);
     }
     return visible(recordNumber, stepScratch_);
 }
@@ -790,8 +790,11 @@ bool Table::stepVisible(int recordNumber) {
 bool Table::visible(int recordNumber, std::vector<char>& scratch) const {
     scratch.resize(file_->recordLength());
     file_->readRecord(recordNumber, scratch.data());
-    if (scratch[0] == '*') return false;
-    return !filtered_ || !bound_ || bound_->matches(scratch.data());
+    return shows(scratch.data());
+}
+
+bool Table::shows(const char* record) const {
+    return record[0] != '*' && (!filtered_ || !bound_ || bound_->matches(record));
 }
 
 bool Table::viewMode() const {
@@ -1028,7 +1031,7 @@ void Table::append() {
 
 void Table::edit() {
     requireOpen();
-    if (state_ == State::Edit || state_ == State::Insert) return;
+    if (editing()) return;
     requireRecord();
     setState(State::Edit);
 }
@@ -1196,6 +1199,7 @@ std::vector<int> Table::recordsWithMemoText(const QString& fieldName, const QStr
         }
     };
     std::vector<Start> starts;
+    std::vector<int> found;
     const qint64 blockSize = memo.blockSize();
     std::vector<char> copy(size_t(file_->recordLength()));
     for (int r = 1; r <= count; ++r) {
@@ -1206,7 +1210,7 @@ std::vector<int> Table::recordsWithMemoText(const QString& fieldName, const QStr
         }
         if (rec[0] == '*') continue;
         if (m == 0) { // an empty text stands in every memo, an empty one too
-            starts.push_back({0, r});
+            found.push_back(r);
             continue;
         }
         const char* d = rec + f.offset;
@@ -1216,7 +1220,6 @@ std::vector<int> Table::recordsWithMemoText(const QString& fieldName, const QStr
         if (r % 65536 == 0 && !keepGoing(size + qint64(r) * recordLength)) return {};
     }
 
-    std::vector<int> found;
     QByteArray scratch;
     auto check = [&](int record, qint64 offset) {
         const QByteArrayView bytes = memo.view(offset / blockSize, scratch);
@@ -1224,10 +1227,7 @@ std::vector<int> Table::recordsWithMemoText(const QString& fieldName, const QStr
         if (std::search(bytes.begin(), bytes.end(), needle.begin(), needle.end()) != bytes.end())
             found.push_back(record);
     };
-    if (m == 0) {
-        for (const Start& st : starts)
-            found.push_back(st.record);
-    } else {
+    if (m > 0) {
         if (!std::is_sorted(starts.begin(), starts.end())) std::sort(starts.begin(), starts.end());
         // A match belongs to the memo that begins last before it (with every record pointing there);
         // each such record is then checked on its own memo.
@@ -1525,7 +1525,7 @@ void Table::openIndexFile(const QString& fileName) {
 
 void Table::emptyTable() {
     requireOpen();
-    if (state_ == State::Edit || state_ == State::Insert) cancel();
+    if (editing()) cancel();
     file_->emptyTable();
     file_->notifyWritten(this, 0);
     clearCurrent();

@@ -125,6 +125,7 @@ public:
     void setDate(const QString& name, const QDate& v) { field(name).setDate(v); }
 
     State state() const { return state_; }
+    bool editing() const { return state_ == State::Edit || state_ == State::Insert; } // not yet posted
     void append(); // new empty record at the end, current, in insert state
     void edit();   // a record in insert state stays in insert state
     void post();
@@ -217,6 +218,7 @@ private:
     void setState(State s);
     bool visible(int recordNumber, std::vector<char>& scratch) const;
     bool stepVisible(int recordNumber);
+    bool shows(const char* record) const; // not deleted, within the filter
     int stepFrom(int recordNumber, bool forward, bool inclusive);
     void ensureView();
     bool viewMode() const;

@@ -177,18 +177,11 @@ private:
     bool skipping_ = false;
 };
 
-// Line ends in a block, eight bytes at a time: a byte equal to LF becomes zero after the XOR,
-// and the exact zero-byte test sets the top bit of just those bytes.
+// Line ends in a block, eight bytes at a time.
 qint64 countNewlines(const char* data, qint64 n) {
-    constexpr quint64 lf = 0x0A0A0A0A0A0A0A0AULL, low7 = 0x7F7F7F7F7F7F7F7FULL;
     qint64 count = 0, i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 w;
-        std::memcpy(&w, data + i, 8);
-        const quint64 x = w ^ lf;
-        const quint64 zero = ~(((x & low7) + low7) | x | low7);
-        count += std::popcount(zero);
-    }
+    for (; i + 8 <= n; i += 8)
+        count += std::popcount(dbf::bytes::equalTo(dbf::bytes::load(data + i), '\n'));
     for (; i < n; ++i)
         count += data[i] == '\n';
     return count;
@@ -405,11 +398,11 @@ struct Importer::Run {
     }
 
     // The last number made, for the B and D lines that repeat their A line's number.
-    mutable QByteArray lastRawNumber;
-    mutable QString lastNumberMade;
-    mutable QString lastPrefix;
+    QByteArray lastRawNumber;
+    QString lastNumberMade;
+    QString lastPrefix;
 
-    QString number(QByteArrayView raw) const {
+    QString number(QByteArrayView raw) {
         if (!lastNumberMade.isNull() && raw == lastRawNumber && lastPrefix == im.session_.prefix)
             return lastNumberMade;
         QString n = convert(raw).trimmed();

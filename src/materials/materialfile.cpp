@@ -144,7 +144,7 @@ bool deleteMaterial(store::Database& db, ui::Prompter& prompter) {
 
 bool leaveMaterialPage(store::Database& db) {
     dbf::Table& m = db.material();
-    if (!m.isOpen() || (m.state() != dbf::State::Edit && m.state() != dbf::State::Insert)) return false;
+    if (!m.isOpen() || !m.editing()) return false;
     m.cancel();
     return true;
 }

@@ -32,17 +32,10 @@ namespace {
 
 using ui::makeButton;
 QLineEdit* makeEdit(QWidget* parent, const QString& name, bool upper = false, const QString& hint = {}) {
+    if (upper) return ui::makeUpperCaseEdit(parent, name, hint);
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
     if (!hint.isEmpty()) e->setToolTip(hint);
-    if (upper)
-        QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-            if (t != t.toUpper()) {
-                const int pos = e->cursorPosition();
-                e->setText(t.toUpper());
-                e->setCursorPosition(pos);
-            }
-        });
     return e;
 }
 
@@ -102,15 +95,12 @@ MaterialSearchWindow::MaterialSearchWindow(store::Database& db, QWidget* parent,
     progress_->setObjectName("ProgressBar1");
     g->addWidget(new QLabel(QStringLiteral("Fortschritt:"), this), 4, 0);
     g->addWidget(progress_, 4, 1, 1, 3);
-    grid_ = new ui::StringGrid(5, 200, this);
-    grid_->setObjectName("StringAlignGrid1");
+    grid_ = ui::makeListGrid(this, "StringAlignGrid1", 5, 200);
     grid_->setColumn(0, QStringLiteral("NR"), 110);
     grid_->setColumn(1, QStringLiteral("Bezeichnung"), 395);
     grid_->setColumn(2, QStringLiteral("VK-Preis"), 70, Qt::AlignRight);
     grid_->setColumn(3, QStringLiteral("EK-Preis"), 70, Qt::AlignRight);
     grid_->setColumn(4, QStringLiteral("Suchwort"), 105);
-    grid_->setRowSelect(true);
-    grid_->setEditable(false);
     g->addWidget(grid_, 5, 0, 1, 4);
     takeButton_ = makeButton(this, "BitBtn1", QStringLiteral("&Übernahme"));
     takeButton_->setEnabled(false);
@@ -671,16 +661,13 @@ MaterialPage::MaterialPage(store::Database& db, QWidget* parent) : QWidget(paren
     s->addWidget(new QLabel(QStringLiteral("Fortschritt:"), this), 1, 0);
     s->addWidget(progress_, 1, 1, 1, 11);
     v->addLayout(s);
-    grid_ = new ui::StringGrid(6, 1000, this);
-    grid_->setObjectName("StringAlignGrid4");
+    grid_ = ui::makeListGrid(this, "StringAlignGrid4", 6, 1000);
     grid_->setColumn(0, QStringLiteral("NR"), 110);
     grid_->setColumn(1, QStringLiteral("Kurz-Text"), 220);
     grid_->setColumn(2, QStringLiteral("Bezeichnung"), 380);
     grid_->setColumn(3, QStringLiteral("VK-Preis"), 70, Qt::AlignRight);
     grid_->setColumn(4, QStringLiteral("EK-Preis"), 70, Qt::AlignRight);
     grid_->setColumn(5, QStringLiteral("Suchwort"), 105);
-    grid_->setRowSelect(true);
-    grid_->setEditable(false);
     v->addWidget(grid_, 1);
 
     auto* f = new QGridLayout;

@@ -91,7 +91,7 @@ report::PageModel measurementPrintout(store::Database& db, qint64 jobNumber, con
     // The job's lines in record order, read once through the main handle; its filter and record are
     // restored afterwards.
     dbf::Table& t = db.openTable(QStringLiteral("Dbf9"));
-    if (t.state() == dbf::State::Edit || t.state() == dbf::State::Insert) t.post();
+    if (t.editing()) t.post();
     const bool wasFiltered = t.filtered();
     const QString oldFilter = t.filterText();
     const int here = t.recNo();

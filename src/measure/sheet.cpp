@@ -40,7 +40,7 @@ dbf::Table& sheetHandle(store::Database& db, qint64 job) {
 std::vector<Line> jobLines(dbf::Table& t) {
     std::vector<Line> out;
     const int here = t.recNo();
-    if (t.state() == dbf::State::Edit || t.state() == dbf::State::Insert) t.post();
+    if (t.editing()) t.post();
     for (t.first(); !t.eof(); t.next())
         out.push_back({t.recNo(), int(t.integer(kTitel)), int(t.integer(kPosition))});
     if (here > 0) t.goTo(here);
@@ -48,7 +48,7 @@ std::vector<Line> jobLines(dbf::Table& t) {
 }
 
 void cancelPending(dbf::Table& t) {
-    if (t.state() == dbf::State::Edit || t.state() == dbf::State::Insert) t.cancel();
+    if (t.editing()) t.cancel();
 }
 
 } // namespace
@@ -153,7 +153,7 @@ bool MeasureSheet::save() {
     }
     lastTitle_ = int(t.integer(kTitel));
     lastPosition_ = int(t.integer(kPosition));
-    if (t.state() == dbf::State::Edit || t.state() == dbf::State::Insert) t.post();
+    if (t.editing()) t.post();
     return true;
 }
 
@@ -175,7 +175,7 @@ void MeasureSheet::end() {
 
 int MeasureSheet::quantitiesIntoPositions() {
     dbf::Table& t = sheetHandle(db_, job_);
-    if (t.state() == dbf::State::Edit || t.state() == dbf::State::Insert) t.post();
+    if (t.editing()) t.post();
     // Sums per title and position and per position alone, read once.
     std::map<std::pair<int, int>, double> byTitle;
     std::map<int, double> byPosition;
@@ -189,7 +189,7 @@ int MeasureSheet::quantitiesIntoPositions() {
     if (here > 0) t.goTo(here);
 
     dbf::Table& p = db_.openTable(QStringLiteral("Dbf4"));
-    if (p.state() == dbf::State::Edit || p.state() == dbf::State::Insert) p.post();
+    if (p.editing()) p.post();
     const bool wasFiltered = p.filtered();
     const QString oldFilter = p.filterText();
     p.setFilter(dbf::Filter::equals(kAufNr, job_));
@@ -281,7 +281,7 @@ TakeOverOutcome takeOverQuantity(store::Database& db, ui::Prompter& prompter, qi
         return sourceTitle >= 1 ? TakeOverOutcome::DeclinedTitled : TakeOverOutcome::Declined;
 
     dbf::Table& t = sheetHandle(db, jobNumber);
-    if (t.state() == dbf::State::Edit || t.state() == dbf::State::Insert) t.post();
+    if (t.editing()) t.post();
     double sum = 0;
     QString unit;
     for (t.first(); !t.eof(); t.next()) {

@@ -9,6 +9,7 @@
 #include "ui/numericedit.h"
 #include "ui/prompter.h"
 #include "ui/stringgrid.h"
+#include "ui/widgets.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,17 +20,7 @@
 
 namespace measure {
 
-namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text, const QString& hint = {}) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    if (!hint.isEmpty()) b->setToolTip(hint);
-    return b;
-}
-
-} // namespace
+namespace {} // namespace
 
 MeasureWindow::MeasureWindow(store::Database& db, qint64 jobNumber, QWidget* parent)
     : QDialog(parent), db_(db), today_(QDate::currentDate()) {
@@ -53,8 +44,7 @@ MeasureWindow::MeasureWindow(store::Database& db, qint64 jobNumber, QWidget* par
     head->addWidget(customer);
     v->addLayout(head);
 
-    grid_ = new ui::StringGrid(9, sheetRowLimit + 1, this);
-    grid_->setObjectName(QStringLiteral("StringAlignGrid1"));
+    grid_ = ui::makeListGrid(this, QStringLiteral("StringAlignGrid1"), 9, sheetRowLimit + 1);
     grid_->setColumn(0, QStringLiteral(" TIT"), 28, Qt::AlignRight);
     grid_->setColumn(1, QStringLiteral(" POS"), 28, Qt::AlignRight);
     grid_->setColumn(2, QStringLiteral("E-PO"), 28);
@@ -64,8 +54,6 @@ MeasureWindow::MeasureWindow(store::Database& db, qint64 jobNumber, QWidget* par
     grid_->setColumn(6, QStringLiteral("Einh."), 50);
     grid_->setColumn(7, QStringLiteral("+/-"), 20);
     grid_->setColumn(8, QString(), 0);
-    grid_->setRowSelect(true);
-    grid_->setEditable(false);
     v->addWidget(grid_);
 
     dbf::Table& t = sheet_->lines();
@@ -100,20 +88,23 @@ MeasureWindow::MeasureWindow(store::Database& db, qint64 jobNumber, QWidget* par
     v->addLayout(entry);
 
     auto* buttons = new QHBoxLayout;
-    end_ = button(this, "BitBtn1", QStringLiteral("&Ende"), QStringLiteral("Aufmass-Berechnung beenden"));
-    new_ = button(this, "BitBtn2", QStringLiteral("&neu"),
-                  QStringLiteral("Aufmassberechnung zur obigen Position anlegen"));
-    edit_ = button(this, "BitBtn3", QStringLiteral("&bearbeiten"),
-                   QStringLiteral("Aufmassberechnung bearbeiten / ändern"));
-    save_ =
-        button(this, "BitBtn4", QStringLiteral("&speichern"), QStringLiteral("Aufmassberechnung speichern"));
-    delete_ =
-        button(this, "BitBtn5", QStringLiteral("&löschen"), QStringLiteral("Aufmassberechnung löschen"));
-    quantities_ = button(this, "BitBtn6", QStringLiteral("&Mengen Aufmass in Angebot übernehmen"),
-                         QStringLiteral("Mengen aus Aufmass in Positionen Angebot/Rechnung übernehmen"));
-    takeOver_ = button(this, "BitBtn7", QStringLiteral("&Übernahme"),
-                       QStringLiteral("Menge von anderer Position übernehmen"));
-    print_ = button(this, "BitBtn8", QStringLiteral("&Drucken"), QStringLiteral("Das Aufmass ausdrucken"));
+    end_ = ui::makeButton(this, "BitBtn1", QStringLiteral("&Ende"),
+                          QStringLiteral("Aufmass-Berechnung beenden"));
+    new_ = ui::makeButton(this, "BitBtn2", QStringLiteral("&neu"),
+                          QStringLiteral("Aufmassberechnung zur obigen Position anlegen"));
+    edit_ = ui::makeButton(this, "BitBtn3", QStringLiteral("&bearbeiten"),
+                           QStringLiteral("Aufmassberechnung bearbeiten / ändern"));
+    save_ = ui::makeButton(this, "BitBtn4", QStringLiteral("&speichern"),
+                           QStringLiteral("Aufmassberechnung speichern"));
+    delete_ = ui::makeButton(this, "BitBtn5", QStringLiteral("&löschen"),
+                             QStringLiteral("Aufmassberechnung löschen"));
+    quantities_ =
+        ui::makeButton(this, "BitBtn6", QStringLiteral("&Mengen Aufmass in Angebot übernehmen"),
+                       QStringLiteral("Mengen aus Aufmass in Positionen Angebot/Rechnung übernehmen"));
+    takeOver_ = ui::makeButton(this, "BitBtn7", QStringLiteral("&Übernahme"),
+                               QStringLiteral("Menge von anderer Position übernehmen"));
+    print_ =
+        ui::makeButton(this, "BitBtn8", QStringLiteral("&Drucken"), QStringLiteral("Das Aufmass ausdrucken"));
     for (QPushButton* b : {end_, new_, edit_, save_, delete_, quantities_, takeOver_, print_})
         buttons->addWidget(b);
     v->addLayout(buttons);
@@ -273,12 +264,9 @@ TakeOverWindow::TakeOverWindow(store::Database& db, qint64 jobNumber, QWidget* p
     setObjectName(QStringLiteral("TForm11"));
     setWindowTitle(QStringLiteral("Position für Übernahme Aufmass auswählen"));
     auto* v = new QVBoxLayout(this);
-    grid_ = new ui::StringGrid(2, pairRowLimit + 1, this);
-    grid_->setObjectName(QStringLiteral("StringAlignGrid1"));
+    grid_ = ui::makeListGrid(this, QStringLiteral("StringAlignGrid1"), 2, pairRowLimit + 1);
     grid_->setColumn(0, QStringLiteral("Tit"), 30, Qt::AlignRight);
     grid_->setColumn(1, QStringLiteral("Pos"), 30, Qt::AlignRight);
-    grid_->setEditable(false);
-    grid_->setRowSelect(true);
     v->addWidget(grid_);
     auto* g = new QGridLayout;
     title_ = new ui::NumericEdit(this);
@@ -296,8 +284,8 @@ TakeOverWindow::TakeOverWindow(store::Database& db, qint64 jobNumber, QWidget* p
     g->addWidget(new QLabel(QStringLiteral("+ / - :"), this), 2, 0);
     g->addWidget(sign_, 2, 1);
     v->addLayout(g);
-    take_ = button(this, "BitBtn1", QStringLiteral("Übernehmen"));
-    cancel_ = button(this, "BitBtn2", QStringLiteral("Abbrechen"));
+    take_ = ui::makeButton(this, "BitBtn1", QStringLiteral("Übernehmen"));
+    cancel_ = ui::makeButton(this, "BitBtn2", QStringLiteral("Abbrechen"));
     auto* h = new QHBoxLayout;
     h->addWidget(take_);
     h->addWidget(cancel_);

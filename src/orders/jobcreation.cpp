@@ -124,7 +124,7 @@ void openTablesForNewJob(store::Database& db) {
     for (const char* h : {"Dbf1", "Dbf2", "Dbf4", "Dbf8", "Dbf3", "Dbf5", "Dbf6", "Dbf7", "Dbf9"})
         db.openTable(QString::fromLatin1(h));
     dbf::Table& pos = db.position();
-    if (pos.state() == dbf::State::Edit || pos.state() == dbf::State::Insert) pos.cancel();
+    if (pos.editing()) pos.cancel();
 }
 
 NewJobMarks prepareNewJob(store::Database& db, JobState& state, qint64 jobNumber) {

@@ -25,7 +25,7 @@ struct PositionRecord {
 };
 
 void cancelPending(dbf::Table& t) {
-    if (t.state() == dbf::State::Edit || t.state() == dbf::State::Insert) t.cancel();
+    if (t.editing()) t.cancel();
 }
 
 } // namespace
@@ -295,7 +295,7 @@ JobDisplay displayJob(store::Database& db, ui::Prompter& prompter, JobState& sta
 qint64 neighbourJob(store::Database& db, bool forward) {
     dbf::Table& jobs = db.openTable(QStringLiteral("Dbf2"));
     if (jobs.recNo() == 0 || (jobs.eof() && jobs.bof())) return 0;
-    if (jobs.state() == dbf::State::Edit || jobs.state() == dbf::State::Insert) jobs.post();
+    if (jobs.editing()) jobs.post();
     const qint64 nr = jobs.integer(kNr);
     const QString key = jobs.text(QStringLiteral("KUNDE")).trimmed();
     const int start = jobs.recNo();

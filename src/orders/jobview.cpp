@@ -7,6 +7,7 @@
 #include "ui/modal.h"
 #include "ui/numericedit.h"
 #include "ui/stringgrid.h"
+#include "ui/widgets.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -20,14 +21,6 @@
 namespace orders {
 
 namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    if (!hint.isEmpty()) b->setToolTip(hint);
-    return b;
-}
 
 QLineEdit* readOnlyLine(QWidget* parent, const char* name) {
     auto* e = new QLineEdit(parent);
@@ -68,15 +61,15 @@ JobView::JobView(store::Database& db, JobState& state, QWidget* parent)
     number_->setToolTip(QStringLiteral("Auftrags-Nummer eingeben"));
     number_->setMaximumWidth(90); // six digits
     top->addWidget(number_);
-    previous_ = button(this, "SpeedButton2", QStringLiteral("<"), QStringLiteral("Auftrag zurück"));
-    next_ = button(this, "SpeedButton1", QStringLiteral(">"), QStringLiteral("Auftrag vor"));
-    auto* search = button(this, "BitBtn1", QStringLiteral("..."), QStringLiteral("Auftrag suchen"));
+    previous_ = ui::makeButton(this, "SpeedButton2", QStringLiteral("<"), QStringLiteral("Auftrag zurück"));
+    next_ = ui::makeButton(this, "SpeedButton1", QStringLiteral(">"), QStringLiteral("Auftrag vor"));
+    auto* search = ui::makeButton(this, "BitBtn1", QStringLiteral("..."), QStringLiteral("Auftrag suchen"));
     top->addWidget(previous_);
     top->addWidget(next_);
     top->addWidget(search);
-    auto* newJob =
-        button(this, "BitBtn2", QStringLiteral("&Neuer Auftrag"), QStringLiteral("Neuen Auftrag anlegen"));
-    titles_ = button(this, "BitBtn7", QStringLiteral("&Titel"));
+    auto* newJob = ui::makeButton(this, "BitBtn2", QStringLiteral("&Neuer Auftrag"),
+                                  QStringLiteral("Neuen Auftrag anlegen"));
+    titles_ = ui::makeButton(this, "BitBtn7", QStringLiteral("&Titel"));
     top->addWidget(newJob);
     top->addWidget(titles_);
     exchange_ = new QLineEdit(this);
@@ -174,8 +167,7 @@ JobView::JobView(store::Database& db, JobState& state, QWidget* parent)
             "FnpNumericEdit9", advance_, "StringAlignGrid7", true);
     layout->addLayout(boxes);
 
-    positions_ = new ui::StringGrid(9, 100, this);
-    positions_->setObjectName(QStringLiteral("StringAlignGrid2"));
+    positions_ = ui::makeListGrid(this, QStringLiteral("StringAlignGrid2"), 9, 100);
     positions_->setColumn(0, QStringLiteral("Tit"), 40);
     positions_->setColumn(1, QStringLiteral("Pos"), 40);
     positions_->setColumn(2, QStringLiteral("A"), 20);
@@ -186,8 +178,6 @@ JobView::JobView(store::Database& db, JobState& state, QWidget* parent)
     positions_->setColumn(7, QString(), 0);
     positions_->setColumn(8, QStringLiteral("      Geliefert"), 100);
     positions_->alignRight({5, 6, 8});
-    positions_->setRowSelect(true);
-    positions_->setEditable(false);
     layout->addWidget(positions_, 1);
 
     connect(number_, &QLineEdit::editingFinished, this, ui::slot([this] { onJobNumberLeft(); }));
@@ -277,7 +267,7 @@ void JobView::onSearch() {
     for (const char* h : {"Dbf1", "Dbf2", "Dbf3", "Dbf4", "Dbf5", "Dbf6", "Dbf7", "Dbf8", "Dbf9"})
         db_.openTable(QString::fromLatin1(h));
     dbf::Table& pos = db_.position();
-    if (pos.state() == dbf::State::Edit || pos.state() == dbf::State::Insert) pos.cancel();
+    if (pos.editing()) pos.cancel();
     {
         JobSearchWindow window(db_, exchange_, this);
         ui::runModal(window);

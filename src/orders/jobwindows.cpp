@@ -7,6 +7,7 @@
 #include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/stringgrid.h"
+#include "ui/widgets.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -21,37 +22,6 @@ namespace orders {
 
 namespace {
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    if (!hint.isEmpty()) b->setToolTip(hint);
-    return b;
-}
-
-// A search field whose letters appear in capitals.
-QLineEdit* upperCaseEdit(QWidget* parent, const char* name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        const QString upper = t.toUpper();
-        if (upper != t) {
-            const int pos = e->cursorPosition();
-            e->setText(upper);
-            e->setCursorPosition(pos);
-        }
-    });
-    return e;
-}
-
-ui::StringGrid* listGrid(QWidget* parent, const char* name, int columns, int rows) {
-    auto* g = new ui::StringGrid(columns, rows, parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setRowSelect(true);
-    g->setEditable(false);
-    return g;
-}
-
 void fillRows(ui::StringGrid* grid, const std::vector<QStringList>& rows) {
     int r = 1;
     for (const auto& cells : rows)
@@ -59,6 +29,42 @@ void fillRows(ui::StringGrid* grid, const std::vector<QStringList>& rows) {
 }
 
 } // namespace
+
+ui::StringGrid* makeCustomerList(QWidget* parent) {
+    auto* grid = ui::makeListGrid(parent, QStringLiteral("StringAlignGrid1"), 5, 51);
+    grid->setToolTip(QStringLiteral("Anklicken um Kunde auszuwählen"));
+    grid->setColumn(0, QStringLiteral("SUCH"), 100);
+    grid->setColumn(1, QStringLiteral("KUNDE"), 230);
+    grid->setColumn(2, QStringLiteral("PLZ"), 50);
+    grid->setColumn(3, QStringLiteral("ORT"), 170);
+    grid->setColumn(4, QString(), 0);
+    return grid;
+}
+
+ui::DbEdit* addJobFields(QGridLayout* form, QWidget* parent, const JobFieldMaker& edit) {
+    auto label = [parent](const char* text) { return new QLabel(QString::fromUtf8(text), parent); };
+    ui::DbEdit* object = edit("DBEdit1", "OBJEKT");
+    form->addWidget(label("Objekt"), 0, 0);
+    form->addWidget(object, 0, 1, 1, 3);
+    form->addWidget(edit("DBEdit2", "OBJEKT2"), 1, 1, 1, 3);
+    form->addWidget(label("Zahlung"), 2, 0);
+    form->addWidget(edit("DBEdit3", "ZA_BED"), 2, 1, 1, 3);
+    form->addWidget(label("Ausführung ca."), 3, 0);
+    form->addWidget(edit("DBEdit4", "KW"), 3, 1);
+    form->addWidget(label("KW"), 3, 2);
+    return object;
+}
+
+void addDeliveryAddress(QGridLayout* form, QWidget* parent, const JobFieldMaker& edit) {
+    auto label = [parent](const char* text) { return new QLabel(QString::fromUtf8(text), parent); };
+    form->addWidget(label("Name"), 8, 0);
+    form->addWidget(edit("DBEdit5", "L_NAME"), 8, 1, 1, 3);
+    form->addWidget(label("Strasse"), 9, 0);
+    form->addWidget(edit("DBEdit6", "L_STRASSE"), 9, 1, 1, 3);
+    form->addWidget(label("PLZ / Ort"), 10, 0);
+    form->addWidget(edit("DBEdit7", "L_PLZ"), 10, 1);
+    form->addWidget(edit("DBEdit8", "L_ORT"), 10, 2, 1, 2);
+}
 
 // ---------------------------------------------------------------------------------------------
 // TForm3
@@ -70,23 +76,19 @@ CustomerSearchWindow::CustomerSearchWindow(store::Database& db, QLineEdit* targe
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Suchbegriff:"), this));
-    search_ = upperCaseEdit(this, "Edit1");
+    search_ = ui::makeUpperCaseEdit(this, "Edit1");
     search_->installEventFilter(this);
     top->addWidget(search_);
     layout->addLayout(top);
-    grid_ = listGrid(this, "StringAlignGrid1", 4, 51);
+    grid_ = ui::makeListGrid(this, "StringAlignGrid1", 4, 51);
     grid_->setColumn(0, QStringLiteral("KUNDE"), 205);
     grid_->setColumn(1, QStringLiteral("PLZ"), 45);
     grid_->setColumn(2, QStringLiteral("ORT"), 150);
     grid_->setColumn(3, QStringLiteral("STRASSE"), 150);
     layout->addWidget(grid_);
-    auto* buttons = new QHBoxLayout;
-    auto* take = button(this, "BitBtn1", QStringLiteral("Übernehmen"));
-    auto* cancel = button(this, "BitBtn2", QStringLiteral("Abbrechen"));
-    buttons->addStretch();
-    buttons->addWidget(take);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    auto* take = ui::makeButton(this, "BitBtn1", QStringLiteral("Übernehmen"));
+    auto* cancel = ui::makeButton(this, "BitBtn2", QStringLiteral("Abbrechen"));
+    layout->addLayout(ui::makeButtonRow({take, cancel}));
     connect(search_, &QLineEdit::editingFinished, this, ui::slot([this] { onSearchFieldLeft(); }));
     connect(take, &QPushButton::clicked, this, ui::slot([this] { onTake(); }));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -130,14 +132,14 @@ JobSearchWindow::JobSearchWindow(store::Database& db, QLineEdit* exchange, QWidg
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Kunde"), this));
-    search_ = upperCaseEdit(this, "Edit1");
+    search_ = ui::makeUpperCaseEdit(this, "Edit1");
     top->addWidget(search_);
-    auto* picker = button(this, "BitBtn1", QStringLiteral("..."));
+    auto* picker = ui::makeButton(this, "BitBtn1", QStringLiteral("..."));
     top->addWidget(picker);
     top->addStretch();
     layout->addLayout(top);
     layout->addWidget(new QLabel(QStringLiteral("Aufträge"), this));
-    jobs_ = listGrid(this, "StringAlignGrid1", 5, 50);
+    jobs_ = ui::makeListGrid(this, "StringAlignGrid1", 5, 50);
     jobs_->setColumn(0, QStringLiteral("NR"), 80);
     jobs_->setColumn(1, QStringLiteral("G-Betrag"), 80, Qt::AlignRight);
     jobs_->setColumn(2, QStringLiteral("Angebot"), 80);
@@ -145,21 +147,17 @@ JobSearchWindow::JobSearchWindow(store::Database& db, QLineEdit* exchange, QWidg
     jobs_->setColumn(4, QStringLiteral("Rechnung"), 80);
     layout->addWidget(jobs_);
     layout->addWidget(new QLabel(QStringLiteral("Positionen"), this));
-    positions_ = listGrid(this, "StringAlignGrid2", 5, 201);
+    positions_ = ui::makeListGrid(this, "StringAlignGrid2", 5, 201);
     positions_->setColumn(0, QStringLiteral("Tit"), 40);
     positions_->setColumn(1, QStringLiteral("Pos"), 40);
     positions_->setColumn(2, QStringLiteral("Zu"), 20);
     positions_->setColumn(3, QStringLiteral("Text"), 360);
     positions_->setColumn(4, QStringLiteral("               E-Preis"), 90, Qt::AlignRight);
     layout->addWidget(positions_);
-    auto* buttons = new QHBoxLayout;
-    take_ = button(this, "BitBtn2", QStringLiteral("Übernehmen"));
+    take_ = ui::makeButton(this, "BitBtn2", QStringLiteral("Übernehmen"));
     take_->setEnabled(false);
-    auto* cancel = button(this, "BitBtn3", QStringLiteral("Abbrechen"));
-    buttons->addStretch();
-    buttons->addWidget(take_);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    auto* cancel = ui::makeButton(this, "BitBtn3", QStringLiteral("Abbrechen"));
+    layout->addLayout(ui::makeButtonRow({take_, cancel}));
     connect(search_, &QLineEdit::editingFinished, this, ui::slot([this] { onSearchFieldLeft(); }));
     connect(picker, &QPushButton::clicked, this, ui::slot([this] { onPicker(); }));
     connect(jobs_, &ui::StringGrid::rowChosen, this, ui::slot([this](int row) { onJobRow(row); }));
@@ -217,13 +215,14 @@ JobCreateWindow::JobCreateWindow(store::Database& db, QWidget* parent)
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Kunde:"), this));
-    search_ = upperCaseEdit(this, "Edit1");
+    search_ = ui::makeUpperCaseEdit(this, "Edit1");
     search_->setToolTip(QStringLiteral("Name des Kunden eingeben"));
     top->addWidget(search_);
-    listButton_ = button(this, "BitBtn1", QStringLiteral("..."), QStringLiteral("Suchmaske aufrufen"));
+    listButton_ =
+        ui::makeButton(this, "BitBtn1", QStringLiteral("..."), QStringLiteral("Suchmaske aufrufen"));
     top->addWidget(listButton_);
     auto* newCustomer =
-        button(this, "BitBtn2", QStringLiteral("neu"), QStringLiteral("Neuen Kunden anlegen"));
+        ui::makeButton(this, "BitBtn2", QStringLiteral("neu"), QStringLiteral("Neuen Kunden anlegen"));
     top->addWidget(newCustomer);
     flag_ = new QLineEdit(this);
     flag_->setObjectName(QStringLiteral("Edit2"));
@@ -231,13 +230,7 @@ JobCreateWindow::JobCreateWindow(store::Database& db, QWidget* parent)
     top->addStretch();
     layout->addLayout(top);
 
-    grid_ = listGrid(this, "StringAlignGrid1", 5, 51);
-    grid_->setToolTip(QStringLiteral("Anklicken um Kunde auszuwählen"));
-    grid_->setColumn(0, QStringLiteral("SUCH"), 100);
-    grid_->setColumn(1, QStringLiteral("KUNDE"), 230);
-    grid_->setColumn(2, QStringLiteral("PLZ"), 50);
-    grid_->setColumn(3, QStringLiteral("ORT"), 170);
-    grid_->setColumn(4, QString(), 0);
+    grid_ = makeCustomerList(this);
     layout->addWidget(grid_);
 
     auto* form = new QGridLayout;
@@ -246,15 +239,7 @@ JobCreateWindow::JobCreateWindow(store::Database& db, QWidget* parent)
         e->setObjectName(QString::fromLatin1(name));
         return e;
     };
-    object_ = bound("DBEdit1", "OBJEKT");
-    form->addWidget(new QLabel(QStringLiteral("Objekt"), this), 0, 0);
-    form->addWidget(object_, 0, 1, 1, 3);
-    form->addWidget(bound("DBEdit2", "OBJEKT2"), 1, 1, 1, 3);
-    form->addWidget(new QLabel(QStringLiteral("Zahlung"), this), 2, 0);
-    form->addWidget(bound("DBEdit3", "ZA_BED"), 2, 1, 1, 3);
-    form->addWidget(new QLabel(QStringLiteral("Ausführung ca."), this), 3, 0);
-    form->addWidget(bound("DBEdit4", "KW"), 3, 1);
-    form->addWidget(new QLabel(QStringLiteral("KW"), this), 3, 2);
+    object_ = addJobFields(form, this, bound);
     measured_ = new QCheckBox(QStringLiteral("Aufmass"), this);
     measured_->setObjectName(QStringLiteral("CheckBox1"));
     titled_ = new QCheckBox(QStringLiteral("Titel"), this);
@@ -276,24 +261,15 @@ JobCreateWindow::JobCreateWindow(store::Database& db, QWidget* parent)
     memo->setObjectName(QStringLiteral("DBMemo1"));
     memo->setMaximumHeight(70);
     form->addWidget(memo, 7, 1, 1, 3);
-    form->addWidget(new QLabel(QStringLiteral("Name"), this), 8, 0);
-    form->addWidget(bound("DBEdit5", "L_NAME"), 8, 1, 1, 3);
-    form->addWidget(new QLabel(QStringLiteral("Strasse"), this), 9, 0);
-    form->addWidget(bound("DBEdit6", "L_STRASSE"), 9, 1, 1, 3);
-    form->addWidget(new QLabel(QStringLiteral("PLZ / Ort"), this), 10, 0);
-    form->addWidget(bound("DBEdit7", "L_PLZ"), 10, 1);
-    form->addWidget(bound("DBEdit8", "L_ORT"), 10, 2, 1, 2);
+    addDeliveryAddress(form, this, bound);
     layout->addLayout(form);
 
-    auto* buttons = new QHBoxLayout;
-    confirm_ = button(this, "BitBtn3", QStringLiteral("Übernehmen"), QStringLiteral("Auftrag anlegen"));
+    confirm_ =
+        ui::makeButton(this, "BitBtn3", QStringLiteral("Übernehmen"), QStringLiteral("Auftrag anlegen"));
     confirm_->setEnabled(false);
-    auto* cancel =
-        button(this, "BitBtn4", QStringLiteral("Abbrechen"), QStringLiteral("Auftrag anlegen abbrechen"));
-    buttons->addStretch();
-    buttons->addWidget(confirm_);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    auto* cancel = ui::makeButton(this, "BitBtn4", QStringLiteral("Abbrechen"),
+                                  QStringLiteral("Auftrag anlegen abbrechen"));
+    layout->addLayout(ui::makeButtonRow({confirm_, cancel}));
 
     connect(search_, &QLineEdit::editingFinished, this, ui::slot([this] { onSearchFieldLeft(); }));
     connect(listButton_, &QPushButton::clicked, this, ui::slot([this] { onListButton(); }));
@@ -402,7 +378,7 @@ TitleWindow::TitleWindow(store::Database& db, qint64 jobNumber, QWidget* parent)
         header->addWidget(e, i, 1);
     }
     layout->addLayout(header);
-    grid_ = listGrid(this, "StringAlignGrid1", 2, 101);
+    grid_ = ui::makeListGrid(this, "StringAlignGrid1", 2, 101);
     grid_->setColumn(0, QStringLiteral("Tit-Nr"), 100);
     grid_->setColumn(1, QStringLiteral("Text"), 350);
     layout->addWidget(grid_);
@@ -419,11 +395,11 @@ TitleWindow::TitleWindow(store::Database& db, qint64 jobNumber, QWidget* parent)
     fields->addWidget(text_, 1, 1);
     layout->addLayout(fields);
     auto* buttons = new QHBoxLayout;
-    new_ = button(this, "BitBtn1", QStringLiteral("&neu"));
-    auto* edit = button(this, "BitBtn2", QStringLiteral("&bearbeiten"));
-    save_ = button(this, "BitBtn3", QStringLiteral("&speichern"));
-    auto* remove = button(this, "BitBtn4", QStringLiteral("&löschen"));
-    auto* end = button(this, "BitBtn5", QStringLiteral("&ENDE"));
+    new_ = ui::makeButton(this, "BitBtn1", QStringLiteral("&neu"));
+    auto* edit = ui::makeButton(this, "BitBtn2", QStringLiteral("&bearbeiten"));
+    save_ = ui::makeButton(this, "BitBtn3", QStringLiteral("&speichern"));
+    auto* remove = ui::makeButton(this, "BitBtn4", QStringLiteral("&löschen"));
+    auto* end = ui::makeButton(this, "BitBtn5", QStringLiteral("&ENDE"));
     for (auto* b : {new_, edit, save_, remove, end})
         buttons->addWidget(b);
     layout->addLayout(buttons);

@@ -5,9 +5,11 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -20,6 +22,16 @@ class StringGrid;
 } // namespace ui
 
 namespace orders {
+
+// Parts both windows that take a job's data (TForm4 for a new job, TForm35 for a copy) are built of.
+// The list of found customers (search word, name, postcode, town; record number hidden).
+ui::StringGrid* makeCustomerList(QWidget* parent);
+// The job's object and payment fields (grid rows 0 to 3) and, after the window's own rows 4 to 7,
+// its delivery address (rows 8 to 10); each field made with edit(objectName, field), in the order
+// Tab moves through them. addJobFields returns the object field.
+using JobFieldMaker = std::function<ui::DbEdit*(const char* name, const char* field)>;
+ui::DbEdit* addJobFields(QGridLayout* form, QWidget* parent, const JobFieldMaker& edit);
+void addDeliveryAddress(QGridLayout* form, QWidget* parent, const JobFieldMaker& edit);
 
 // Controls of the windows below, by objectName:
 //   TForm2 "Auftrag suchen": Edit1 customer key, BitBtn1 customer picker, StringAlignGrid1 jobs,

@@ -45,7 +45,7 @@ void Titles::newTitle() {
 
 bool Titles::edit() {
     dbf::Table& t = db_.openTable(QStringLiteral("Dbf8"));
-    if (t.state() == dbf::State::Edit || t.state() == dbf::State::Insert) return true;
+    if (t.editing()) return true;
     if (t.recNo() == 0 || t.eof() || t.isDeleted() || t.integer(kAufNr) != job_) return false;
     t.edit();
     return true;
@@ -60,7 +60,7 @@ bool Titles::save() {
                            "ein..."));
         return false;
     }
-    if (t.state() == dbf::State::Edit || t.state() == dbf::State::Insert) t.post();
+    if (t.editing()) t.post();
     return true;
 }
 
@@ -74,7 +74,7 @@ bool Titles::remove(const QString& firstCell) {
     if (!prompter_.ask(QStringLiteral("Titel %1 löschen ?").arg(number))) return false;
     dbf::Table& t = db_.openTable(QStringLiteral("Dbf8"));
     // A title being entered is saved first, as moving the handle would.
-    if (t.state() == dbf::State::Edit || t.state() == dbf::State::Insert) t.post();
+    if (t.editing()) t.post();
     customers::SideHandle side(db_, QStringLiteral("Dbf8"));
     std::vector<int> doomed;
     for (int rec : side.matching(kAufNr, job_)) {

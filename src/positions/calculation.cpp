@@ -213,7 +213,7 @@ void Calculation::foreignLeft(double net, double factor) {
 }
 
 void Calculation::takeOver(dbf::Table& p) const {
-    if (p.state() != dbf::State::Edit && p.state() != dbf::State::Insert) p.edit();
+    if (!p.editing()) p.edit();
     p.setNumber(QStringLiteral("AW"), minutes);
     p.setNumber(QStringLiteral("MAT_EK"), material.net);
     p.setNumber(QStringLiteral("MAT_VK"), material.gross);

@@ -25,10 +25,6 @@ const QString kNoTitleNumber = QStringLiteral(
 const QString kUnknownTitle = QStringLiteral(
     "Die von Ihnen eingegebene Titel-Nr ist als Titel noch nicht angelegt. Bitte erst anlegen...");
 
-bool pending(dbf::Table& t) {
-    return t.state() == dbf::State::Edit || t.state() == dbf::State::Insert;
-}
-
 struct Entry {
     int record = 0;
     qint64 title = 0, number = 0;
@@ -54,7 +50,7 @@ void setJobFilter(dbf::Table& p, qint64 job) {
 
 JobTotals jobTotals(store::Database& db, qint64 jobNumber, TotalsVariant variant) {
     dbf::Table& p = db.openTable(QStringLiteral("Dbf4"));
-    if (pending(p)) p.post();
+    if (p.editing()) p.post();
     const int here = p.recNo();
     setJobFilter(p, jobNumber);
     JobTotals t;
@@ -90,7 +86,7 @@ JobTotals jobTotals(store::Database& db, qint64 jobNumber, TotalsVariant variant
 
 std::vector<QStringList> positionRows(store::Database& db, qint64 jobNumber, bool titled) {
     dbf::Table& p = db.openTable(QStringLiteral("Dbf4"));
-    if (pending(p)) p.post();
+    if (p.editing()) p.post();
     const int here = p.recNo();
     setJobFilter(p, jobNumber);
     p.selectOrder(QStringLiteral("POSTIT"));
@@ -122,7 +118,7 @@ dbf::Table& PositionEntryLogic::position() {
 }
 
 bool PositionEntryLogic::entering() {
-    return pending(position());
+    return position().editing();
 }
 
 void PositionEntryLogic::filterToJob() {
@@ -150,7 +146,7 @@ bool PositionEntryLogic::titleExists(int title) {
 bool PositionEntryLogic::newPosition(qint64 jobNumberField) {
     db_.openTable(QStringLiteral("Dbf8"));
     dbf::Table& p = position();
-    if (pending(p)) p.cancel();
+    if (p.editing()) p.cancel();
     state_.jobNumber = jobNumberField;
     const bool titled = jobTitled();
     if (titled && !titleExists(-1)) {
@@ -180,7 +176,7 @@ Focus PositionEntryLogic::titleLeft(bool* cancelled) {
     }
     if (titled && !titleExists(int(title))) {
         prompter_.notice(kUnknownTitle);
-        if (pending(p)) p.cancel();
+        if (p.editing()) p.cancel();
         if (cancelled) *cancelled = true;
         return Focus::TitlesButton;
     }
@@ -196,7 +192,7 @@ Focus PositionEntryLogic::titleLeft(bool* cancelled) {
 
 int PositionEntryLogic::positionLeft() {
     dbf::Table& p = position();
-    if (!pending(p) || p.integer(kPosition) != 0) return 0;
+    if (!p.editing() || p.integer(kPosition) != 0) return 0;
     if (!prompter_.ask(QStringLiteral("Position zwischenfügen ?"))) return 0;
     p.post();
     return p.recNo();
@@ -208,7 +204,7 @@ bool PositionEntryLogic::insertAt(int record, int n) {
         prompter_.notice(QStringLiteral("Sie haben keine neue Positions-Nummer eingegeben..."));
         return false;
     }
-    if (pending(p)) p.post();
+    if (p.editing()) p.post();
     const bool titled = jobTitled();
     filterToJob();
     p.goTo(record);
@@ -238,7 +234,7 @@ bool PositionEntryLogic::insertAt(int record, int n) {
 
 void PositionEntryLogic::priceLeft() {
     dbf::Table& p = position();
-    if (!pending(p)) return;
+    if (!p.editing()) return;
     const double e = p.number(QStringLiteral("MAT_VK")) + p.number(QStringLiteral("LOHN_VK"));
     p.setNumber(QStringLiteral("E_PREIS"), e);
     p.setNumber(QStringLiteral("G_PREIS"), e * p.number(kMenge));
@@ -290,7 +286,7 @@ PositionEntryLogic::SaveResult PositionEntryLogic::save(qint64 jobNumberField) {
         r.focus = Focus::Mark;
         return r;
     }
-    if (!pending(p)) p.edit();
+    if (!p.editing()) p.edit();
     const double unit = p.number(QStringLiteral("MAT_VK")) + p.number(QStringLiteral("LOHN_VK")) +
                         p.number(QStringLiteral("MASCH_VK")) + p.number(QStringLiteral("FREMD_VK"));
     if (mark.isEmpty()) {
@@ -327,7 +323,7 @@ PositionEntryLogic::SaveResult PositionEntryLogic::save(qint64 jobNumberField) {
 
 bool PositionEntryLogic::select(int record) {
     dbf::Table& p = position();
-    if (pending(p)) p.cancel();
+    if (p.editing()) p.cancel();
     const bool found = ui::walkToRecord(p, record);
     jobTitled();
     return found;
@@ -377,7 +373,7 @@ PositionEntryLogic::DeleteResult PositionEntryLogic::remove() {
     DeleteResult r;
     dbf::Table& p = position();
     if (p.recNo() == 0 || p.eof()) return r;
-    if (pending(p)) p.cancel();
+    if (p.editing()) p.cancel();
     if (!prompter_.ask(QStringLiteral("Position %1 löschen ?").arg(p.integer(kPosition)))) return r;
     p.deleteRecord();
     r.deleted = true;

@@ -12,6 +12,7 @@
 #include "ui/numericedit.h"
 #include "ui/prompter.h"
 #include "ui/stringgrid.h"
+#include "ui/widgets.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,18 +24,6 @@
 namespace positions {
 
 namespace {
-
-bool pending(dbf::Table& t) {
-    return t.state() == dbf::State::Edit || t.state() == dbf::State::Insert;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    if (!hint.isEmpty()) b->setToolTip(hint);
-    return b;
-}
 
 // Runs a handler with the busy mark set, so that focus moves done by it or by its boxes start no
 // exit handler of another field.
@@ -89,7 +78,8 @@ PositionEntry::PositionEntry(store::Database& db, orders::JobState& state, order
     machine_->setAutoEdit(true);
     foreign_->setAutoEdit(true);
 
-    search_ = button(this, "BitBtnSuchen", QStringLiteral("..."), QStringLiteral("Material / Text suchen"));
+    search_ =
+        ui::makeButton(this, "BitBtnSuchen", QStringLiteral("..."), QStringLiteral("Material / Text suchen"));
     int c = 0;
     auto column = [&](const QString& label, QWidget* w, int span = 1) {
         fields->addWidget(new QLabel(label, this), 0, c);
@@ -127,31 +117,31 @@ PositionEntry::PositionEntry(store::Database& db, orders::JobState& state, order
     layout->addLayout(prices);
 
     auto* positionButtons = new QHBoxLayout;
-    new_ = button(this, "BitBtnPositionNeu", QStringLiteral("&Position neu"),
-                  QStringLiteral("Neue Position für dieses Angebot anlegen"));
-    edit_ = button(this, "BitBtnPositionBearbeiten", QStringLiteral("Position &bearbeiten"),
-                   QStringLiteral("angezeigte Position ändern"));
-    save_ = button(this, "BitBtnPositionSpeichern", QStringLiteral("Position &speichern"),
-                   QStringLiteral("neue oder geänderte Position speichern"));
-    copy_ = button(this, "BitBtnPositionKopieren", QStringLiteral("Position k&opieren"));
-    delete_ = button(this, "BitBtnPositionLoeschen", QStringLiteral("Position &löschen"),
-                     QStringLiteral("angezeigte Position löschen"));
-    calculation_ = button(this, "BitBtnKalkulation", QStringLiteral("&Kalkulation"));
-    measurement_ = button(this, "BitBtnAufmass", QStringLiteral("&Aufmass"));
+    new_ = ui::makeButton(this, "BitBtnPositionNeu", QStringLiteral("&Position neu"),
+                          QStringLiteral("Neue Position für dieses Angebot anlegen"));
+    edit_ = ui::makeButton(this, "BitBtnPositionBearbeiten", QStringLiteral("Position &bearbeiten"),
+                           QStringLiteral("angezeigte Position ändern"));
+    save_ = ui::makeButton(this, "BitBtnPositionSpeichern", QStringLiteral("Position &speichern"),
+                           QStringLiteral("neue oder geänderte Position speichern"));
+    copy_ = ui::makeButton(this, "BitBtnPositionKopieren", QStringLiteral("Position k&opieren"));
+    delete_ = ui::makeButton(this, "BitBtnPositionLoeschen", QStringLiteral("Position &löschen"),
+                             QStringLiteral("angezeigte Position löschen"));
+    calculation_ = ui::makeButton(this, "BitBtnKalkulation", QStringLiteral("&Kalkulation"));
+    measurement_ = ui::makeButton(this, "BitBtnAufmass", QStringLiteral("&Aufmass"));
     for (QPushButton* b : {new_, edit_, save_, copy_, delete_, calculation_, measurement_})
         positionButtons->addWidget(b);
     positionButtons->addStretch();
     layout->addLayout(positionButtons);
 
     auto* jobButtons = new QHBoxLayout;
-    editJob_ = button(this, "BitBtnAuftragAendern", QStringLiteral("Auftrag &ändern"),
-                      QStringLiteral("Den engezeigten Auftrag ändern"));
-    deleteJob_ = button(this, "BitBtnAuftragLoeschen", QStringLiteral("Auftrag l&öschen"),
-                        QStringLiteral("Den angezeugten Auftrag löschen"));
-    copyJob_ =
-        button(this, "BitBtnAuftragKopieren", QStringLiteral("Auftrag &kopieren"),
-               QStringLiteral(
-                   "Den angezeigten Auftrag kopieren (Positionen usw. in einen neuen Auftrag übernehmen)"));
+    editJob_ = ui::makeButton(this, "BitBtnAuftragAendern", QStringLiteral("Auftrag &ändern"),
+                              QStringLiteral("Den engezeigten Auftrag ändern"));
+    deleteJob_ = ui::makeButton(this, "BitBtnAuftragLoeschen", QStringLiteral("Auftrag l&öschen"),
+                                QStringLiteral("Den angezeugten Auftrag löschen"));
+    copyJob_ = ui::makeButton(
+        this, "BitBtnAuftragKopieren", QStringLiteral("Auftrag &kopieren"),
+        QStringLiteral(
+            "Den angezeigten Auftrag kopieren (Positionen usw. in einen neuen Auftrag übernehmen)"));
     for (QPushButton* b : {editJob_, deleteJob_, copyJob_})
         jobButtons->addWidget(b);
     jobButtons->addStretch();
@@ -445,7 +435,7 @@ void PositionEntry::onPositionLeft() {
     // The entry continues on the inserted record (also when the window was closed without a
     // number: the record was posted with number 0 and is changed further).
     ui::walkToRecord(p, record);
-    if (!pending(p)) p.edit();
+    if (!p.editing()) p.edit();
     focus(Focus::Mark);
 }
 
@@ -498,7 +488,7 @@ void PositionEntry::onMeasurement() {
     const qint64 job = jobNumberField();
     if (job <= 0) return;
     dbf::Table& p = logic_->position();
-    const bool wasEntering = entering_ && pending(p);
+    const bool wasEntering = entering_ && p.editing();
     const int record = wasEntering ? p.recNo() : 0;
     if (wasEntering)
         for (ui::DbEdit* e : findChildren<ui::DbEdit*>())
@@ -510,9 +500,9 @@ void PositionEntry::onMeasurement() {
     if (wasEntering) {
         // Carrying the quantities into the positions posts the position being entered; the entry
         // goes on with it and ends with its save.
-        if (!pending(p)) {
+        if (!p.editing()) {
             ui::walkToRecord(p, record);
-            if (!pending(p)) p.edit();
+            if (!p.editing()) p.edit();
         }
         return;
     }
@@ -594,7 +584,7 @@ void PositionEntry::onCopyJob() {
 
 void PositionEntry::leavePage() {
     dbf::Table& p = logic_->position();
-    if (pending(p)) {
+    if (p.editing()) {
         if (ui::prompter().ask(QStringLiteral("Änderungen Datensatz Position speichern?")))
             p.post();
         else

@@ -15,19 +15,15 @@ namespace {
 
 const QString kAufNr = QStringLiteral("AUF_NR");
 
-bool pending(dbf::Table& t) {
-    return t.state() == dbf::State::Edit || t.state() == dbf::State::Insert;
-}
-
 // Steps 4 to 6 of the repricing with factor f.
 RepriceResult reprice(store::Database& db, ui::Prompter& prompter, qint64 job, double f) {
     RepriceResult r;
     dbf::Table& jobs = db.openTable(QStringLiteral("Dbf2"));
-    if (pending(jobs)) jobs.post();
+    if (jobs.editing()) jobs.post();
     if (!jobs.locate(QStringLiteral("NR"), job)) return r;
     const bool titled = jobs.text(QStringLiteral("TITEL")) == QLatin1String("J");
     dbf::Table& p = db.openTable(QStringLiteral("Dbf4"));
-    if (pending(p)) p.post();
+    if (p.editing()) p.post();
     p.setFilter(dbf::Filter::equals(kAufNr, job));
     p.setFiltered(true);
     std::vector<int> records;
@@ -129,8 +125,8 @@ bool deleteJob(store::Database& db, ui::Prompter& prompter, orders::JobState& st
     if (!prompter.ask(QStringLiteral("Auftrag %1 löschen ?").arg(jobNumber))) return false;
     dbf::Table& jobs = db.openTable(QStringLiteral("Dbf2"));
     dbf::Table& p = db.openTable(QStringLiteral("Dbf4"));
-    if (pending(p)) p.cancel();
-    if (pending(jobs)) jobs.post();
+    if (p.editing()) p.cancel();
+    if (jobs.editing()) jobs.post();
     p.setFilter(dbf::Filter::equals(kAufNr, jobNumber));
     p.setFiltered(true);
     std::vector<int> records;
@@ -160,7 +156,7 @@ qint64 copyJob(store::Database& db, ui::Prompter& prompter, orders::JobState& st
     dbf::Table& lines = db.openTable(QStringLiteral("Dbf9"));
     dbf::Table& lines2 = db.openTable(QStringLiteral("Dbf9a"));
     for (dbf::Table* t : {&jobs, &p, &titles, &lines, &lines2})
-        if (pending(*t)) t->post();
+        if (t->editing()) t->post();
     if (!jobs.locate(QStringLiteral("NR"), source)) return 0;
 
     store::Transaction tx(db);
@@ -189,7 +185,7 @@ qint64 copyJob(store::Database& db, ui::Prompter& prompter, orders::JobState& st
     state.jobNumber = target;
 
     if (steps.customerStep) steps.customerStep(target);
-    if (pending(jobs)) jobs.post();
+    if (jobs.editing()) jobs.post();
 
     // Positions of the source in number order.
     p.selectOrder(QStringLiteral("POSNR"));

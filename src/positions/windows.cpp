@@ -1,6 +1,7 @@
 #include "positions/windows.h"
 
 #include "customers/customerwindows.h"
+#include "orders/jobwindows.h"
 #include "store/database.h"
 #include "ui/dbfields.h"
 #include "ui/guard.h"
@@ -8,6 +9,7 @@
 #include "ui/numericedit.h"
 #include "ui/prompter.h"
 #include "ui/stringgrid.h"
+#include "ui/widgets.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -21,14 +23,6 @@
 namespace positions {
 
 namespace {
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption, const QString& hint = {}) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    if (!hint.isEmpty()) b->setToolTip(hint);
-    return b;
-}
 
 ui::DbEdit* bound(QWidget* parent, dbf::Table* table, const QString& field, const QString& name = {}) {
     auto* e = new ui::DbEdit(table, field, parent);
@@ -54,10 +48,6 @@ bool commitAll(QWidget* window) {
     for (auto* e : window->findChildren<ui::DbEdit*>())
         if (!e->commit()) return false;
     return true;
-}
-
-bool pending(dbf::Table& t) {
-    return t.state() == dbf::State::Edit || t.state() == dbf::State::Insert;
 }
 
 } // namespace
@@ -149,13 +139,9 @@ CalculationWindow::CalculationWindow(store::Database& db, QWidget* parent)
         fields_[n]->setFocusPolicy(Qt::NoFocus);
     }
 
-    auto* buttons = new QHBoxLayout;
-    auto* take = button(this, QStringLiteral("BitBtnUebernehmen"), QStringLiteral("&Übernehmen"));
-    auto* cancel = button(this, QStringLiteral("BitBtnAbbrechen"), QStringLiteral("&Abbrechen"));
-    buttons->addStretch();
-    buttons->addWidget(take);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    auto* take = ui::makeButton(this, QStringLiteral("BitBtnUebernehmen"), QStringLiteral("&Übernehmen"));
+    auto* cancel = ui::makeButton(this, QStringLiteral("BitBtnAbbrechen"), QStringLiteral("&Abbrechen"));
+    layout->addLayout(ui::makeButtonRow({take, cancel}));
 
     for (int n : {1, 2, 3, 4, 9, 10, 21, 22, 27, 28})
         connect(fields_[n], &QLineEdit::editingFinished, this, ui::slot([this, n] { fieldLeft(n); }));
@@ -335,7 +321,8 @@ JobEditWindow::JobEditWindow(store::Database& db, qint64 jobNumber, QWidget* par
     pl->addWidget(new QLabel(QStringLiteral("Abschlag"), percent), 1, 0);
     pl->addWidget(discount_, 1, 1);
     pl->addWidget(new QLabel(QStringLiteral("%"), percent), 1, 2);
-    auto* byPercent = button(percent, QStringLiteral("BitBtnAusfuehrenProzent"), QStringLiteral("Ausführen"));
+    auto* byPercent =
+        ui::makeButton(percent, QStringLiteral("BitBtnAusfuehrenProzent"), QStringLiteral("Ausführen"));
     pl->addWidget(byPercent, 2, 1);
     auto* euro = new QGroupBox(QStringLiteral("Auf-/Abschlag in €"), box);
     auto* el = new QGridLayout(euro);
@@ -348,19 +335,15 @@ JobEditWindow::JobEditWindow(store::Database& db, qint64 jobNumber, QWidget* par
     el->addWidget(new QLabel(QStringLiteral("Neue Gesamt-Summe"), euro), 1, 0);
     el->addWidget(newTotal_, 1, 1);
     el->addWidget(new QLabel(QStringLiteral("€"), euro), 1, 2);
-    auto* byTotal = button(euro, QStringLiteral("BitBtnAusfuehrenEuro"), QStringLiteral("Ausführen"));
+    auto* byTotal = ui::makeButton(euro, QStringLiteral("BitBtnAusfuehrenEuro"), QStringLiteral("Ausführen"));
     el->addWidget(byTotal, 2, 1);
     boxLayout->addWidget(percent);
     boxLayout->addWidget(euro);
     layout->addWidget(box);
 
-    auto* buttons = new QHBoxLayout;
-    auto* confirm = button(this, QStringLiteral("BitBtnUebernehmen"), QStringLiteral("Übernehmen"));
-    auto* cancel = button(this, QStringLiteral("BitBtnAbbrechen"), QStringLiteral("Abbrechen"));
-    buttons->addStretch();
-    buttons->addWidget(confirm);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    auto* confirm = ui::makeButton(this, QStringLiteral("BitBtnUebernehmen"), QStringLiteral("Übernehmen"));
+    auto* cancel = ui::makeButton(this, QStringLiteral("BitBtnAbbrechen"), QStringLiteral("Abbrechen"));
+    layout->addLayout(ui::makeButtonRow({confirm, cancel}));
 
     connect(byPercent, &QPushButton::clicked, this, ui::slot([this] { onRepriceByPercent(); }));
     connect(byTotal, &QPushButton::clicked, this, ui::slot([this] { onRepriceToTotal(); }));
@@ -372,13 +355,13 @@ JobEditWindow::JobEditWindow(store::Database& db, qint64 jobNumber, QWidget* par
     titled_->setChecked(jobs.text(QStringLiteral("TITEL")) == QLatin1String("J"));
     noVat_->setChecked(jobs.text(QStringLiteral("MWST")) == QLatin1String("J"));
     oldTotal_->setValue(jobs.number(QStringLiteral("G_BETRAG")));
-    if (!pending(jobs)) jobs.edit();
+    if (!jobs.editing()) jobs.edit();
 }
 
 void JobEditWindow::editAgain() {
     dbf::Table& jobs = db_.openTable(QStringLiteral("Dbf2"));
     if (jobs.integer(QStringLiteral("NR")) != job_) jobs.locate(QStringLiteral("NR"), job_);
-    if (!pending(jobs)) jobs.edit();
+    if (!jobs.editing()) jobs.edit();
 }
 
 void JobEditWindow::onRepriceByPercent() {
@@ -416,7 +399,7 @@ void JobEditWindow::onConfirm() {
         done(Rejected);
         return;
     }
-    if (!pending(jobs)) jobs.edit();
+    if (!jobs.editing()) jobs.edit();
     jobs.setInteger(QStringLiteral("AUFMASS"), measured_->isChecked() ? 1 : 0);
     jobs.setText(QStringLiteral("TITEL"), titled_->isChecked() ? QStringLiteral("J") : QStringLiteral("N"));
     jobs.setText(QStringLiteral("MWST"), noVat_->isChecked() ? QStringLiteral("J") : QStringLiteral("N"));
@@ -426,7 +409,7 @@ void JobEditWindow::onConfirm() {
 
 void JobEditWindow::onCancel() {
     dbf::Table& jobs = db_.openTable(QStringLiteral("Dbf2"));
-    if (pending(jobs)) jobs.cancel();
+    if (jobs.editing()) jobs.cancel();
     done(Rejected);
 }
 
@@ -448,36 +431,19 @@ JobCopyWindow::JobCopyWindow(store::Database& db, qint64 newJob, QWidget* parent
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Kunde:"), this));
-    search_ = new QLineEdit(this);
-    search_->setObjectName(QStringLiteral("Edit1"));
-    search_->setToolTip(QStringLiteral("Name des Kunden eingeben"));
-    connect(search_, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t != t.toUpper()) {
-            const int pos = search_->cursorPosition();
-            search_->setText(t.toUpper());
-            search_->setCursorPosition(pos);
-        }
-    });
+    search_ =
+        ui::makeUpperCaseEdit(this, QStringLiteral("Edit1"), QStringLiteral("Name des Kunden eingeben"));
     top->addWidget(search_);
-    auto* list =
-        button(this, QStringLiteral("BitBtn1"), QStringLiteral("..."), QStringLiteral("Suchmaske aufrufen"));
-    auto* newCustomer = button(this, QStringLiteral("BitBtn2"), QStringLiteral("neu"),
-                               QStringLiteral("Neuen Kunden anlegen"));
+    auto* list = ui::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("..."),
+                                QStringLiteral("Suchmaske aufrufen"));
+    auto* newCustomer = ui::makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("neu"),
+                                       QStringLiteral("Neuen Kunden anlegen"));
     top->addWidget(list);
     top->addWidget(newCustomer);
     top->addStretch();
     layout->addLayout(top);
 
-    grid_ = new ui::StringGrid(5, 51, this);
-    grid_->setObjectName(QStringLiteral("StringAlignGrid1"));
-    grid_->setToolTip(QStringLiteral("Anklicken um Kunde auszuwählen"));
-    grid_->setColumn(0, QStringLiteral("SUCH"), 100);
-    grid_->setColumn(1, QStringLiteral("KUNDE"), 230);
-    grid_->setColumn(2, QStringLiteral("PLZ"), 50);
-    grid_->setColumn(3, QStringLiteral("ORT"), 170);
-    grid_->setColumn(4, QString(), 0);
-    grid_->setRowSelect(true);
-    grid_->setEditable(false);
+    grid_ = orders::makeCustomerList(this);
     layout->addWidget(grid_);
 
     auto* form = new QGridLayout;
@@ -486,15 +452,7 @@ JobCopyWindow::JobCopyWindow(store::Database& db, qint64 newJob, QWidget* parent
         e->setAutoEdit(true); // the new job is posted; typing changes it again
         return e;
     };
-    object_ = edit("DBEdit1", "OBJEKT");
-    form->addWidget(new QLabel(QStringLiteral("Objekt"), this), 0, 0);
-    form->addWidget(object_, 0, 1, 1, 3);
-    form->addWidget(edit("DBEdit2", "OBJEKT2"), 1, 1, 1, 3);
-    form->addWidget(new QLabel(QStringLiteral("Zahlung"), this), 2, 0);
-    form->addWidget(edit("DBEdit3", "ZA_BED"), 2, 1, 1, 3);
-    form->addWidget(new QLabel(QStringLiteral("Ausführung ca."), this), 3, 0);
-    form->addWidget(edit("DBEdit4", "KW"), 3, 1);
-    form->addWidget(new QLabel(QStringLiteral("KW"), this), 3, 2);
+    object_ = orders::addJobFields(form, this, edit);
     titled_ = new QCheckBox(QStringLiteral("Titel"), this);
     titled_->setObjectName(QStringLiteral("CheckBox2"));
     measured_ = new QCheckBox(QStringLiteral("Aufmass"), this);
@@ -510,23 +468,13 @@ JobCopyWindow::JobCopyWindow(store::Database& db, qint64 newJob, QWidget* parent
     auto* memo = boundMemo(this, j, QStringLiteral("ZU_TEXT"), QStringLiteral("DBMemo1"));
     memo->setAutoEdit(true);
     form->addWidget(memo, 7, 1, 1, 3);
-    form->addWidget(new QLabel(QStringLiteral("Name"), this), 8, 0);
-    form->addWidget(edit("DBEdit5", "L_NAME"), 8, 1, 1, 3);
-    form->addWidget(new QLabel(QStringLiteral("Strasse"), this), 9, 0);
-    form->addWidget(edit("DBEdit6", "L_STRASSE"), 9, 1, 1, 3);
-    form->addWidget(new QLabel(QStringLiteral("PLZ / Ort"), this), 10, 0);
-    form->addWidget(edit("DBEdit7", "L_PLZ"), 10, 1);
-    form->addWidget(edit("DBEdit8", "L_ORT"), 10, 2, 1, 2);
+    orders::addDeliveryAddress(form, this, edit);
     layout->addLayout(form);
 
-    auto* buttons = new QHBoxLayout;
-    confirm_ = button(this, QStringLiteral("BitBtn3"), QStringLiteral("Übernehmen"));
+    confirm_ = ui::makeButton(this, QStringLiteral("BitBtn3"), QStringLiteral("Übernehmen"));
     confirm_->setEnabled(false);
-    auto* cancel = button(this, QStringLiteral("BitBtn4"), QStringLiteral("Abbrechen"));
-    buttons->addStretch();
-    buttons->addWidget(confirm_);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    auto* cancel = ui::makeButton(this, QStringLiteral("BitBtn4"), QStringLiteral("Abbrechen"));
+    layout->addLayout(ui::makeButtonRow({confirm_, cancel}));
 
     // The check boxes start with the source's marks, which the copy wrote into the new job.
     measured_->setChecked(jobs.integer(QStringLiteral("AUFMASS")) == 1);
@@ -592,7 +540,7 @@ void JobCopyWindow::onConfirm() {
 void JobCopyWindow::onCancel() {
     // The new job keeps what was written so far; a change typed but not posted is posted.
     dbf::Table& jobs = db_.openTable(QStringLiteral("Dbf2"));
-    if (pending(jobs) && commitAll(this)) jobs.post();
+    if (jobs.editing() && commitAll(this)) jobs.post();
     done(Rejected);
 }
 
@@ -614,7 +562,7 @@ InsertPositionWindow::InsertPositionWindow(store::Database& db, PositionEntryLog
     number_ = bound(this, &db.openTable(QStringLiteral("Dbf4")), QStringLiteral("POSITION"));
     number_->setAutoEdit(true);
     layout->addWidget(number_);
-    auto* ok = button(this, QStringLiteral("BitBtnOK"), QStringLiteral("OK"));
+    auto* ok = ui::makeButton(this, QStringLiteral("BitBtnOK"), QStringLiteral("OK"));
     layout->addWidget(ok);
     connect(ok, &QPushButton::clicked, this, ui::slot([this] { onOk(); }));
     number_->setFocus();

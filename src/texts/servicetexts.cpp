@@ -14,7 +14,7 @@ dbf::Table& openText(store::Database& db) {
     return db.openTable(QStringLiteral("Dbf6"));
 }
 bool editing(const dbf::Table& t) {
-    return t.isOpen() && (t.state() == dbf::State::Edit || t.state() == dbf::State::Insert);
+    return t.isOpen() && t.editing();
 }
 } // namespace
 

@@ -42,15 +42,13 @@ void FieldLink::setAutoEdit(bool on) {
 
 bool FieldLink::hasRecord() const {
     if (fieldIndex() < 0) return false;
-    const dbf::State s = table_->state();
-    if (s == dbf::State::Insert || s == dbf::State::Edit) return true;
-    return s == dbf::State::Browse && table_->recNo() > 0;
+    if (table_->editing()) return true;
+    return table_->state() == dbf::State::Browse && table_->recNo() > 0;
 }
 
 bool FieldLink::editing() const {
     if (!table_) return false;
-    const dbf::State s = table_->state();
-    return s == dbf::State::Edit || s == dbf::State::Insert;
+    return table_->editing();
 }
 
 bool FieldLink::canModify() const {

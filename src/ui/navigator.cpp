@@ -80,8 +80,7 @@ void Navigator::move(Button which) {
 
 void Navigator::updateButtons() {
     const bool open = table_ && table_->isOpen() && table_->state() != dbf::State::Inactive;
-    const bool pending =
-        open && (table_->state() == dbf::State::Edit || table_->state() == dbf::State::Insert);
+    const bool pending = open && table_->editing();
     const bool any = open && (table_->recNo() > 0 || pending);
     const bool atStart = !any || table_->bof();
     const bool atEnd = !any || table_->eof();

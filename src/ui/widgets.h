@@ -1,19 +1,27 @@
 #pragma once
 
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QString>
+#include <initializer_list>
 
 namespace ui {
 
+class StringGrid;
+
 // A button of a window under the program's control name. Buttons are never "default": Enter
 // moves to the next control and never presses a button or closes a window.
-inline QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text,
-                               const QString& hint = {}) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    if (!hint.isEmpty()) b->setToolTip(hint);
-    return b;
-}
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text, const QString& hint = {});
+
+// A search field whose letters appear in capitals as they are typed, the cursor staying where it
+// was (the keys it is compared with are kept in capitals).
+QLineEdit* makeUpperCaseEdit(QWidget* parent, const QString& name, const QString& hint = {});
+
+// A list of found records: a click chooses a whole row, nothing is typed into it.
+StringGrid* makeListGrid(QWidget* parent, const QString& name, int columns, int rows);
+
+// The buttons at the foot of a window, right-aligned in the given order.
+QHBoxLayout* makeButtonRow(std::initializer_list<QPushButton*> buttons);
 
 } // namespace ui
