@@ -3,7 +3,8 @@
 //   append          vs. writing the same bytes with plain buffered writes
 //   full scan       vs. reading the files' bytes
 //   build MATNR     vs. std::sort of the same keys already in memory
-//   locate          on 1,000,000 records vs. on 1,000 records (a key search must not scan)
+//   locate          on 1,000,000 records vs. on 1,000 records (a key search must not scan); once
+//                   more with a field of the found record read, for information
 //   partial locate in record order vs. a plain byte comparison over the keys
 //   open + first    on 1,000,000 records vs. on 1,000 records
 #include "dbf/journal.h"
@@ -231,17 +232,21 @@ void BM_BuildOrder(benchmark::State& state) {
 
 // Mean time of a locate, after the first one has built what it needs.
 double locateTime(const QString& path, const QString& order, const QStringList& keys,
-                  dbf::LocateOptions options) {
+                  dbf::LocateOptions options, bool readFound = false) {
     dbf::Table t(path);
     t.setExclusive(true); // as the program opens the material file
     t.defineOrder("MATNR", "MAT_NR");
     t.open();
     t.selectOrder(order);
     if (!t.locate("MAT_NR", keys.first(), options)) throw std::runtime_error("key not found");
+    qint64 sum = 0;
     const double total = seconds([&] {
-        for (const QString& k : keys)
+        for (const QString& k : keys) {
             if (!t.locate("MAT_NR", k, options)) throw std::runtime_error("key not found");
+            if (readFound) sum += t.field("VK_PREIS").integer();
+        }
     });
+    benchmark::DoNotOptimize(sum);
     return total / keys.size();
 }
 
@@ -263,13 +268,32 @@ void BM_Locate(benchmark::State& state) {
         variant == 2 ? dbf::LocateOptions{true, false} : dbf::LocateOptions{false, true};
     const int prefix = variant == 2 ? 9 : 0;
     for (auto _ : state) {
-        const double base = locateTime(small, order, sampleKeys(Small, variant != 2, prefix), options);
-        const double ours = locateTime(big, order, sampleKeys(Big, variant != 2, prefix), options);
+        // The fastest of three runs of each side: a single run swings with the machine's load.
+        double base = 1e9, ours = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            base = std::min(base, locateTime(small, order, sampleKeys(Small, variant != 2, prefix), options));
+            ours = std::min(ours, locateTime(big, order, sampleKeys(Big, variant != 2, prefix), options));
+        }
         report(state, ours, base, "on_1000");
     }
     state.SetLabel(variant == 0   ? "whole key, any case, record order"
                    : variant == 1 ? "whole key, any case, order MATNR"
                                   : "partial key, order MATNR");
+}
+
+// The same whole-key locate followed by reading a field of the found record: the record itself
+// is then read from the file (shown for information; the target is on the search).
+void BM_LocateAndRead(benchmark::State& state) {
+    const QString big = ensureTable(Big), small = ensureTable(Small);
+    for (auto _ : state) {
+        double base = 1e9, ours = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            base = std::min(base, locateTime(small, {}, sampleKeys(Small, true, 0), {false, true}, true));
+            ours = std::min(ours, locateTime(big, {}, sampleKeys(Big, true, 0), {false, true}, true));
+        }
+        report(state, ours, base, "on_1000");
+    }
+    state.SetLabel("whole key, any case, record order, a field of the found record read");
 }
 
 void BM_PartialLocateRecordOrder(benchmark::State& state) {
@@ -331,6 +355,7 @@ BENCHMARK(BM_Append1M)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillise
 BENCHMARK(BM_FullScan)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildOrder)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Locate)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LocateAndRead)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PartialLocateRecordOrder)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenFirst)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

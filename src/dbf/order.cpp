@@ -132,12 +132,17 @@ void KeyExpression::make(const char* record, const CodePage& cp, char* out) cons
 // ---- SortedIndex
 
 int SortedIndex::recordNumber(Pos p) const {
-    return static_cast<int>(qFromBigEndian<quint32>(key(p) + keyWidth_));
+    return static_cast<int>(qFromBigEndian<quint32>(key(p) + keyWidth_) & ~Mark);
+}
+
+bool SortedIndex::marked(Pos p) const {
+    return (qFromBigEndian<quint32>(key(p) + keyWidth_) & Mark) != 0;
 }
 
 void SortedIndex::clear() {
     chunks_.clear();
     size_ = 0;
+    chunksChanged();
 }
 
 void SortedIndex::build(std::vector<char>&& entries, qint64 count) {
@@ -157,6 +162,7 @@ void SortedIndex::build(std::vector<char>&& entries, qint64 count) {
         chunks_.push_back(std::move(chunk));
     }
     size_ = count;
+    chunksChanged();
     entries.clear();
     entries.shrink_to_fit();
 }
@@ -171,7 +177,7 @@ bool SortedIndex::readFrom(const char* data, qint64 count, int maxRecord) {
     clear();
     const int w = entryWidth_;
     for (qint64 i = 0; i < count; ++i) {
-        const quint32 r = qFromBigEndian<quint32>(data + i * w + keyWidth_);
+        const quint32 r = qFromBigEndian<quint32>(data + i * w + keyWidth_) & ~Mark;
         if (r < 1 || r > quint32(maxRecord)) return false;
     }
     for (qint64 i = 0; i < count; i += ChunkFill) {
@@ -179,6 +185,7 @@ bool SortedIndex::readFrom(const char* data, qint64 count, int maxRecord) {
         chunks_.emplace_back(data + i * w, data + (i + n) * w);
     }
     size_ = count;
+    chunksChanged();
     return true;
 }
 
@@ -192,26 +199,38 @@ SortedIndex::Pos SortedIndex::lowerBound(const char* key, int recordNumber) cons
     if (!chunks_.empty() && !chunks_.back().empty() &&
         std::memcmp(chunks_.back().data() + chunks_.back().size() - w, probe.data(), size_t(w)) < 0)
         return end();
+    if (chunks_.empty()) return end();
+    if (!fenceValid_) {
+        fence_.resize(chunks_.size() * size_t(w));
+        for (size_t i = 0; i < chunks_.size(); ++i)
+            std::memcpy(fence_.data() + i * size_t(w), chunks_[i].data(), size_t(w));
+        fenceValid_ = true;
+    }
     // Last chunk whose first entry is <= probe.
     qint64 lo = 0, hi = qint64(chunks_.size());
     while (lo < hi) {
         const qint64 mid = (lo + hi) / 2;
-        if (std::memcmp(chunks_[mid].data(), probe.data(), w) <= 0)
+        if (std::memcmp(fence_.data() + mid * w, probe.data(), size_t(w)) <= 0)
             lo = mid + 1;
         else
             hi = mid;
     }
     qint64 c = lo == 0 ? 0 : lo - 1;
-    if (chunks_.empty()) return end();
+    // First entry of the chunk not less than the probe. Both entries the next step may look at
+    // are asked for ahead: on a large index most steps wait for memory, and so they wait once.
     const std::vector<char>& chunk = chunks_[c];
-    qint64 n = qint64(chunk.size()) / w;
-    qint64 a = 0, b = n;
-    while (a < b) {
-        const qint64 mid = (a + b) / 2;
-        if (std::memcmp(chunk.data() + mid * w, probe.data(), w) < 0)
-            a = mid + 1;
-        else
-            b = mid;
+    const char* base = chunk.data();
+    qint64 a = 0, len = qint64(chunk.size()) / w;
+    while (len > 0) {
+        const qint64 half = len / 2;
+        __builtin_prefetch(base + (a + half / 2) * w);
+        __builtin_prefetch(base + (a + half + 1 + (len - half - 1) / 2) * w);
+        if (std::memcmp(base + (a + half) * w, probe.data(), size_t(w)) < 0) {
+            a += half + 1;
+            len -= half + 1;
+        } else {
+            len = half;
+        }
     }
     return normalize({c, a});
 }
@@ -253,15 +272,17 @@ void SortedIndex::insert(const char* key, int recordNumber) {
     if (chunks_.empty()) {
         chunks_.emplace_back(e, e + w);
         size_ = 1;
+        chunksChanged();
         return;
     }
     // Beyond the last entry (records appended in key order, as catalogues come): no search, and
     // a full last chunk is followed by a new one instead of being split in halves.
     std::vector<char>& back = chunks_.back();
     if (!back.empty() && std::memcmp(back.data() + back.size() - w, e, size_t(w)) < 0) {
-        if (qint64(back.size()) / w >= ChunkMax) {
+        if (back.empty() || qint64(back.size()) / w >= ChunkMax) {
             chunks_.emplace_back();
             chunks_.back().reserve(size_t(ChunkMax) * size_t(w));
+            chunksChanged();
         }
         chunks_.back().insert(chunks_.back().end(), e, e + w);
         ++size_;
@@ -276,20 +297,25 @@ void SortedIndex::insert(const char* key, int recordNumber) {
     std::vector<char>& chunk = chunks_[p.chunk];
     chunk.insert(chunk.begin() + p.index * w, e, e + w);
     ++size_;
+    if (p.index == 0) chunksChanged();
     if (qint64(chunk.size()) / w > ChunkMax) {
         std::vector<char> tail(chunk.begin() + ChunkFill * w, chunk.end());
         chunk.resize(ChunkFill * w);
         chunks_.insert(chunks_.begin() + p.chunk + 1, std::move(tail));
+        chunksChanged();
     }
 }
 
 bool SortedIndex::remove(const char* key, int recordNumber) {
     const Pos p = lowerBound(key, recordNumber);
-    if (!valid(p) || this->recordNumber(p) != recordNumber || std::memcmp(this->key(p), key, keyWidth_) != 0)
+    if (!valid(p) ||
+        qFromBigEndian<quint32>(this->key(p) + keyWidth_) != static_cast<quint32>(recordNumber) ||
+        std::memcmp(this->key(p), key, keyWidth_) != 0)
         return false;
     std::vector<char>& chunk = chunks_[p.chunk];
     chunk.erase(chunk.begin() + p.index * entryWidth_, chunk.begin() + (p.index + 1) * entryWidth_);
     if (chunk.empty()) chunks_.erase(chunks_.begin() + p.chunk);
+    if (p.index == 0) chunksChanged(); // the chunk begins with another entry, or is gone
     --size_;
     return true;
 }

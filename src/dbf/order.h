@@ -130,13 +130,22 @@ public:
     Pos last() const;
     const char* key(Pos p) const { return chunks_[p.chunk].data() + p.index * entryWidth_; }
     int recordNumber(Pos p) const;
+    // An entry may carry a mark in the top bit of its record number (insert and remove take the
+    // number with the mark); the mark sorts such an entry after the unmarked ones of its key.
+    static constexpr quint32 Mark = 0x80000000u;
+    bool marked(Pos p) const;
 
 private:
     Pos normalize(Pos p) const;
+    void chunksChanged() { fenceValid_ = false; }
     int keyWidth_;
     int entryWidth_;
     qint64 size_ = 0;
     std::vector<std::vector<char>> chunks_;
+    // The first entry of every chunk side by side, so that finding the chunk touches one small
+    // array rather than a page of each chunk it passes; made again after chunks begin elsewhere.
+    mutable std::vector<char> fence_;
+    mutable bool fenceValid_ = false;
 };
 
 } // namespace dbf

@@ -166,7 +166,7 @@ QString Field::text() const {
         table_->memoEdits_[index_])
         return *table_->memoEdits_[index_];
     if (table_->recNo_ == 0) return {};
-    const char* d = table_->buffer_.constData() + f.offset;
+    const char* d = table_->current() + f.offset;
     const int w = f.def.width;
     switch (f.def.type) {
     case FieldType::Character: {
@@ -244,7 +244,7 @@ double Field::number() const {
     table_->requireOpen();
     const FieldLayout& f = table_->file_->layout().at(index_);
     if (table_->recNo_ == 0) return 0;
-    if (isNumericType(f.def.type)) return parseNumber(table_->buffer_.constData() + f.offset, f.def.width);
+    if (isNumericType(f.def.type)) return parseNumber(table_->current() + f.offset, f.def.width);
     bool ok = false;
     const double v = text().trimmed().replace(',', '.').toDouble(&ok);
     return ok ? v : 0;
@@ -260,7 +260,7 @@ QDate Field::date() const {
     table_->requireOpen();
     const FieldLayout& f = table_->file_->layout().at(index_);
     if (table_->recNo_ == 0) return {};
-    if (f.def.type == FieldType::Date) return parseStoredDate(table_->buffer_.constData() + f.offset);
+    if (f.def.type == FieldType::Date) return parseStoredDate(table_->current() + f.offset);
     return QDate::fromString(text().trimmed(), QStringLiteral("dd.MM.yyyy"));
 }
 
@@ -273,7 +273,7 @@ QByteArrayView Field::bytes() const {
         return table_->memoScratch_;
     }
     if (table_->recNo_ == 0) return {};
-    const char* d = table_->buffer_.constData() + f.offset;
+    const char* d = table_->current() + f.offset;
     const int w = f.def.width;
     switch (f.def.type) {
     case FieldType::Character:
@@ -293,7 +293,7 @@ bool Field::boolean() const {
     table_->requireOpen();
     const FieldLayout& f = table_->file_->layout().at(index_);
     if (f.def.type == FieldType::Logical) {
-        const char c = table_->recNo_ == 0 ? ' ' : table_->buffer_.at(f.offset);
+        const char c = table_->recNo_ == 0 ? ' ' : table_->current()[f.offset];
         return c == 'T' || c == 't' || c == 'Y' || c == 'y';
     }
     const QString t = text();
@@ -306,7 +306,7 @@ bool Field::isBlank() const {
     if (f.def.type == FieldType::Memo && index_ < int(table_->memoEdits_.size()) &&
         table_->memoEdits_[index_])
         return table_->memoEdits_[index_]->isEmpty();
-    return table_->recNo_ == 0 || isBlankBytes(table_->buffer_.constData() + f.offset, f.def.width);
+    return table_->recNo_ == 0 || isBlankBytes(table_->current() + f.offset, f.def.width);
 }
 
 bool Field::contains(const QString& needle, Qt::CaseSensitivity cs) const {
@@ -325,7 +325,7 @@ bool Field::contains(const QString& needle, Qt::CaseSensitivity cs) const {
     const char* data;
     qsizetype size;
     if (f.def.type == FieldType::Memo) {
-        const char* d = table_->buffer_.constData() + f.offset;
+        const char* d = table_->current() + f.offset;
         if (isBlankBytes(d, f.def.width)) return false;
         const double block = parseNumber(d, f.def.width);
         if (block <= 0) return false;
@@ -333,7 +333,7 @@ bool Field::contains(const QString& needle, Qt::CaseSensitivity cs) const {
         data = bytes.data();
         size = bytes.size();
     } else {
-        data = table_->buffer_.constData() + f.offset;
+        data = table_->current() + f.offset;
         size = f.def.width;
     }
     if (cs == Qt::CaseSensitive) return ::memmem(data, size, pattern.constData(), pattern.size()) != nullptr;
@@ -352,7 +352,7 @@ void Field::setText(const QString& value) {
     case FieldType::Character: {
         // Straight into the record: what does not fit the width is cut, the rest padded.
         const CodePage& cp = table_->file_->codePage();
-        char* d = table_->buffer_.data() + f.offset;
+        char* d = table_->currentData() + f.offset;
         const qsizetype n = std::min<qsizetype>(value.size(), f.def.width);
         const QChar* in = value.constData();
         for (qsizetype i = 0; i < n; ++i)
@@ -419,7 +419,7 @@ void Field::setStoredText(QByteArrayView bytes) {
         setText(table_->file_->codePage().decode(bytes.data(), bytes.size()));
         return;
     }
-    char* d = table_->buffer_.data() + f.offset;
+    char* d = table_->currentData() + f.offset;
     const qsizetype n = std::min<qsizetype>(bytes.size(), f.def.width);
     std::memcpy(d, bytes.data(), size_t(n));
     std::memset(d + n, ' ', size_t(f.def.width - n));
@@ -464,7 +464,7 @@ void Field::setNumber(double value) {
                 .arg(numberText(value), f.def.name)
                 .arg(f.def.width)
                 .arg(f.def.decimals));
-    char* d = table_->buffer_.data() + f.offset;
+    char* d = table_->currentData() + f.offset;
     std::memset(d, ' ', size_t(f.def.width - s.size()));
     std::memcpy(d + f.def.width - s.size(), s.constData(), size_t(s.size()));
     table_->notifyFieldChanged(index_);
@@ -672,6 +672,7 @@ void Table::open() {
     memoEdits_.assign(file_->layout().size(), std::nullopt);
     memoEdited_ = false;
     buffer_ = QByteArray(file_->recordLength(), ' ');
+    pending_ = false;
     view_.reset();
     bindFilter();
     state_ = State::Browse;
@@ -728,17 +729,17 @@ int Table::recordCount() const {
 }
 
 bool Table::isDeleted() const {
-    return file_ && recNo_ > 0 && !buffer_.isEmpty() && buffer_[0] == '*';
+    return file_ && recNo_ > 0 && !buffer_.isEmpty() && current()[0] == '*';
 }
 
 QByteArray Table::fieldBytes(int index) const {
     const FieldLayout& f = file_->layout().at(index);
-    return buffer_.mid(f.offset, f.def.width);
+    return QByteArray(current() + f.offset, f.def.width);
 }
 
 void Table::putFieldBytes(int index, const QByteArray& bytes) {
     const FieldLayout& f = file_->layout().at(index);
-    char* d = buffer_.data() + f.offset;
+    char* d = currentData() + f.offset;
     const qsizetype n = std::min<qsizetype>(bytes.size(), f.def.width);
     std::memcpy(d, bytes.constData(), n);
     std::memset(d + n, ' ', f.def.width - n);
@@ -756,22 +757,33 @@ void Table::postIfEditing() {
     if (editing()) post();
 }
 
-void Table::setCurrent(int recordNumber) {
+void Table::setCurrent(int recordNumber, bool readLater) {
     recNo_ = recordNumber;
-    // The step that found the record has just read it.
-    if (lastStepRecord_ == recordNumber && lastStepVersion_ == file_->changeCount() &&
-        qsizetype(stepScratch_.size()) == buffer_.size())
-        std::memcpy(buffer_.data(), stepScratch_.data(), stepScratch_.size());
-    else if (const char* cached = file_->viewRecord(recordNumber))
-        std::memcpy(buffer_.data(), cached, size_t(buffer_.size()));
-    else
-        file_->readRecord(recordNumber, buffer_.data());
+    pending_ = readLater;
+    if (!readLater) loadCurrent();
     clearMemoEdits();
     notifyCursorMoved();
 }
 
+void Table::loadCurrent() const {
+    pending_ = false;
+    const int r = recNo_;
+    char* out = buffer_.data();
+    // The step that found the record has just read it.
+    if (lastStepRecord_ == r && lastStepVersion_ == file_->changeCount() &&
+        qsizetype(stepScratch_.size()) == buffer_.size())
+        std::memcpy(out, stepScratch_.data(), stepScratch_.size());
+    else if (const char* cached = file_->viewRecord(r))
+        std::memcpy(out, cached, size_t(buffer_.size()));
+    else if (r >= 1 && r <= file_->recordCount())
+        file_->readRecord(r, out);
+    else
+        buffer_.fill(' '); // the file was emptied meanwhile
+}
+
 void Table::clearCurrent() {
     recNo_ = 0;
+    pending_ = false;
     buffer_.fill(' ');
     clearMemoEdits();
     eof_ = bof_ = true;
@@ -1021,6 +1033,7 @@ void Table::append() {
     requireOpen();
     postIfEditing();
     recNoBeforeAppend_ = recNo_;
+    pending_ = false;
     buffer_.fill(' ');
     clearMemoEdits();
     recNo_ = file_->recordCount() + 1;
@@ -1033,6 +1046,7 @@ void Table::edit() {
     requireOpen();
     if (editing()) return;
     requireRecord();
+    if (pending_) loadCurrent(); // what the edit starts from is the record as it is now
     setState(State::Edit);
 }
 
@@ -1044,7 +1058,7 @@ void Table::post() {
         if (!memoEdits_[i]) continue;
         const FieldLayout& f = file_->layout()[i];
         const QString& text = *memoEdits_[i];
-        char* d = buffer_.data() + f.offset;
+        char* d = currentData() + f.offset;
         const qint64 oldBlock = isBlankBytes(d, f.def.width) ? 0 : qint64(parseNumber(d, f.def.width));
         if (text.isEmpty()) {
             std::memset(d, ' ', f.def.width);
@@ -1095,7 +1109,7 @@ void Table::deleteRecord() {
     postIfEditing();
     requireRecord();
     const int deleted = recNo_;
-    buffer_[0] = '*';
+    currentData()[0] = '*';
     file_->writeRecord(deleted, buffer_.constData());
     file_->notifyWritten(this, 0);
     int r = stepFrom(deleted, true, false);
@@ -1117,8 +1131,8 @@ void Table::deleteRecord() {
 void Table::undelete() {
     requireRecord();
     postIfEditing();
-    if (buffer_[0] != '*') return;
-    buffer_[0] = ' ';
+    if (current()[0] != '*') return;
+    currentData()[0] = ' ';
     file_->writeRecord(recNo_, buffer_.constData());
     file_->notifyWritten(this, 0);
 }
@@ -1337,9 +1351,18 @@ bool Table::locate(const QString& fieldName, const QVariant& value, LocateOption
             lastStepRecord_ = r;
             lastStepVersion_ = file_->changeCount();
         }
-        setCurrent(r);
+        // A record found by its key alone is read when a field of it is asked for.
+        setCurrent(r, r != lastRead);
         eof_ = bof_ = false;
         return true;
+    };
+    // Without a filter, a record whose key matches is found unless it carries the deletion
+    // mark; where the marks are known, it need not be read for that.
+    auto shownByKey = [&](int r) -> std::optional<bool> {
+        if (filtered_) return std::nullopt;
+        const std::optional<bool> deleted = file_->knownDeleted(r);
+        if (!deleted) return std::nullopt;
+        return !*deleted;
     };
 
     // The selected order is this very field: the first match is where the key would stand.
@@ -1356,7 +1379,13 @@ bool Table::locate(const QString& fieldName, const QVariant& value, LocateOption
             SortedIndex& ix = file_->order(orderIndex_);
             for (auto p = ix.lowerBound(probe.constData(), 0); ix.valid(p); p = ix.next(p)) {
                 if (std::memcmp(ix.key(p), probe.constData(), m.partial ? prefix : f.def.width) != 0) break;
+                // The order's key holds the field's bytes (folded when the order folds): equal
+                // keys are a match.
                 const int r = ix.recordNumber(p);
+                if (const auto shown = shownByKey(r)) {
+                    if (*shown) return found(r);
+                    continue;
+                }
                 if (accept(r)) return found(r);
             }
             return false;
@@ -1375,19 +1404,30 @@ bool Table::locate(const QString& fieldName, const QVariant& value, LocateOption
         const qsizetype cmpLen = m.partial && f.def.type == FieldType::Character
                                      ? qsizetype(probe.size()) - probe.count('\0')
                                      : lx.keyWidth();
+        // The look-up's keys are folded and leave leading blanks out: they decide a search that
+        // ignores case for a value without leading blanks, on entries not marked, and a number.
+        const bool keyDecides = isNumericType(f.def.type) || (m.fold && !m.bytes.startsWith(' '));
         std::vector<int> candidates;
         for (auto p = lx.lowerBound(probe.constData(), 0);
              lx.valid(p) && std::memcmp(lx.key(p), probe.constData(), cmpLen) == 0; p = lx.next(p)) {
             const int r = lx.recordNumber(p);
+            if (keyDecides && !lx.marked(p))
+                if (const auto shown = shownByKey(r)) {
+                    if (*shown) candidates.push_back(r);
+                    continue;
+                }
             if (accept(r)) candidates.push_back(r);
         }
         if (candidates.empty()) return false;
-        if (orderIndex_ < 0) return found(*std::min_element(candidates.begin(), candidates.end()));
+        if (orderIndex_ < 0 || candidates.size() == 1)
+            return found(*std::min_element(candidates.begin(), candidates.end()));
         int best = 0;
         std::vector<char> bestKey;
         for (int r : candidates) {
             std::vector<char> k = orderKeyOf(r);
-            if (best == 0 || k < bestKey || (k == bestKey && r < best)) {
+            // Keys compare as the order compares them: byte by byte, unsigned.
+            const int c = best == 0 ? -1 : std::memcmp(k.data(), bestKey.data(), k.size());
+            if (c < 0 || (c == 0 && r < best)) {
                 best = r;
                 bestKey = std::move(k);
             }
@@ -1570,6 +1610,7 @@ void Table::refreshFromFile() {
 void Table::afterRollback() {
     clearMemoEdits();
     buffer_ = QByteArray(file_->recordLength(), ' ');
+    pending_ = false;
     bindFilter();
     orderIndex_ = file_->orderIndex(orderName_);
     view_.reset();

@@ -212,7 +212,18 @@ private:
     void requireRecord() const;
     void beginWrite();
     void postIfEditing();
-    void setCurrent(int recordNumber);
+    // Makes a record current; with readLater its bytes are read when first asked for (a
+    // locate answered from an index need not read the record at all).
+    void setCurrent(int recordNumber, bool readLater = false);
+    void loadCurrent() const;
+    const char* current() const {
+        if (pending_) loadCurrent();
+        return buffer_.constData();
+    }
+    char* currentData() {
+        if (pending_) loadCurrent();
+        return buffer_.data();
+    }
     void clearMemoEdits();
     void clearCurrent();
     void setState(State s);
@@ -238,7 +249,8 @@ private:
     int recNoBeforeAppend_ = 0;
     bool eof_ = true;
     bool bof_ = true;
-    QByteArray buffer_;                             // the current record as stored
+    mutable QByteArray buffer_;                     // the current record as stored
+    mutable bool pending_ = false;                  // not read yet (see setCurrent)
     mutable QByteArray memoScratch_;                // a memo read for bytes() when not in the cache
     std::vector<std::optional<QString>> memoEdits_; // memo texts written since edit/append
     bool memoEdited_ = false;                       // one of them is set

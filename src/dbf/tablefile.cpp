@@ -43,6 +43,18 @@ QString findMemoFile(const QString& tablePath) {
     throw Error(QStringLiteral("Die Tabelle %1 ist beschädigt oder keine dBase-Datei: %2.").arg(path, why));
 }
 
+// What the stamp of a look-up's cache names as its key (the entries carry marks since "marked").
+const QString LookupCacheKey = QStringLiteral("lookup marked");
+
+// The deletion marks gathered while a pass reads every record.
+struct DeletedPass {
+    explicit DeletedPass(int count) : bits((size_t(count) + 63) / 64, 0) {}
+    void note(int recordNumber, const char* record) {
+        if (record[0] == '*') bits[size_t(recordNumber - 1) / 64] |= quint64(1) << ((recordNumber - 1) % 64);
+    }
+    std::vector<quint64> bits;
+};
+
 } // namespace
 
 // ---- MemoFile
@@ -459,12 +471,24 @@ void TableFile::updateIndexes(int recordNumber, const char* oldData, const char*
         const int w = lookups_[f]->keyWidth();
         a.resize(w);
         b.resize(w);
-        if (oldData) makeLookupKey(int(f), oldData, a.data());
-        makeLookupKey(int(f), newData, b.data());
-        if (oldData && std::memcmp(a.data(), b.data(), w) == 0) continue;
-        if (oldData) lookups_[f]->remove(a.data(), recordNumber);
-        lookups_[f]->insert(b.data(), recordNumber);
+        const bool oldMark = oldData && makeLookupKey(int(f), oldData, a.data());
+        const bool newMark = makeLookupKey(int(f), newData, b.data());
+        if (oldData && oldMark == newMark && std::memcmp(a.data(), b.data(), w) == 0) continue;
+        const auto tagged = [recordNumber](bool mark) {
+            return static_cast<int>(static_cast<quint32>(recordNumber) | (mark ? SortedIndex::Mark : 0));
+        };
+        if (oldData) lookups_[f]->remove(a.data(), tagged(oldMark));
+        lookups_[f]->insert(b.data(), tagged(newMark));
     }
+    noteDeleted(recordNumber, newData[0] == '*');
+}
+
+void TableFile::noteDeleted(int recordNumber, bool deleted) {
+    if (!deletedKnown_) return;
+    const size_t word = size_t(recordNumber - 1) / 64;
+    if (word >= deleted_.size()) deleted_.resize(std::max(word + 1, deleted_.size() * 2), 0);
+    const quint64 bit = quint64(1) << ((recordNumber - 1) % 64);
+    deleted_[word] = deleted ? deleted_[word] | bit : deleted_[word] & ~bit;
 }
 
 void TableFile::writeRecord(int recordNumber, const char* data) {
@@ -503,6 +527,8 @@ void TableFile::emptyTable() {
         if (o.index) o.index->clear();
     for (auto& l : lookups_)
         l.reset();
+    deleted_.clear();
+    deletedKnown_ = true;
     changed();
 }
 
@@ -548,6 +574,7 @@ void TableFile::changed() {
     for (Order& o : orders_)
         o.saved = false;
     std::fill(lookupSaved_.begin(), lookupSaved_.end(), false);
+    deletedSaved_ = false;
 }
 
 QString TableFile::cachePath(const QString& name) const {
@@ -608,13 +635,58 @@ void TableFile::saveCaches() {
         }
     for (size_t f = 0; f < lookups_.size(); ++f)
         if (lookups_[f] && !lookupSaved_[f] && lookups_[f]->size() >= 4096) {
-            saveCache("#" + layout_[f].def.name, QStringLiteral("lookup"), *lookups_[f]);
+            saveCache("#" + layout_[f].def.name, LookupCacheKey, *lookups_[f]);
             lookupSaved_[f] = true;
         }
+    if (deletedKnown_ && !deletedSaved_ && recordCount_ >= 4096) {
+        // The deletion marks, a bit per record, in the same kind of stamped file.
+        const QString path = cachePath(QStringLiteral("*"));
+        const QByteArray stamp = cacheStamp(QStringLiteral("deleted"), 0);
+        const qint64 bytes = (qint64(recordCount_) + 63) / 64 * 8;
+        std::vector<quint64> words(size_t(bytes / 8), 0);
+        std::copy_n(deleted_.begin(), std::min(deleted_.size(), words.size()), words.begin());
+        for (quint64& w : words)
+            w = qToLittleEndian(w);
+        QFile f(path + ".tmp");
+        if (stamp.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            f.write(stamp) != stamp.size() ||
+            f.write(reinterpret_cast<const char*>(words.data()), bytes) != bytes) {
+            f.remove();
+            return;
+        }
+        f.close();
+        QFile::remove(path);
+        QFile::rename(path + ".tmp", path);
+        deletedSaved_ = true;
+    }
+}
+
+void TableFile::adoptDeleted(std::vector<quint64>&& bits) {
+    deleted_ = std::move(bits);
+    deletedKnown_ = true;
+    deletedSaved_ = false;
+}
+
+void TableFile::loadDeletedCache() {
+    if (deletedKnown_ || journal_->active()) return;
+    QFile f(cachePath(QStringLiteral("*")));
+    if (!f.open(QIODevice::ReadOnly)) return;
+    const QByteArray stamp = cacheStamp(QStringLiteral("deleted"), 0);
+    if (stamp.isEmpty() || f.read(stamp.size()) != stamp) return;
+    const qint64 bytes = (qint64(recordCount_) + 63) / 64 * 8;
+    if (f.size() != stamp.size() + bytes) return;
+    std::vector<quint64> words(size_t(bytes / 8));
+    if (f.read(reinterpret_cast<char*>(words.data()), bytes) != bytes) return;
+    for (quint64& w : words)
+        w = qFromLittleEndian(w);
+    deleted_ = std::move(words);
+    deletedKnown_ = true;
+    deletedSaved_ = true;
 }
 
 void TableFile::rebuildOrder(int index) {
     Order& o = orders_[index];
+    DeletedPass deleted(recordCount_);
     const int w = o.key.width + 4;
     std::vector<char> entries(qint64(recordCount_) * w);
     std::vector<char> rec(recordLength_);
@@ -625,15 +697,18 @@ void TableFile::rebuildOrder(int index) {
         const int n = std::min(batch, recordCount_ - r + 1);
         file_->read(offsetOf(r), buf.data(), qint64(n) * recordLength_);
         for (int i = 0; i < n; ++i) {
+            const char* rec = buf.data() + qint64(i) * recordLength_;
             char* e = entries.data() + qint64(r - 1 + i) * w;
-            o.key.make(buf.data() + qint64(i) * recordLength_, *cp_, e);
+            o.key.make(rec, *cp_, e);
             qToBigEndian<quint32>(static_cast<quint32>(r + i), e + o.key.width);
+            deleted.note(r + i, rec);
         }
     }
     auto built = std::make_unique<SortedIndex>(o.key.width);
     built->build(std::move(entries), recordCount_);
     o.index = std::move(built);
     o.saved = false;
+    adoptDeleted(std::move(deleted.bits));
 }
 
 void TableFile::regenerate() {
@@ -650,6 +725,7 @@ SortedIndex& TableFile::order(int index) {
         if (loadCache(o.name, o.key.text, *cached)) {
             o.index = std::move(cached);
             o.saved = true;
+            loadDeletedCache();
         } else {
             rebuildOrder(index);
         }
@@ -657,14 +733,16 @@ SortedIndex& TableFile::order(int index) {
     return *o.index;
 }
 
-void TableFile::makeLookupKey(int field, const char* record, char* out) const {
+bool TableFile::makeLookupKey(int field, const char* record, char* out) const {
     const FieldLayout& f = layout_[field];
     const char* src = record + f.offset;
     switch (f.def.type) {
     case FieldType::Numeric:
-    case FieldType::Float:
-        encodeNumber(parseNumber(src, f.def.width), out);
-        return;
+    case FieldType::Float: {
+        bool blank = false;
+        encodeNumber(parseNumber(src, f.def.width, &blank), out);
+        return blank;
+    }
     case FieldType::Character: {
         int begin = 0;
         while (begin < f.def.width && (src[begin] == ' ' || src[begin] == '\0'))
@@ -673,12 +751,12 @@ void TableFile::makeLookupKey(int field, const char* record, char* out) const {
         for (int i = begin; i < f.def.width; ++i)
             out[o++] =
                 src[i] == '\0' ? ' ' : static_cast<char>(cp_->fold(static_cast<unsigned char>(src[i])));
-        std::memset(out + o, ' ', f.def.width - o);
-        return;
+        if (o < f.def.width) std::memset(out + o, ' ', size_t(f.def.width - o));
+        return begin > 0 && begin < f.def.width;
     }
     default:
         std::memcpy(out, src, f.def.width);
-        return;
+        return false;
     }
 }
 
@@ -731,12 +809,14 @@ SortedIndex& TableFile::lookup(int field) {
     if (lookupSaved_.size() != lookups_.size()) lookupSaved_.assign(lookups_.size(), false);
     {
         auto cached = std::make_unique<SortedIndex>(kw);
-        if (loadCache("#" + f.def.name, QStringLiteral("lookup"), *cached)) {
+        if (loadCache("#" + f.def.name, LookupCacheKey, *cached)) {
             slot = std::move(cached);
             lookupSaved_[field] = true;
+            loadDeletedCache();
             return *slot;
         }
     }
+    DeletedPass deleted(recordCount_);
     std::vector<char> entries(qint64(recordCount_) * w);
     const int batch = std::max(1, int(PagedFile::PageSize * 4 / recordLength_));
     std::vector<char> buf(qint64(batch) * recordLength_);
@@ -744,13 +824,16 @@ SortedIndex& TableFile::lookup(int field) {
         const int n = std::min(batch, recordCount_ - r + 1);
         file_->read(offsetOf(r), buf.data(), qint64(n) * recordLength_);
         for (int i = 0; i < n; ++i) {
+            const char* rec = buf.data() + qint64(i) * recordLength_;
             char* e = entries.data() + qint64(r - 1 + i) * w;
-            makeLookupKey(field, buf.data() + qint64(i) * recordLength_, e);
-            qToBigEndian<quint32>(static_cast<quint32>(r + i), e + kw);
+            const bool mark = makeLookupKey(field, rec, e);
+            qToBigEndian<quint32>(static_cast<quint32>(r + i) | (mark ? SortedIndex::Mark : 0), e + kw);
+            deleted.note(r + i, rec);
         }
     }
     slot = std::make_unique<SortedIndex>(kw);
     slot->build(std::move(entries), recordCount_);
+    adoptDeleted(std::move(deleted.bits));
     return *slot;
 }
 
@@ -778,6 +861,8 @@ void TableFile::afterRollback() {
     layout_.clear();
     defs_.clear();
     lookups_.clear();
+    deleted_.clear();
+    deletedKnown_ = false;
     const bool hadMemo = memo_ != nullptr;
     std::unique_ptr<MemoFile> keepMemo = std::move(memo_);
     readHeader();

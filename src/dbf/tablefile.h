@@ -91,11 +91,21 @@ public:
     QStringList orderNames() const;
     SortedIndex& order(int index); // built on first use
     const KeyExpression& orderKey(int index) const { return orders_[index].key; }
-    // Look-up index of one field: keys folded to upper case and without leading blanks.
+    // Look-up index of one field: keys folded to upper case and without leading blanks. An entry
+    // is marked (SortedIndex::Mark) where its key alone cannot tell whether the record equals a
+    // value: a text with leading blanks, a blank number.
     SortedIndex& lookup(int field);
-    void makeLookupKey(int field, const char* record, char* out) const;
+    // Writes the key; true when the entry is to be marked.
+    bool makeLookupKey(int field, const char* record, char* out) const;
     // The probe for a value; false when no record can match (value wider than the field).
     bool makeLookupProbe(int field, const QVariant& value, bool partial, QByteArray& probe) const;
+
+    // Whether a record carries the deletion mark, when that is known without reading it: after
+    // a pass over the whole file (building an order or a look-up) or from the cache of one.
+    std::optional<bool> knownDeleted(int recordNumber) const {
+        if (!deletedKnown_ || recordNumber < 1 || recordNumber > recordCount_) return std::nullopt;
+        return (deleted_[size_t(recordNumber - 1) / 64] >> ((recordNumber - 1) % 64) & 1) != 0;
+    }
 
     void attach(Table* t);
     void detach(Table* t);
@@ -116,6 +126,9 @@ private:
     bool loadCache(const QString& name, const QString& key, SortedIndex& index) const;
     void saveCache(const QString& name, const QString& key, const SortedIndex& index) const;
     void saveCaches();
+    void loadDeletedCache();
+    void adoptDeleted(std::vector<quint64>&& bits);
+    void noteDeleted(int recordNumber, bool deleted);
     void afterRollback();
     qint64 offsetOf(int recordNumber) const {
         return headerLength_ + qint64(recordNumber - 1) * recordLength_;
@@ -150,6 +163,9 @@ private:
     std::vector<Order> orders_;
     std::vector<std::unique_ptr<SortedIndex>> lookups_; // per field, built on demand
     std::vector<bool> lookupSaved_;
+    std::vector<quint64> deleted_; // a bit per record: carries the deletion mark
+    bool deletedKnown_ = false;
+    bool deletedSaved_ = false;
     std::vector<Table*> handles_;
     quint64 changeCount_ = 0;
     std::vector<char> keyScratch_[2]; // old and new key of a written record

@@ -91,6 +91,163 @@ TEST(Locate, RespectsFilterAndDeletion) {
     EXPECT_EQ(f.t.recNo(), 2);
 }
 
+// What locate must find: the first record a scan through the order meets whose field equals the
+// value (trailing blanks aside) or begins with it.
+int scanFor(Table& t, const QString& field, const QString& value, bool partial, bool ci) {
+    const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const FieldDef def = t.field(field).def();
+    for (t.first(); !t.eof(); t.next()) {
+        const Field f = t.field(field);
+        if (def.type == FieldType::Numeric) {
+            if (!f.isBlank() && f.number() == QString(value).replace(',', '.').toDouble()) return t.recNo();
+            continue;
+        }
+        const QString stored = f.text().leftJustified(def.width);
+        QString whole = value;
+        while (whole.endsWith(' '))
+            whole.chop(1);
+        if (partial ? stored.startsWith(value, cs) : f.text().compare(whole, cs) == 0) return t.recNo();
+    }
+    return 0;
+}
+
+TEST(Locate, AgreesWithAScanWhateverTheIndexesAlreadyKnow) {
+    // Enough records that the look-up and the deletion marks are kept beside the table at close
+    // and taken from there on the next open; keys repeat in every case and with leading blanks.
+    testsupport::TempDir dir;
+    const QString path = dir.file("MATERIAL.DBF");
+    Table::create(path, {charField("MAT_NR", 6), numField("PREIS", 8, 2), memoField("TEXT_L")},
+                  TableLevel::DBase4);
+    const QStringList pool = {"AB", "ab", " AB", "Ab1", "AB1", "B", "b", " b", "ÄB", "äb", "  ", "Q7"};
+    QRandomGenerator rng(4711);
+    auto open = [&](Table& t) {
+        t.setPath(path);
+        t.defineOrder("MATNR", "MAT_NR");
+        t.defineOrder("MATUP", "UPPER(MAT_NR)");
+        t.open();
+    };
+    {
+        Table t;
+        open(t);
+        for (int i = 0; i < 4200; ++i) {
+            t.append();
+            t.setText("MAT_NR", pool[rng.bounded(int(pool.size()))]);
+            if (rng.bounded(5) != 0) t.setNumber("PREIS", rng.bounded(3) * 0.75);
+            t.post();
+            if (rng.bounded(4) == 0) t.deleteRecord();
+        }
+    }
+    const QStringList values = {"AB", "ab", " AB", "AB ", "a", "A", " b", "B", "äB", "Ä", "Q", "Z", "AB1"};
+    auto check = [&](const char* phase) {
+        Table t, other;
+        open(t);
+        open(other);
+        for (const QString order : {"", "MATNR", "MATUP"}) {
+            t.selectOrder(order);
+            for (const QString& v : values)
+                for (int o = 0; o < 4; ++o) {
+                    const bool partial = o & 1, ci = o & 2;
+                    const int expected = scanFor(t, "MAT_NR", v, partial, ci);
+                    const std::string what = QString("%1 order '%2' value '%3' partial %4 any case %5")
+                                                 .arg(phase, order, v)
+                                                 .arg(partial)
+                                                 .arg(ci)
+                                                 .toStdString();
+                    t.last();
+                    const int before = t.recNo();
+                    const bool found = t.locate("MAT_NR", v, {partial, ci});
+                    ASSERT_EQ(found ? t.recNo() : 0, expected) << what;
+                    if (!found) {
+                        EXPECT_EQ(t.recNo(), before) << what;
+                        continue;
+                    }
+                    // The found record reads as itself, however it was found.
+                    ASSERT_TRUE(other.goTo(expected));
+                    EXPECT_EQ(t.text("MAT_NR"), other.text("MAT_NR")) << what;
+                    EXPECT_EQ(t.number("PREIS"), other.number("PREIS")) << what;
+                    EXPECT_FALSE(t.isDeleted()) << what;
+                }
+            for (const QString v : {"0", "0,75", "1,5", "3"}) {
+                const int expected = scanFor(t, "PREIS", v, false, false);
+                const bool found = t.locate("PREIS", v);
+                EXPECT_EQ(found ? t.recNo() : 0, expected) << phase << " PREIS " << v.toStdString();
+            }
+        }
+    };
+    check("fresh");
+    {
+        // Writes through one handle while the indexes are built: deletion marks set and taken
+        // back, keys given and losing leading blanks, records appended.
+        Table t;
+        open(t);
+        ASSERT_TRUE(t.locate("MAT_NR", "ab", {false, true})); // builds the look-up
+        for (int i = 0; i < 600; ++i) {
+            ASSERT_TRUE(t.goTo(1 + int(rng.bounded(t.recordCount()))));
+            switch (rng.bounded(4)) {
+            case 0:
+                if (t.isDeleted())
+                    t.undelete();
+                else
+                    t.deleteRecord();
+                break;
+            case 1:
+                t.setText("MAT_NR", pool[rng.bounded(int(pool.size()))]);
+                t.post();
+                break;
+            case 2:
+                t.setText("MAT_NR", " " + t.text("MAT_NR").trimmed());
+                t.post();
+                break;
+            default:
+                t.append();
+                t.setText("MAT_NR", pool[rng.bounded(int(pool.size()))]);
+                t.post();
+            }
+        }
+        check("written");
+    }
+    check("reopened");
+}
+
+TEST(Locate, ARecordFoundByItsKeyIsTheOneEditedAndReadsWhatOthersWrote) {
+    testsupport::TempDir dir;
+    const QString path = dir.file("MATERIAL.DBF");
+    Table::create(path, {charField("MAT_NR", 6), numField("PREIS", 8, 2), memoField("TEXT_L")},
+                  TableLevel::DBase4);
+    Table t(path), other(path);
+    t.open();
+    other.open();
+    for (const char* nr : {"A1", "B2", "C3"}) {
+        t.append();
+        t.setText("MAT_NR", nr);
+        t.setNumber("PREIS", 1);
+        t.post();
+    }
+    ASSERT_TRUE(t.locate("MAT_NR", "A1", {false, true})); // the look-up and marks are known now
+    t.first();
+    // Another handle writes the record after the locate and before this handle reads it.
+    ASSERT_TRUE(t.locate("MAT_NR", "b2", {false, true}));
+    ASSERT_TRUE(other.goTo(2));
+    other.setNumber("PREIS", 7.5);
+    other.post();
+    EXPECT_EQ(t.number("PREIS"), 7.5);
+    // Only the memo is written after a locate: the record keeps every other field.
+    ASSERT_TRUE(t.locate("MAT_NR", "c3", {false, true}));
+    t.setText("TEXT_L", "Langtext");
+    t.post();
+    ASSERT_TRUE(other.goTo(3));
+    EXPECT_EQ(other.text("MAT_NR"), "C3");
+    EXPECT_EQ(other.number("PREIS"), 1);
+    EXPECT_EQ(other.text("TEXT_L"), "Langtext");
+    // Deleting a record found by its key deletes that record.
+    ASSERT_TRUE(t.locate("MAT_NR", "a1", {false, true}));
+    t.deleteRecord();
+    ASSERT_TRUE(other.goTo(1));
+    EXPECT_TRUE(other.isDeleted());
+    EXPECT_EQ(other.text("MAT_NR"), "A1");
+    EXPECT_FALSE(t.locate("MAT_NR", "A1", {false, true}));
+}
+
 TEST(Filter, ExpressionsOfTheProgram) {
     Fixture f;
     struct Case {
