@@ -16,6 +16,61 @@ namespace dbf {
 namespace {
 constexpr qint64 ChunkMax = 2048;
 constexpr qint64 ChunkFill = 1024;
+
+constexpr quint64 Zeros = 0x3030303030303030ull; // eight '0'
+
+// The eight bytes before end as they lie in memory (the first byte lowest).
+quint64 eightBefore(const char* end) {
+    quint64 v;
+    std::memcpy(&v, end - 8, 8);
+    return qFromLittleEndian(v);
+}
+
+// Whether all eight bytes are digits.
+bool allDigits(quint64 v) {
+    return (v & 0xF0F0F0F0F0F0F0F0ull) == Zeros &&
+           ((v + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) == Zeros;
+}
+
+// The value of eight digits, the first of them in the lowest byte.
+quint64 eightDigitsValue(quint64 v) {
+    v -= Zeros;
+    v = v * 10 + (v >> 8);
+    return ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+            ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
+           32;
+}
+
+// The n digits (0..8) that end at end, as a number; the bytes before them are not looked at.
+// false when one of them is not a digit.
+bool digitsEndingAt(const char* end, int n, quint64& value) {
+    if (n == 0) {
+        value = 0;
+        return true;
+    }
+    const int junk = (8 - n) * 8; // bits of the bytes before the digits
+    quint64 v = eightBefore(end);
+    if (junk > 0) v = (v & ~((quint64(1) << junk) - 1)) | (Zeros & ((quint64(1) << junk) - 1));
+    if (!allDigits(v)) return false;
+    value = eightDigitsValue(v);
+    return true;
+}
+
+// The n digits (0..8) that end at end, followed by zeros to eight places (a fraction's digits in
+// units of 10^-8). false when one of them is not a digit.
+bool fractionEndingAt(const char* end, int n, quint64& value) {
+    if (n == 0) {
+        value = 0;
+        return true;
+    }
+    const int junk = (8 - n) * 8;
+    quint64 v = eightBefore(end);
+    if (junk > 0) v = (v >> junk) | (Zeros << (64 - junk));
+    if (!allDigits(v)) return false;
+    value = eightDigitsValue(v);
+    return true;
+}
+
 } // namespace
 
 void encodeNumber(double value, char* out8) {
@@ -37,6 +92,30 @@ double parseNumber(const char* data, int width, bool* blank) {
     // in a double, and so is their quotient by a power of ten.
     static constexpr double tens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    // The usual case, a field at least eight wide: both parts eight digits at a time.
+    if (width >= 8) {
+        const char* point = end;
+        while (point > p && static_cast<unsigned char>(point[-1] - '0') < 10)
+            --point;
+        const char* intEnd = end;
+        bool hasPoint = false;
+        if (point > p && (point[-1] == '.' || point[-1] == ',')) {
+            intEnd = point - 1;
+            hasPoint = true;
+        } else if (point != p) {
+            intEnd = nullptr; // something else than digits: the general way below
+        }
+        const int intDigits = intEnd ? int(intEnd - p) : 99;
+        const int fracDigits = hasPoint ? int(end - point) : 0;
+        quint64 whole = 0, fraction = 0;
+        if (intDigits <= 7 && fracDigits <= 8 && intDigits + fracDigits > 0 && intEnd - data >= 8 &&
+            (!hasPoint || end - data >= 8) && digitsEndingAt(intEnd, intDigits, whole) &&
+            fractionEndingAt(end, fracDigits, fraction)) {
+            // whole * 10^8 + fraction stays below 10^15: exact, and so is the quotient's rounding.
+            const double v = double(whole * 100000000ull + fraction) / 1e8;
+            return negative ? -v : v;
+        }
+    }
     uint64_t mantissa = 0;
     int digits = 0, decimals = 0;
     bool point = false, plain = p < end;

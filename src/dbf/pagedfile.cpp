@@ -239,7 +239,14 @@ void PagedFile::read(qint64 off, char* dst, qint64 len) {
         }
         return;
     }
-    if (sequential && !cached(off / PageSize)) readAhead(off / PageSize);
+    // A scan comes here for the records that cross into the next page: that page and the ones
+    // after it come in together.
+    if (sequential)
+        for (qint64 i = off / PageSize, last = (off + len - 1) / PageSize; i <= last; ++i)
+            if (!cached(i)) {
+                readAhead(i);
+                break;
+            }
     while (len > 0) {
         const qint64 index = off / PageSize;
         const qint64 inPage = off % PageSize;

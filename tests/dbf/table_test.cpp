@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <charconv>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -666,6 +667,50 @@ TEST(Blanks, SkipAndTrimAgreeWithAByteByByteReading) {
             EXPECT_EQ(skipBlanks(b, e) - b, first - b) << n << " " << round;
             EXPECT_EQ(trimBlanks(b, e) - b, last - b) << n << " " << round;
         }
+}
+
+// Stored numbers of every length, in fields of every width, right or left in the field, with sign
+// and point or comma: the value read is the decimal's nearest double, as the general conversion
+// gives it; forms that are no plain number read as before (the general conversion or 0).
+TEST(NumberValue, StoredDigitsReadAsTheNearestDouble) {
+    std::mt19937 random(11);
+    auto reference = [](const std::string& text) {
+        std::string clean;
+        for (char c : text)
+            if (c != ' ') clean += c == ',' ? '.' : c;
+        const bool negative = !clean.empty() && clean[0] == '-';
+        if (!clean.empty() && (clean[0] == '-' || clean[0] == '+')) clean.erase(0, 1);
+        double v = 0;
+        const auto r = std::from_chars(clean.data(), clean.data() + clean.size(), v);
+        if (r.ec != std::errc() || r.ptr == clean.data() || clean[0] == '-' || clean[0] == '+') v = 0;
+        return negative ? -v : v;
+    };
+    for (int round = 0; round < 40000; ++round) {
+        const int intDigits = int(random() % 11), fracDigits = int(random() % 10);
+        std::string number;
+        if (random() % 4 == 0) number += random() % 2 ? '-' : '+';
+        for (int i = 0; i < intDigits; ++i)
+            number += char('0' + random() % 10);
+        if (fracDigits > 0 || random() % 8 == 0) number += random() % 5 == 0 ? ',' : '.';
+        for (int i = 0; i < fracDigits; ++i)
+            number += char('0' + random() % 10);
+        if (!number.empty() && random() % 10 == 0) number[random() % number.size()] = "x. -,"[random() % 5];
+        const int width = int(number.size() + random() % 12);
+        std::string field(size_t(width), ' ');
+        const size_t at = random() % 3 == 0 ? random() % (width - number.size() + 1) : width - number.size();
+        field.replace(at, number.size(), number);
+        // The field lies inside a record: bytes around it must not count.
+        const std::string record = "9" + field + "7";
+        bool blank = false;
+        const double got = parseNumber(record.data() + 1, width, &blank);
+        const bool plain = number.find_first_of("x -") == std::string::npos ||
+                           (number.find_first_of("x -", 1) == std::string::npos && number[0] == '-');
+        EXPECT_EQ(blank, number.find_first_not_of(' ') == std::string::npos) << field;
+        if (plain && intDigits + fracDigits > 0 && intDigits + fracDigits <= 15)
+            EXPECT_EQ(got, reference(number)) << "'" << field << "'";
+        else
+            EXPECT_TRUE(got == reference(number) || got == 0) << "'" << field << "' " << got;
+    }
 }
 
 } // namespace
