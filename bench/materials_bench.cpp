@@ -4,9 +4,9 @@
 // size of the resulting MATERIAL.DBF and .DBT with plain buffered writes (the import's target is
 // within 4x of that), and `grep -c` over the memo file for the long-text search (target within 3x).
 // Peak memory is measured per import (the peak is reset before each run) for 100,000 and
-// 1,000,000 articles. Each import and each baseline runs three times and the fastest run of each
-// counts: the machines here are shared, and a run that another program slowed down says nothing
-// about either side. Generated files are cached in /tmp/orbantis-bench.
+// 1,000,000 articles, and for price files of both sizes into the same table of 1,000,000. Each
+// import and each baseline runs three times and the fastest run of each counts: the machines here
+// are shared, and a run that another program slowed down says nothing about either side. Generated files are cached in /tmp/orbantis-bench.
 #include "materials/datanorm.h"
 #include "materials/materialfile.h"
 #include "store/database.h"
@@ -172,11 +172,15 @@ void baseline(benchmark::State& state) {
     state.counters["out_MB"] = double(outBytes) / 1e6;
 }
 
-void importPrices(benchmark::State& state) {
-    const int n = int(state.range(0));
+// The price file of n articles into the table of n articles; with a second argument, into the
+// table of that many (the same table for files of different sizes: its indexes stay the same,
+// so what the memory does then is the file's doing).
+void runPrices(benchmark::State& state, int n, int tableSize) {
+    const std::string key = tableSize == n ? "prices_" + std::to_string(n)
+                                           : "prices_" + std::to_string(n) + "_into_" + std::to_string(tableSize);
     const QString file = priceFile(n);
     for (auto _ : state) {
-        store::Database db(dataDir(n));
+        store::Database db(dataDir(tableSize));
         db.open();
         ui::ScriptedPrompter p;
         materials::datanorm::Session session;
@@ -189,11 +193,18 @@ void importPrices(benchmark::State& state) {
         t.start();
         const auto s = im.importPrices(file);
         db.closeAll();
-        fastest("prices_" + std::to_string(n), t.nsecsElapsed() / 1e9);
-        peakMb["prices_" + std::to_string(n)] =
-            std::max(peakMb["prices_" + std::to_string(n)], peakMegabytes());
+        fastest(key, t.nsecsElapsed() / 1e9);
+        peakMb[key] = std::max(peakMb[key], peakMegabytes());
         state.counters["updated"] = double(s.updated);
     }
+}
+
+void importPrices(benchmark::State& state) {
+    runPrices(state, int(state.range(0)), int(state.range(0)));
+}
+
+void importPricesInto(benchmark::State& state) {
+    runPrices(state, int(state.range(0)), int(state.range(1)));
 }
 
 template <int Which> void searchBench(benchmark::State& state) {
@@ -261,6 +272,11 @@ int main(int argc, char** argv) {
             ->Iterations(3)
             ->Unit(benchmark::kSecond);
     }
+    // The price file of 100,000 into the table of 1,000,000 (the one of 1,000,000 into it ran above).
+    benchmark::RegisterBenchmark("import_prices_into_1M", importPricesInto)
+        ->Args({100000, 1000000})
+        ->Iterations(3)
+        ->Unit(benchmark::kSecond);
     const int n = 1000000;
     benchmark::RegisterBenchmark("search_prefix_list", searchBench<0>)->Arg(n)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("search_whole_list", searchBench<1>)->Arg(n)->Unit(benchmark::kMillisecond);
@@ -290,6 +306,10 @@ int main(int argc, char** argv) {
         std::printf("%8d articles: peak memory import %.1f MB, price file %.1f MB\n", k,
                     peakMb["import_" + s], peakMb["prices_" + s]);
     }
+    std::printf("price file into the table of 1,000,000 articles: peak memory %.1f MB with 100,000 price "
+                "lines, %.1f MB with 1,000,000 (%.2f s, %.2f s)\n",
+                peakMb["prices_100000_into_1000000"], peakMb["prices_1000000"],
+                get("prices_100000_into_1000000"), get("prices_1000000"));
     std::printf("searches on 1,000,000: prefix %.4f s, whole %.4f s, short text %.4f s\n",
                 get("search_prefix"), get("search_whole"), get("search_shorttext"));
     std::printf("long text %.3f s, grep -c %.3f s, ratio %.2f (target <= 3)\n", get("search_longtext"),

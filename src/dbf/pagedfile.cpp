@@ -19,6 +19,7 @@ namespace {
 constexpr size_t MaxCleanPages = 32;
 constexpr int ReadAheadPages = 16;
 constexpr int WriteRunPages = 16; // changed pages in a row go out 1 MiB at a time
+constexpr qint64 LongRun = 256 * 1024; // a run this long is handed to the disk at once
 qint64 MaxDirtyPages = 64;        // 4 MiB of unwritten changes per file before they go out
 // The pieces of bytes [done, total) of a run of page buffers, for one preadv or pwritev.
 int runVectors(const std::vector<char*>& buffers, qint64 done, qint64 total, iovec* iov) {
@@ -344,6 +345,10 @@ void PagedFile::writePages(const qint64* indexes, int count) {
         diskSize_ = std::max(diskSize_, off + total);
         unsynced_ = true;
     }
+    // A long run (an import, a rebuild) starts going to the disk now, while the work goes on,
+    // instead of all at the sync that ends the work. Nothing waits for it here; the sync still
+    // decides when the bytes are safe.
+    if (total >= LongRun) ::sync_file_range(fd_, off, total, SYNC_FILE_RANGE_WRITE);
     for (Page* p : run)
         p->dirty = false;
 }

@@ -177,11 +177,17 @@ private:
     bool skipping_ = false;
 };
 
-// Line ends in a block, eight bytes at a time.
+// Line ends in a block, eight bytes at a time: each byte of a lane counts the line ends in its
+// place, up to 255 words before the lanes are added up.
 qint64 countNewlines(const char* data, qint64 n) {
     qint64 count = 0, i = 0;
-    for (; i + 8 <= n; i += 8)
-        count += std::popcount(dbf::bytes::equalTo(dbf::bytes::load(data + i), '\n'));
+    while (i + 8 <= n) {
+        quint64 lanes = 0;
+        for (int k = 0; k < 255 && i + 8 <= n; ++k, i += 8)
+            lanes += dbf::bytes::equalTo(dbf::bytes::load(data + i), '\n') >> 7;
+        const quint64 pairs = (lanes & 0x00FF00FF00FF00FFull) + (lanes >> 8 & 0x00FF00FF00FF00FFull);
+        count += qint64((pairs * 0x0001000100010001ull) >> 48);
+    }
     for (; i < n; ++i)
         count += data[i] == '\n';
     return count;

@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace materials::datanorm;
 
@@ -73,6 +74,28 @@ TEST_F(DatanormTest, NewArticleWithPrefixAndSupplier) {
     EXPECT_EQ(m.text("RAB_GR"), "R1");
     EXPECT_EQ(m.text("H_WARENG"), "HW7");
     EXPECT_EQ(m.text("LIEFER"), "Muster");
+}
+
+// The count the options window shows, for files of more than one read buffer with lines of any
+// length, empty ones in long runs among them, with and without an end of line at the end.
+TEST_F(DatanormTest, TheOptionsWindowCountsEveryLine) {
+    std::mt19937 random(3);
+    for (const bool finalNewline : {true, false}) {
+        QByteArray bytes = header + "\r\n";
+        while (bytes.size() < 2'500'000) {
+            const int kind = int(random() % 10);
+            if (kind == 0)
+                bytes += QByteArray(int(random() % 5000), '\n'); // a run of empty lines
+            else
+                bytes += "T;N;1;;" + QByteArray(int(random() % (kind * 40)), 'x') + "\r\n";
+        }
+        if (!finalNewline) bytes += "T;N;2;;ohne Zeilenende";
+        headers.clear();
+        importer({false, QString(), QString()}).importArticles(write(bytes));
+        ASSERT_EQ(headers.size(), 1u);
+        const qint64 lines = bytes.count('\n') + (finalNewline ? 0 : 1);
+        EXPECT_EQ(headers[0].lineCount, lines + 1) << finalNewline;
+    }
 }
 
 TEST_F(DatanormTest, LastFieldWithoutSemicolonAndPurchasePriceKind) {
