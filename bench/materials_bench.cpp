@@ -6,7 +6,8 @@
 // Peak memory is measured per import (the peak is reset before each run) for 100,000 and
 // 1,000,000 articles, and for price files of both sizes into the same table of 1,000,000. Each
 // import and each baseline runs three times and the fastest run of each counts: the machines here
-// are shared, and a run that another program slowed down says nothing about either side. Generated files are cached in /tmp/orbantis-bench.
+// are shared, and a run that another program slowed down says nothing about either side. Generated files are
+// cached in /tmp/orbantis-bench.
 #include "materials/datanorm.h"
 #include "materials/materialfile.h"
 #include "store/database.h"
@@ -176,8 +177,9 @@ void baseline(benchmark::State& state) {
 // table of that many (the same table for files of different sizes: its indexes stay the same,
 // so what the memory does then is the file's doing).
 void runPrices(benchmark::State& state, int n, int tableSize) {
-    const std::string key = tableSize == n ? "prices_" + std::to_string(n)
-                                           : "prices_" + std::to_string(n) + "_into_" + std::to_string(tableSize);
+    const std::string key = tableSize == n
+                                ? "prices_" + std::to_string(n)
+                                : "prices_" + std::to_string(n) + "_into_" + std::to_string(tableSize);
     const QString file = priceFile(n);
     for (auto _ : state) {
         store::Database db(dataDir(tableSize));

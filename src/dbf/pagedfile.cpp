@@ -18,9 +18,9 @@ namespace dbf {
 namespace {
 constexpr size_t MaxCleanPages = 32;
 constexpr int ReadAheadPages = 16;
-constexpr int WriteRunPages = 16; // changed pages in a row go out 1 MiB at a time
+constexpr int WriteRunPages = 16;      // changed pages in a row go out 1 MiB at a time
 constexpr qint64 LongRun = 256 * 1024; // a run this long is handed to the disk at once
-qint64 MaxDirtyPages = 64;        // 4 MiB of unwritten changes per file before they go out
+qint64 MaxDirtyPages = 64;             // 4 MiB of unwritten changes per file before they go out
 // The pieces of bytes [done, total) of a run of page buffers, for one preadv or pwritev.
 int runVectors(const std::vector<char*>& buffers, qint64 done, qint64 total, iovec* iov) {
     int n = 0;

@@ -163,8 +163,10 @@ QString Field::text() const {
     table_->requireOpen();
     const FieldLayout& f = table_->file_->layout().at(index_);
     if (f.def.type == FieldType::Memo && index_ < int(table_->memoEdits_.size()) &&
-        table_->memoEdits_[index_])
-        return *table_->memoEdits_[index_];
+        table_->memoEdits_[index_]) {
+        const QByteArray& stored = *table_->memoEdits_[index_];
+        return memoToText(table_->file_->codePage().decode(stored.constData(), stored.size()));
+    }
     if (table_->recNo_ == 0) return {};
     const char* d = table_->current() + f.offset;
     const int w = f.def.width;
@@ -268,10 +270,8 @@ QByteArrayView Field::bytes() const {
     table_->requireOpen();
     const FieldLayout& f = table_->file_->layout().at(index_);
     if (f.def.type == FieldType::Memo && index_ < int(table_->memoEdits_.size()) &&
-        table_->memoEdits_[index_]) {
-        table_->memoScratch_ = textToMemo(table_->file_->codePage(), *table_->memoEdits_[index_]);
-        return table_->memoScratch_;
-    }
+        table_->memoEdits_[index_])
+        return *table_->memoEdits_[index_];
     if (table_->recNo_ == 0) return {};
     const char* d = table_->current() + f.offset;
     const int w = f.def.width;
@@ -316,7 +316,7 @@ bool Field::contains(const QString& needle, Qt::CaseSensitivity cs) const {
         return text().contains(needle, cs);
     if (f.def.type == FieldType::Memo && index_ < int(table_->memoEdits_.size()) &&
         table_->memoEdits_[index_])
-        return table_->memoEdits_[index_]->contains(needle, cs);
+        return text().contains(needle, cs);
     if (needle.isEmpty()) return true;
     if (table_->recNo_ == 0) return false;
     const CodePage& cp = table_->file_->codePage();
@@ -405,7 +405,7 @@ void Field::setText(const QString& value) {
     case FieldType::Memo:
         if (int(table_->memoEdits_.size()) <= index_)
             table_->memoEdits_.resize(table_->file_->layout().size());
-        table_->memoEdits_[index_] = value;
+        table_->memoEdits_[index_] = textToMemo(table_->file_->codePage(), value);
         table_->memoEdited_ = true;
         break;
     }
@@ -415,6 +415,10 @@ void Field::setText(const QString& value) {
 void Field::setStoredText(QByteArrayView bytes) {
     table_->beginWrite();
     const FieldLayout& f = table_->file_->layout().at(index_);
+    if (f.def.type == FieldType::Memo) {
+        setStoredText(QByteArray(bytes.data(), bytes.size()));
+        return;
+    }
     if (f.def.type != FieldType::Character) {
         setText(table_->file_->codePage().decode(bytes.data(), bytes.size()));
         return;
@@ -423,6 +427,21 @@ void Field::setStoredText(QByteArrayView bytes) {
     const qsizetype n = std::min<qsizetype>(bytes.size(), f.def.width);
     std::memcpy(d, bytes.data(), size_t(n));
     std::memset(d + n, ' ', size_t(f.def.width - n));
+    table_->notifyFieldChanged(index_);
+}
+
+void Field::setStoredText(QByteArray&& bytes) {
+    table_->requireOpen();
+    const FieldLayout& f = table_->file_->layout().at(index_);
+    if (f.def.type != FieldType::Memo) {
+        setStoredText(QByteArrayView(bytes));
+        return;
+    }
+    table_->beginWrite();
+    if (std::memchr(bytes.constData(), '\x1A', size_t(bytes.size()))) bytes.replace('\x1A', ' ');
+    if (int(table_->memoEdits_.size()) <= index_) table_->memoEdits_.resize(table_->file_->layout().size());
+    table_->memoEdits_[index_] = std::move(bytes);
+    table_->memoEdited_ = true;
     table_->notifyFieldChanged(index_);
 }
 
@@ -1057,15 +1076,14 @@ void Table::post() {
     for (size_t i = 0; i < memoEdits_.size(); ++i) {
         if (!memoEdits_[i]) continue;
         const FieldLayout& f = file_->layout()[i];
-        const QString& text = *memoEdits_[i];
+        const QByteArray& stored = *memoEdits_[i];
         char* d = currentData() + f.offset;
         const qint64 oldBlock = isBlankBytes(d, f.def.width) ? 0 : qint64(parseNumber(d, f.def.width));
-        if (text.isEmpty()) {
+        if (stored.isEmpty()) {
             std::memset(d, ' ', f.def.width);
             continue;
         }
-        const qint64 block =
-            file_->memo()->write(state_ == State::Edit ? oldBlock : 0, textToMemo(file_->codePage(), text));
+        const qint64 block = file_->memo()->write(state_ == State::Edit ? oldBlock : 0, stored);
         const QByteArray s = QByteArray::number(block);
         std::memset(d, ' ', f.def.width);
         std::memcpy(d + f.def.width - s.size(), s.constData(), s.size());

@@ -60,8 +60,10 @@ public:
     // throws dbf::Error instead of losing digits.
     void setText(const QString& value);
     // Bytes already in the file's code page, as setText would store their text: a character
-    // field takes them as they are (cut to its width), other types through setText.
+    // field takes them as they are (cut to its width), a memo field too (its lines ending CR LF;
+    // an end-of-file byte becomes a blank, as setText makes it), other types through setText.
     void setStoredText(QByteArrayView bytes);
+    void setStoredText(QByteArray&& bytes); // the same, a memo taking the bytes over
     void setInteger(qint64 value);
     void setNumber(double value);
     void setDate(const QDate& value); // an invalid date writes the empty date
@@ -249,11 +251,11 @@ private:
     int recNoBeforeAppend_ = 0;
     bool eof_ = true;
     bool bof_ = true;
-    mutable QByteArray buffer_;                     // the current record as stored
-    mutable bool pending_ = false;                  // not read yet (see setCurrent)
-    mutable QByteArray memoScratch_;                // a memo read for bytes() when not in the cache
-    std::vector<std::optional<QString>> memoEdits_; // memo texts written since edit/append
-    bool memoEdited_ = false;                       // one of them is set
+    mutable QByteArray buffer_;                        // the current record as stored
+    mutable bool pending_ = false;                     // not read yet (see setCurrent)
+    mutable QByteArray memoScratch_;                   // a memo read for bytes() when not in the cache
+    std::vector<std::optional<QByteArray>> memoEdits_; // memos written since edit/append, as stored
+    bool memoEdited_ = false;                          // one of them is set
     Filter filter_;
     bool filtered_ = false;
     std::shared_ptr<class BoundFilter> bound_;

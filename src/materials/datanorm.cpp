@@ -58,6 +58,11 @@ const std::array<char16_t, 256>& dosTable() {
 bool isUtf8Text(QByteArrayView b) {
     bool multi = false;
     for (qsizetype i = 0; i < b.size();) {
+        // Plain ASCII, most of any line, eight bytes at a time.
+        if (i + 8 <= b.size() && (dbf::bytes::load(b.data() + i) & 0x8080808080808080ull) == 0) {
+            i += 8;
+            continue;
+        }
         const auto c = static_cast<unsigned char>(b[i]);
         if (c < 0x80) {
             ++i;
@@ -403,6 +408,25 @@ struct Importer::Run {
         material->field(column).setStoredText(QByteArrayView(bytes, raw.size()));
     }
 
+    // Text of the file appended as the long-text memo stores it: DOS letters in the material
+    // file's code page (text in UTF-8 through its characters), an end-of-file byte as a blank.
+    void appendStored(QByteArray& out, QByteArrayView raw) {
+        if (isUtf8Text(raw)) {
+            QByteArray b = fileCodePage->encode(convert(raw));
+            b.replace('\x1A', ' ');
+            out += b;
+            return;
+        }
+        const qsizetype at = out.size();
+        out.resize(at + raw.size());
+        char* d = out.data() + at;
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            const char c = dosToFile[static_cast<unsigned char>(raw[i])];
+            d[i] = c == '\x1A' ? ' ' : c;
+        }
+    }
+    const dbf::CodePage* fileCodePage = nullptr;
+
     // The last number made, for the B and D lines that repeat their A line's number.
     QByteArray lastRawNumber;
     QString lastNumberMade;
@@ -511,13 +535,17 @@ struct Importer::Run {
             const bool sales = isCode(f.raw(7), '1');
             const bool purchase = isCode(f.raw(7), '2');
             if (flag == 'N') {
-                const QString short1 = f.text(5);
                 writePending();
                 const bool known = material->locate(QStringLiteral("MAT_NR"), nr, {false, true});
                 material->append();
                 material->field(col.matNr).setText(nr);
-                material->field(col.textS).setText(short1);
-                material->field(col.textM).setText(short1 + QLatin1Char(' ') + f.text(6));
+                setFromLine(col.textS, f.raw(5));
+                QByteArray longText;
+                longText.reserve(f.raw(5).size() + f.raw(6).size() + 160); // room for the D lines
+                appendStored(longText, f.raw(5));
+                longText += ' ';
+                appendStored(longText, f.raw(6));
+                material->field(col.textM).setStoredText(std::move(longText));
                 setFromLine(col.me, f.raw(9));
                 material->field(col.pe).setText(code);
                 if (sales) material->field(col.vkPreis).setNumber(price);
@@ -597,20 +625,18 @@ struct Importer::Run {
                 ++s.notFound;
                 return;
             }
-            const QString first = f.text(7);
-            const QString second = f.text(11);
-            const QString before = material->field(col.textM).text();
-            QString t;
-            t.reserve(before.size() + first.size() + second.size() + 4); // one allocation
+            const QByteArrayView before = material->field(col.textM).bytes();
+            QByteArray t;
+            t.reserve(before.size() + f.raw(7).size() + f.raw(11).size() + 4); // one allocation
             t += before;
-            t += first;
-            t += QLatin1String("\r\n");
-            if (!second.isEmpty()) {
-                t += second;
-                t += QLatin1String("\r\n");
+            appendStored(t, f.raw(7));
+            t += "\r\n";
+            if (!f.raw(11).isEmpty()) {
+                appendStored(t, f.raw(11));
+                t += "\r\n";
             }
             material->edit();
-            material->field(col.textM).setText(std::move(t));
+            material->field(col.textM).setStoredText(std::move(t));
             postMaterial();
             ++s.updated;
             return;
@@ -765,6 +791,7 @@ Summary Importer::run(const QString& path, FileKind kind, bool deleteExisting, b
     const dbf::CodePage& fileCodePage = dbf::CodePage::get(material.codePage());
     for (int b = 0; b < 256; ++b)
         r.dosToFile[size_t(b)] = fileCodePage.encode(dosTable()[size_t(b)]);
+    r.fileCodePage = &fileCodePage;
     // A field the file lacks is reported as any access to it would be.
     auto column = [&material](const QString& name) {
         const int i = material.fieldIndex(name);

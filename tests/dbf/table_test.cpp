@@ -1,3 +1,4 @@
+#include "dbf/codepage.h"
 #include "dbf/journal.h"
 #include "dbf/order.h"
 #include "dbf/table.h"
@@ -94,6 +95,38 @@ TEST_P(TableTest, MemoRewrittenLongerAndShorterKeepsOtherRecords) {
     t.next();
     EXPECT_EQ(t.text("NOTIZ"), "bleibt");
     t.setText("NOTIZ", "");
+    t.post();
+    EXPECT_EQ(t.text("NOTIZ"), "");
+}
+
+// A memo given as stored bytes (as an import builds it) and one given as text are the same memo:
+// before the post (text, bytes, blank or not) and after it, for a new record and a changed one.
+TEST_P(TableTest, AMemoGivenAsStoredBytesIsTheMemoGivenAsText) {
+    Table t(path());
+    t.open();
+    const QString text = QString::fromUtf8("Grün\nzweite Zeile\x1a mit Ende\n");
+    const QByteArray stored =
+        CodePage::get(t.codePage()).encode(QString::fromUtf8("Grün\r\nzweite Zeile\x1a mit Ende\r\n"));
+    for (int round = 0; round < 2; ++round) {
+        add(t, "T", "als Text", 1);
+        t.setText("NOTIZ", text);
+        const QString textBefore = t.text("NOTIZ");
+        const QByteArray bytesBefore = t.field("NOTIZ").bytes().toByteArray();
+        t.post();
+        add(t, "B", "als Bytes", 1);
+        t.setText("NOTIZ", "vorher");
+        t.post();
+        if (round == 1) t.edit(); // a record from the file changed
+        t.field("NOTIZ").setStoredText(stored);
+        EXPECT_EQ(t.text("NOTIZ"), textBefore);
+        EXPECT_EQ(t.field("NOTIZ").bytes().toByteArray(), bytesBefore);
+        EXPECT_FALSE(t.field("NOTIZ").isBlank());
+        t.post();
+    }
+    EXPECT_EQ(column(t, "NOTIZ"), QStringList(4, QString::fromUtf8("Grün\nzweite Zeile  mit Ende\n")));
+    t.last();
+    t.field("NOTIZ").setStoredText(QByteArray());
+    EXPECT_TRUE(t.field("NOTIZ").isBlank());
     t.post();
     EXPECT_EQ(t.text("NOTIZ"), "");
 }

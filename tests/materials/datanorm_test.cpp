@@ -151,6 +151,14 @@ TEST_F(DatanormTest, DosLettersAreConverted) {
     EXPECT_EQ(convert("\x84"), QStringLiteral("ä"));
     EXPECT_EQ(convert("\x90"), QStringLiteral("ü"));
     EXPECT_EQ(convert("Pultgeh\xC3\xA4use"), QStringLiteral("Pultgehäuse")); // UTF-8 export
+    // Long-text lines in DOS letters and in UTF-8 go into the memo alike.
+    articles(header + "\nA;N;6;00;Geh\x84use;f\x81r Au\xE1"
+                      "en;1;0;St;100;;;\n"
+                      "D;N;6;1;F;;gr\x94\xE1"
+                      "er;2;F;;Pultgeh\xC3\xA4"
+                      "use;\n");
+    ASSERT_TRUE(findMaterial("6"));
+    EXPECT_EQ(material().text("TEXT_M"), QStringLiteral("Gehäuse für Außengrößer\nPultgehäuse\n"));
 }
 
 TEST_F(DatanormTest, MatchcodeLongTextAndServiceTexts) {
