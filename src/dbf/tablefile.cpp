@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -488,7 +489,9 @@ void TableFile::noteDeleted(int recordNumber, bool deleted) {
     const size_t word = size_t(recordNumber - 1) / 64;
     if (word >= deleted_.size()) deleted_.resize(std::max(word + 1, deleted_.size() * 2), 0);
     const quint64 bit = quint64(1) << ((recordNumber - 1) % 64);
-    deleted_[word] = deleted ? deleted_[word] | bit : deleted_[word] & ~bit;
+    if (((deleted_[word] & bit) != 0) == deleted) return;
+    deleted_[word] ^= bit;
+    deletedCount_ += deleted ? 1 : -1;
 }
 
 void TableFile::writeRecord(int recordNumber, const char* data) {
@@ -528,6 +531,7 @@ void TableFile::emptyTable() {
     for (auto& l : lookups_)
         l.reset();
     deleted_.clear();
+    deletedCount_ = 0;
     deletedKnown_ = true;
     changed();
 }
@@ -663,6 +667,9 @@ void TableFile::saveCaches() {
 
 void TableFile::adoptDeleted(std::vector<quint64>&& bits) {
     deleted_ = std::move(bits);
+    deletedCount_ = 0;
+    for (const quint64 w : deleted_)
+        deletedCount_ += std::popcount(w);
     deletedKnown_ = true;
     deletedSaved_ = false;
 }
@@ -679,8 +686,7 @@ void TableFile::loadDeletedCache() {
     if (f.read(reinterpret_cast<char*>(words.data()), bytes) != bytes) return;
     for (quint64& w : words)
         w = qFromLittleEndian(w);
-    deleted_ = std::move(words);
-    deletedKnown_ = true;
+    adoptDeleted(std::move(words));
     deletedSaved_ = true;
 }
 

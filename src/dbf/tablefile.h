@@ -104,6 +104,7 @@ public:
     // a pass over the whole file (building an order or a look-up) or from the cache of one.
     std::optional<bool> knownDeleted(int recordNumber) const {
         if (!deletedKnown_ || recordNumber < 1 || recordNumber > recordCount_) return std::nullopt;
+        if (deletedCount_ == 0) return false; // as catalogues mostly are: no look at the bits
         return (deleted_[size_t(recordNumber - 1) / 64] >> ((recordNumber - 1) % 64) & 1) != 0;
     }
 
@@ -164,6 +165,7 @@ private:
     std::vector<std::unique_ptr<SortedIndex>> lookups_; // per field, built on demand
     std::vector<bool> lookupSaved_;
     std::vector<quint64> deleted_; // a bit per record: carries the deletion mark
+    qint64 deletedCount_ = 0;      // bits set
     bool deletedKnown_ = false;
     bool deletedSaved_ = false;
     std::vector<Table*> handles_;
