@@ -63,10 +63,10 @@ JobView::JobView(store::Database& db, JobState& state, QWidget* parent)
     top->addWidget(number_);
     previous_ = ui::makeButton(this, "SpeedButton2", QStringLiteral("<"), QStringLiteral("Auftrag zurück"));
     next_ = ui::makeButton(this, "SpeedButton1", QStringLiteral(">"), QStringLiteral("Auftrag vor"));
-    auto* search = ui::makeButton(this, "BitBtn1", QStringLiteral("..."), QStringLiteral("Auftrag suchen"));
+    search_ = ui::makeButton(this, "BitBtn1", QStringLiteral("..."), QStringLiteral("Auftrag suchen"));
     top->addWidget(previous_);
     top->addWidget(next_);
-    top->addWidget(search);
+    top->addWidget(search_);
     auto* newJob = ui::makeButton(this, "BitBtn2", QStringLiteral("&Neuer Auftrag"),
                                   QStringLiteral("Neuen Auftrag anlegen"));
     titles_ = ui::makeButton(this, "BitBtn7", QStringLiteral("&Titel"));
@@ -116,9 +116,9 @@ JobView::JobView(store::Database& db, JobState& state, QWidget* parent)
     head->setColumnStretch(6, 1);
 
     head->addWidget(new QLabel(QStringLiteral("Summe:"), this), 0, 3);
-    auto* sum = boundReadOnly(this, jobs, "DBEdit25", "G_BETRAG");
-    sum->setDisplayFormat(QStringLiteral("0.00"));
-    head->addWidget(sum, 0, 4);
+    sum_ = boundReadOnly(this, jobs, "DBEdit25", "G_BETRAG");
+    sum_->setDisplayFormat(QStringLiteral("0.00"));
+    head->addWidget(sum_, 0, 4);
     head->addWidget(new QLabel(QStringLiteral("Ertrag:"), this), 1, 3);
     margin_ = numeric(this, "FnpNumericEdit5", 2);
     head->addWidget(margin_, 1, 4);
@@ -183,13 +183,40 @@ JobView::JobView(store::Database& db, JobState& state, QWidget* parent)
     connect(number_, &QLineEdit::editingFinished, this, ui::slot([this] { onJobNumberLeft(); }));
     connect(next_, &QPushButton::clicked, this, ui::slot([this] { onNextJob(); }));
     connect(previous_, &QPushButton::clicked, this, ui::slot([this] { onPreviousJob(); }));
-    connect(search, &QPushButton::clicked, this, ui::slot([this] { onSearch(); }));
+    connect(search_, &QPushButton::clicked, this, ui::slot([this] { onSearch(); }));
     connect(newJob, &QPushButton::clicked, this, ui::slot([this] { onNewJob(); }));
     connect(titles_, &QPushButton::clicked, this, ui::slot([this] { onTitles(); }));
 }
 
 QStringList JobView::customerLines() const {
     return {lines_[0]->text(), lines_[1]->text(), lines_[2]->text()};
+}
+
+qint64 JobView::jobNumber() const {
+    return qint64(number_->value());
+}
+
+void JobView::setJobNumber(qint64 number) {
+    number_->setValue(double(number));
+}
+
+void JobView::showYield(double yield) {
+    margin_->setValue(yield);
+}
+
+void JobView::refreshJobSum() {
+    sum_->refresh();
+}
+
+void JobView::clearJob() {
+    number_->setValue(0);
+    for (QLineEdit* e : {lines_[0], lines_[1], lines_[2], object_})
+        e->clear();
+    for (ui::NumericEdit* e : {margin_, interimCount_, interimSum_, advanceCount_, advanceSum_})
+        e->setValue(0);
+    positions_->clearRows();
+    refreshJobSum();
+    search_->setFocus();
 }
 
 void JobView::setCustomerLines(const QStringList& lines) {

@@ -56,6 +56,17 @@ public:
     // The "Kunde:" lines as shown.
     QStringList customerLines() const;
 
+    // For the position entry that works on this page.
+    qint64 jobNumber() const;         // the number in the job number field
+    void setJobNumber(qint64 number); // puts it there; nothing is loaded
+    ui::StringGrid* positionGrid() const { return positions_; }
+    QPushButton* titlesButton() const { return titles_; }
+    void showYield(double yield); // "Ertrag:"
+    void refreshJobSum();         // "Summe:" read again from the job
+    // Empties the page after its job was deleted: number, customer, object, yield and invoice
+    // figures and positions; the focus goes to "Auftrag suchen".
+    void clearJob();
+
 signals:
     // A job was displayed: the main window enables "&Position neu", "&Drucken", "Auftrag l&öschen",
     // "Auftrag &ändern", "&Aufmass", "Auftrag &kopieren" and "Position &bearbeiten".
@@ -90,6 +101,8 @@ private:
     QPushButton* next_;
     QPushButton* previous_;
     QPushButton* titles_;
+    QPushButton* search_;
+    ui::DbEdit* sum_;
 };
 
 } // namespace orders

@@ -174,19 +174,15 @@ PositionEntry::PositionEntry(store::Database& db, orders::JobState& state, order
         connect(view_, &orders::JobView::jobDisplayed, this,
                 ui::slot([this](const orders::JobDisplay& d) { onJobDisplayed(d); }));
         connect(view_, &orders::JobView::newJobPrepared, this, ui::slot([this] { onNewJobPrepared(); }));
-        if (auto* grid = viewChild<ui::StringGrid>("StringAlignGrid2"))
-            connect(grid, &ui::StringGrid::rowChosen, this, ui::slot([this](int row) { onRowChosen(row); }));
+        connect(view_->positionGrid(), &ui::StringGrid::rowChosen, this,
+                ui::slot([this](int row) { onRowChosen(row); }));
     }
 }
 
 PositionEntry::~PositionEntry() = default;
 
-template <class T> T* PositionEntry::viewChild(const char* name) const {
-    return view_ ? view_->findChild<T*>(QString::fromLatin1(name)) : nullptr;
-}
-
 qint64 PositionEntry::jobNumberField() const {
-    if (auto* n = viewChild<ui::NumericEdit>("FnpNumericEdit1")) return qint64(n->value());
+    if (view_) return view_->jobNumber();
     return state_.jobNumber;
 }
 
@@ -201,7 +197,7 @@ void PositionEntry::setLocked(bool locked) {
 
 void PositionEntry::setEntering(bool on) {
     entering_ = on;
-    if (auto* grid = viewChild<ui::StringGrid>("StringAlignGrid2")) grid->setEnabled(!on);
+    if (view_) view_->positionGrid()->setEnabled(!on);
     setLocked(!on);
 }
 
@@ -235,15 +231,15 @@ void PositionEntry::focus(Focus f) {
         w = edit_;
         break;
     case Focus::TitlesButton:
-        w = viewChild<QPushButton>("BitBtn7");
+        w = view_ ? view_->titlesButton() : nullptr;
         break;
     }
     if (w) w->setFocus();
 }
 
 void PositionEntry::showRows(const std::vector<QStringList>& rows) {
-    auto* grid = viewChild<ui::StringGrid>("StringAlignGrid2");
-    if (!grid) return;
+    if (!view_) return;
+    ui::StringGrid* grid = view_->positionGrid();
     grid->clearRows();
     int r = 1;
     for (const QStringList& cells : rows)
@@ -251,11 +247,11 @@ void PositionEntry::showRows(const std::vector<QStringList>& rows) {
 }
 
 void PositionEntry::showYield(double yield) {
-    if (auto* y = viewChild<ui::NumericEdit>("FnpNumericEdit5")) y->setValue(yield);
+    if (view_) view_->showYield(yield);
 }
 
 void PositionEntry::refreshJobSum() {
-    if (auto* sum = viewChild<ui::DbEdit>("DBEdit25")) sum->refresh();
+    if (view_) view_->refreshJobSum();
 }
 
 void PositionEntry::refreshView() {
@@ -338,7 +334,7 @@ void PositionEntry::onSavePosition() {
     measurement_->setEnabled(false);
     calculation_->setEnabled(false);
     search_->setEnabled(false);
-    if (auto* titles = viewChild<QPushButton>("BitBtn7")) titles->setEnabled(state_.titled());
+    if (view_) view_->titlesButton()->setEnabled(state_.titled());
     showRows(r.rows);
     showYield(r.totals.yield);
     refreshJobSum();
@@ -347,8 +343,8 @@ void PositionEntry::onSavePosition() {
 
 void PositionEntry::onRowChosen(int row, bool click) {
     if (entering_) return;
-    auto* grid = viewChild<ui::StringGrid>("StringAlignGrid2");
-    if (!grid || row < 1) return;
+    if (!view_ || row < 1) return;
+    ui::StringGrid* grid = view_->positionGrid();
     const int record = grid->cell(7, row).toInt();
     if (record <= 0) return;
     if (click && grid->cell(8, row).isEmpty()) return;
@@ -549,15 +545,7 @@ void PositionEntry::clearViewAfterDelete() {
     copy_->setEnabled(false);
     measurement_->setEnabled(false);
     if (!view_) return;
-    if (auto* n = viewChild<ui::NumericEdit>("FnpNumericEdit1")) n->setValue(0);
-    for (const char* name : {"Edit31", "Edit32", "Edit33", "Edit34"})
-        if (auto* e = viewChild<QLineEdit>(name)) e->clear();
-    for (const char* name :
-         {"FnpNumericEdit5", "FnpNumericEdit6", "FnpNumericEdit7", "FnpNumericEdit8", "FnpNumericEdit9"})
-        if (auto* e = viewChild<ui::NumericEdit>(name)) e->setValue(0);
-    if (auto* grid = viewChild<ui::StringGrid>("StringAlignGrid2")) grid->clearRows();
-    refreshJobSum();
-    if (auto* searchJob = viewChild<QPushButton>("BitBtn1")) searchJob->setFocus();
+    view_->clearJob();
 }
 
 void PositionEntry::onCopyJob() {
@@ -566,13 +554,13 @@ void PositionEntry::onCopyJob() {
     if (source <= 0) return;
     CopySteps steps;
     steps.customerStep = [this](qint64 newJob) {
-        if (auto* n = viewChild<ui::NumericEdit>("FnpNumericEdit1")) n->setValue(double(newJob));
+        if (view_) view_->setJobNumber(newJob);
         JobCopyWindow window(db_, newJob, this);
         ui::runModal(window);
     };
     const qint64 copied = copyJob(db_, ui::prompter(), state_, source, steps);
     if (copied <= 0) {
-        if (auto* n = viewChild<ui::NumericEdit>("FnpNumericEdit1")) n->setValue(double(source));
+        if (view_) view_->setJobNumber(source);
         return;
     }
     // The page shows the copy: its number, customer, positions and marks.

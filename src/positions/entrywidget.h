@@ -86,7 +86,6 @@ private:
     void refreshJobSum();
     void refreshView();
     void clearViewAfterDelete();
-    template <class T> T* viewChild(const char* name) const;
 
     store::Database& db_;
     orders::JobState& state_;
