@@ -215,20 +215,28 @@ template <int Which> void searchBench(benchmark::State& state) {
     db.open();
     db.openTable("Dbf3");
     const char* names[] = {"prefix", "whole", "shorttext", "longtext"};
-    int rows = 0;
+    auto once = [&db]() -> int {
+        if constexpr (Which == 0)
+            return int(materials::search(db, materials::page::numberButton, "ART0050", 999).rows.size());
+        if constexpr (Which == 1)
+            return int(materials::search(db, materials::page::numberExit, "art00500000", 999).rows.size());
+        if constexpr (Which == 2)
+            return int(
+                materials::search(db, materials::page::shortTextButton, "Kabel NYM-J 97", 999).rows.size());
+        return int(materials::searchLongText(db, "MATNR", "Typ 999999", 199).matches);
+    };
+    // The first search after the table was written builds the order or look-up it needs (or
+    // takes it from the file kept beside the table): shown on its own, the searches after it
+    // are the figure.
+    QElapsedTimer first;
+    first.start();
+    int rows = once();
+    seconds[std::string("first_") + names[Which]] = first.nsecsElapsed() / 1e9;
     QElapsedTimer t;
     t.start();
     int iterations = 0;
     for (auto _ : state) {
-        if constexpr (Which == 0)
-            rows = int(materials::search(db, materials::page::numberButton, "ART0050", 999).rows.size());
-        if constexpr (Which == 1)
-            rows = int(materials::search(db, materials::page::numberExit, "art00500000", 999).rows.size());
-        if constexpr (Which == 2)
-            rows = int(
-                materials::search(db, materials::page::shortTextButton, "Kabel NYM-J 97", 999).rows.size());
-        if constexpr (Which == 3)
-            rows = int(materials::searchLongText(db, "MATNR", "Typ 999999", 199).matches);
+        rows = once();
         ++iterations;
     }
     seconds[std::string("search_") + names[Which]] = t.nsecsElapsed() / 1e9 / iterations;
@@ -314,6 +322,9 @@ int main(int argc, char** argv) {
                 get("prices_100000_into_1000000"), get("prices_1000000"));
     std::printf("searches on 1,000,000: prefix %.4f s, whole %.4f s, short text %.4f s\n",
                 get("search_prefix"), get("search_whole"), get("search_shorttext"));
+    std::printf("  the first of each after the import: prefix %.3f s, whole %.3f s, short text %.3f s, long "
+                "text %.3f s\n",
+                get("first_prefix"), get("first_whole"), get("first_shorttext"), get("first_longtext"));
     std::printf("long text %.3f s, grep -c %.3f s, ratio %.2f (target <= 3)\n", get("search_longtext"),
                 get("grep"), get("grep") > 0 ? get("search_longtext") / get("grep") : 0);
     return 0;
