@@ -112,7 +112,8 @@ double parseNumber(const char* data, int width, bool* blank) {
             (!hasPoint || end - data >= 8) && digitsEndingAt(intEnd, intDigits, whole) &&
             fractionEndingAt(end, fracDigits, fraction)) {
             // whole * 10^8 + fraction stays below 10^15: exact, and so is the quotient's rounding.
-            const double v = double(whole * 100000000ull + fraction) / 1e8;
+            // Whole numbers (zeros, counts, most quantities) need no division.
+            const double v = fraction == 0 ? double(whole) : double(whole * 100000000ull + fraction) / 1e8;
             return negative ? -v : v;
         }
     }
@@ -132,7 +133,7 @@ double parseNumber(const char* data, int width, bool* blank) {
         }
     }
     if (plain && digits > 0 && digits <= 15) {
-        const double v = double(mantissa) / tens[decimals];
+        const double v = decimals == 0 ? double(mantissa) : double(mantissa) / tens[decimals];
         return negative ? -v : v;
     }
     // Any other form through the general conversion, which unlike strtod does not depend on the
