@@ -16,6 +16,7 @@ namespace dbf {
 namespace {
 constexpr qint64 ChunkMax = 2048;
 constexpr qint64 ChunkFill = 1024;
+constexpr qint64 SampleStep = 32;
 
 constexpr quint64 Zeros = 0x3030303030303030ull; // eight '0'
 
@@ -221,6 +222,7 @@ bool SortedIndex::marked(Pos p) const {
 
 void SortedIndex::clear() {
     chunks_.clear();
+    samples_.clear();
     size_ = 0;
     chunksChanged();
 }
@@ -240,6 +242,8 @@ void SortedIndex::build(std::vector<char>&& entries, qint64 count) {
         for (qint64 j = 0; j < n; ++j)
             std::memcpy(chunk.data() + j * w, base + qint64(order[i + j]) * w, w);
         chunks_.push_back(std::move(chunk));
+        samples_.emplace_back();
+        samplesOf(qint64(chunks_.size()) - 1);
     }
     size_ = count;
     chunksChanged();
@@ -263,6 +267,8 @@ bool SortedIndex::readFrom(const char* data, qint64 count, int maxRecord) {
     for (qint64 i = 0; i < count; i += ChunkFill) {
         const qint64 n = std::min(ChunkFill, count - i);
         chunks_.emplace_back(data + i * w, data + (i + n) * w);
+        samples_.emplace_back();
+        samplesOf(qint64(chunks_.size()) - 1);
     }
     size_ = count;
     chunksChanged();
@@ -296,23 +302,49 @@ SortedIndex::Pos SortedIndex::lowerBound(const char* key, int recordNumber) cons
             hi = mid;
     }
     qint64 c = lo == 0 ? 0 : lo - 1;
-    // First entry of the chunk not less than the probe. Both entries the next step may look at
-    // are asked for ahead: on a large index most steps wait for memory, and so they wait once.
+    // First entry of the chunk not less than the probe: first among the chunk's samples, then
+    // among the entries between two of them, each small range asked for from memory as a whole.
     const std::vector<char>& chunk = chunks_[c];
     const char* base = chunk.data();
-    qint64 a = 0, len = qint64(chunk.size()) / w;
-    while (len > 0) {
-        const qint64 half = len / 2;
-        __builtin_prefetch(base + (a + half / 2) * w);
-        __builtin_prefetch(base + (a + half + 1 + (len - half - 1) / 2) * w);
-        if (std::memcmp(base + (a + half) * w, probe.data(), size_t(w)) < 0) {
-            a += half + 1;
-            len -= half + 1;
-        } else {
-            len = half;
-        }
+    const qint64 n = qint64(chunk.size()) / w;
+    const std::vector<char>& sample = samplesOf(c);
+    const qint64 m = qint64(sample.size()) / w;
+    for (qint64 off = 0; off < m * w; off += 64)
+        __builtin_prefetch(sample.data() + off);
+    qint64 s = 0, t = m;
+    while (s < t) {
+        const qint64 mid = (s + t) / 2;
+        if (std::memcmp(sample.data() + mid * w, probe.data(), size_t(w)) < 0)
+            s = mid + 1;
+        else
+            t = mid;
+    }
+    if (s == 0) return normalize({c, 0});
+    // Sample s - 1 is less than the probe, sample s (if there is one) is not.
+    qint64 a = (s - 1) * SampleStep + 1, b = std::min(n, s * SampleStep);
+    for (const char* p = base + a * w; p < base + b * w; p += 64)
+        __builtin_prefetch(p);
+    while (a < b) {
+        const qint64 mid = (a + b) / 2;
+        if (std::memcmp(base + mid * w, probe.data(), size_t(w)) < 0)
+            a = mid + 1;
+        else
+            b = mid;
     }
     return normalize({c, a});
+}
+
+const std::vector<char>& SortedIndex::samplesOf(qint64 chunk) const {
+    std::vector<char>& sample = samples_[size_t(chunk)];
+    const std::vector<char>& data = chunks_[size_t(chunk)];
+    const int w = entryWidth_;
+    const qint64 n = qint64(data.size()) / w;
+    if (sample.empty() && n > 0) {
+        sample.resize(size_t((n + SampleStep - 1) / SampleStep * w));
+        for (qint64 j = 0; j * SampleStep < n; ++j)
+            std::memcpy(sample.data() + j * w, data.data() + j * SampleStep * w, size_t(w));
+    }
+    return sample;
 }
 
 SortedIndex::Pos SortedIndex::normalize(Pos p) const {
@@ -351,6 +383,7 @@ void SortedIndex::insert(const char* key, int recordNumber) {
     qToBigEndian<quint32>(static_cast<quint32>(recordNumber), e + keyWidth_);
     if (chunks_.empty()) {
         chunks_.emplace_back(e, e + w);
+        samples_.assign(1, {});
         size_ = 1;
         chunksChanged();
         return;
@@ -362,9 +395,11 @@ void SortedIndex::insert(const char* key, int recordNumber) {
         if (back.empty() || qint64(back.size()) / w >= ChunkMax) {
             chunks_.emplace_back();
             chunks_.back().reserve(size_t(ChunkMax) * size_t(w));
+            samples_.emplace_back();
             chunksChanged();
         }
         chunks_.back().insert(chunks_.back().end(), e, e + w);
+        samples_.back().clear();
         ++size_;
         return;
     }
@@ -376,12 +411,14 @@ void SortedIndex::insert(const char* key, int recordNumber) {
     }
     std::vector<char>& chunk = chunks_[p.chunk];
     chunk.insert(chunk.begin() + p.index * w, e, e + w);
+    samples_[size_t(p.chunk)].clear();
     ++size_;
     if (p.index == 0) chunksChanged();
     if (qint64(chunk.size()) / w > ChunkMax) {
         std::vector<char> tail(chunk.begin() + ChunkFill * w, chunk.end());
         chunk.resize(ChunkFill * w);
         chunks_.insert(chunks_.begin() + p.chunk + 1, std::move(tail));
+        samples_.insert(samples_.begin() + p.chunk + 1, std::vector<char>());
         chunksChanged();
     }
 }
@@ -394,7 +431,11 @@ bool SortedIndex::remove(const char* key, int recordNumber) {
         return false;
     std::vector<char>& chunk = chunks_[p.chunk];
     chunk.erase(chunk.begin() + p.index * entryWidth_, chunk.begin() + (p.index + 1) * entryWidth_);
-    if (chunk.empty()) chunks_.erase(chunks_.begin() + p.chunk);
+    samples_[size_t(p.chunk)].clear();
+    if (chunk.empty()) {
+        chunks_.erase(chunks_.begin() + p.chunk);
+        samples_.erase(samples_.begin() + p.chunk);
+    }
     if (p.index == 0) chunksChanged(); // the chunk begins with another entry, or is gone
     --size_;
     return true;

@@ -146,6 +146,12 @@ private:
     // array rather than a page of each chunk it passes; made again after chunks begin elsewhere.
     mutable std::vector<char> fence_;
     mutable bool fenceValid_ = false;
+    // Per chunk, every SampleStep-th entry side by side (empty: to be made again after a change
+    // of the chunk). Made with the chunks when they are built or read, so that a search in a
+    // chunk waits for memory about twice (the samples, then the entries between two of them)
+    // instead of at every step of a binary search.
+    mutable std::vector<std::vector<char>> samples_;
+    const std::vector<char>& samplesOf(qint64 chunk) const;
 };
 
 } // namespace dbf
