@@ -9,7 +9,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <numeric>
+#include <sys/mman.h>
 
 namespace dbf {
 
@@ -227,13 +229,27 @@ void SortedIndex::clear() {
     chunksChanged();
 }
 
-void SortedIndex::build(std::vector<char>&& entries, qint64 count) {
+BigBuffer::BigBuffer(qint64 bytes) : size_(bytes) {
+    if (bytes <= 0) return;
+    // Filled at once: the pages come in with the mapping instead of a fault each.
+    void* p = ::mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    data_ = static_cast<char*>(p);
+}
+
+BigBuffer::~BigBuffer() {
+    if (data_) ::munmap(data_, size_t(size_));
+}
+
+void SortedIndex::build(const char* entries, qint64 count) {
     clear();
     const int w = entryWidth_;
-    std::vector<quint32> order(count);
-    std::iota(order.begin(), order.end(), 0u);
-    const char* base = entries.data();
-    std::sort(order.begin(), order.end(), [base, w](quint32 a, quint32 b) {
+    BigBuffer orderBytes(count * qint64(sizeof(quint32)));
+    quint32* order = reinterpret_cast<quint32*>(orderBytes.data());
+    std::iota(order, order + count, 0u);
+    const char* base = entries;
+    std::sort(order, order + count, [base, w](quint32 a, quint32 b) {
         return std::memcmp(base + qint64(a) * w, base + qint64(b) * w, w) < 0;
     });
     for (qint64 i = 0; i < count; i += ChunkFill) {
@@ -247,8 +263,6 @@ void SortedIndex::build(std::vector<char>&& entries, qint64 count) {
     }
     size_ = count;
     chunksChanged();
-    entries.clear();
-    entries.shrink_to_fit();
 }
 
 bool SortedIndex::writeTo(QIODevice& out) const {

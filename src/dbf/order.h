@@ -92,6 +92,25 @@ inline const char* trimBlanks(const char* begin, const char* end) {
 }
 
 // A sorted set of fixed-width entries (key bytes followed by the record number, big-endian), kept in
+// A transient buffer of megabytes (the entries of an index being built, a cache file being
+// read), taken straight from the operating system and given back whole when done: the
+// allocator's heap neither grows by it nor keeps it as a hole, so building an index twice costs
+// no more memory than building it once.
+class BigBuffer {
+public:
+    explicit BigBuffer(qint64 bytes);
+    ~BigBuffer();
+    BigBuffer(const BigBuffer&) = delete;
+    BigBuffer& operator=(const BigBuffer&) = delete;
+    char* data() { return data_; }
+    const char* data() const { return data_; }
+    qint64 size() const { return size_; }
+
+private:
+    char* data_ = nullptr;
+    qint64 size_ = 0;
+};
+
 // chunks so that inserting and removing stays cheap on a million records.
 class SortedIndex {
 public:
@@ -101,8 +120,8 @@ public:
     int entryWidth() const { return entryWidth_; }
     qint64 size() const { return size_; }
 
-    // Builds from unsorted entries (n * entryWidth bytes).
-    void build(std::vector<char>&& entries, qint64 count);
+    // Builds from unsorted entries (count * entryWidth bytes).
+    void build(const char* entries, qint64 count);
     void insert(const char* key, int recordNumber);
     bool remove(const char* key, int recordNumber);
     void clear();

@@ -610,8 +610,8 @@ bool TableFile::loadCache(const QString& name, const QString& key, SortedIndex& 
     if (stamp.isEmpty() || f.read(stamp.size()) != stamp) return false;
     const qint64 bytes = qint64(recordCount_) * index.entryWidth();
     if (f.size() != stamp.size() + bytes) return false;
-    const QByteArray data = f.read(bytes);
-    return data.size() == bytes && index.readFrom(data.constData(), recordCount_, recordCount_);
+    BigBuffer data(bytes);
+    return f.read(data.data(), bytes) == bytes && index.readFrom(data.data(), recordCount_, recordCount_);
 }
 
 void TableFile::saveCache(const QString& name, const QString& key, const SortedIndex& index) const {
@@ -694,7 +694,7 @@ void TableFile::rebuildOrder(int index) {
     Order& o = orders_[index];
     DeletedPass deleted(recordCount_);
     const int w = o.key.width + 4;
-    std::vector<char> entries(qint64(recordCount_) * w);
+    BigBuffer entries(qint64(recordCount_) * w);
     std::vector<char> rec(recordLength_);
     // Read in large runs of records: building must cost little more than reading the file.
     const int batch = std::max(1, int(PagedFile::PageSize * 4 / recordLength_));
@@ -711,7 +711,7 @@ void TableFile::rebuildOrder(int index) {
         }
     }
     auto built = std::make_unique<SortedIndex>(o.key.width);
-    built->build(std::move(entries), recordCount_);
+    built->build(entries.data(), recordCount_);
     o.index = std::move(built);
     o.saved = false;
     adoptDeleted(std::move(deleted.bits));
@@ -823,7 +823,7 @@ SortedIndex& TableFile::lookup(int field) {
         }
     }
     DeletedPass deleted(recordCount_);
-    std::vector<char> entries(qint64(recordCount_) * w);
+    BigBuffer entries(qint64(recordCount_) * w);
     const int batch = std::max(1, int(PagedFile::PageSize * 4 / recordLength_));
     std::vector<char> buf(qint64(batch) * recordLength_);
     for (int r = 1; r <= recordCount_; r += batch) {
@@ -838,7 +838,7 @@ SortedIndex& TableFile::lookup(int field) {
         }
     }
     slot = std::make_unique<SortedIndex>(kw);
-    slot->build(std::move(entries), recordCount_);
+    slot->build(entries.data(), recordCount_);
     adoptDeleted(std::move(deleted.bits));
     return *slot;
 }

@@ -48,7 +48,7 @@ TEST(SortedIndex, StaysInOrderAndFindsEveryKeyThroughInsertsRemovesAndSplits) {
                 raw.insert(raw.end(), n, n + 4);
                 ref.emplace(k, r);
             }
-            ix.build(std::move(raw), 5000);
+            ix.build(raw.data(), 5000);
         }
         quint32 next = 5001;
         for (int step = 0; step < 30000; ++step) {
