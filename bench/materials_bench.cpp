@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 
 namespace {
@@ -98,6 +99,9 @@ QString priceFile(int n) {
 }
 
 void resetPeak() {
+    // Memory the allocator kept from the benchmark before goes back first: the peak of a run
+    // is to show what that run needs, not what the process held before it.
+    ::malloc_trim(0);
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
