@@ -46,6 +46,9 @@ QString findMemoFile(const QString& tablePath) {
 
 // What the stamp of a look-up's cache names as its key (the entries carry marks since "marked").
 const QString LookupCacheKey = QStringLiteral("lookup marked");
+// The cache of the deletion marks: its name and the key its stamp names.
+const QString DeletedCacheName = QStringLiteral("*");
+const QString DeletedCacheKey = QStringLiteral("deleted");
 
 // The deletion marks gathered while a pass reads every record.
 struct DeletedPass {
@@ -602,31 +605,41 @@ QByteArray TableFile::cacheStamp(const QString& key, int entryWidth) const {
         .toUtf8();
 }
 
-bool TableFile::loadCache(const QString& name, const QString& key, SortedIndex& index) const {
+bool TableFile::openCache(QFile& f, const QString& name, const QString& key, int entryWidth,
+                          qint64 bodyBytes) const {
     if (journal_->active()) return false; // the file may not be what it was when the cache was written
-    QFile f(cachePath(name));
+    f.setFileName(cachePath(name));
     if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray stamp = cacheStamp(key, index.entryWidth());
-    if (stamp.isEmpty() || f.read(stamp.size()) != stamp) return false;
+    const QByteArray stamp = cacheStamp(key, entryWidth);
+    return !stamp.isEmpty() && f.read(stamp.size()) == stamp && f.size() == stamp.size() + bodyBytes;
+}
+
+bool TableFile::writeCache(const QString& name, const QString& key, int entryWidth,
+                           const std::function<bool(QIODevice&)>& body) const {
+    const QString path = cachePath(name);
+    const QByteArray stamp = cacheStamp(key, entryWidth);
+    if (stamp.isEmpty()) return false;
+    QFile f(path + ".tmp");
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(stamp) != stamp.size() || !body(f)) {
+        f.remove();
+        return false;
+    }
+    f.close();
+    QFile::remove(path);
+    return QFile::rename(path + ".tmp", path);
+}
+
+bool TableFile::loadCache(const QString& name, const QString& key, SortedIndex& index) const {
     const qint64 bytes = qint64(recordCount_) * index.entryWidth();
-    if (f.size() != stamp.size() + bytes) return false;
+    QFile f;
+    if (!openCache(f, name, key, index.entryWidth(), bytes)) return false;
     BigBuffer data(bytes);
     return f.read(data.data(), bytes) == bytes && index.readFrom(data.data(), recordCount_, recordCount_);
 }
 
 void TableFile::saveCache(const QString& name, const QString& key, const SortedIndex& index) const {
-    const QString path = cachePath(name);
-    const QByteArray stamp = cacheStamp(key, index.entryWidth());
-    if (stamp.isEmpty() || index.size() != recordCount_) return;
-    QFile f(path + ".tmp");
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(stamp) != stamp.size() ||
-        !index.writeTo(f)) {
-        f.remove();
-        return;
-    }
-    f.close();
-    QFile::remove(path);
-    QFile::rename(path + ".tmp", path);
+    if (index.size() != recordCount_) return;
+    writeCache(name, key, index.entryWidth(), [&index](QIODevice& out) { return index.writeTo(out); });
 }
 
 void TableFile::saveCaches() {
@@ -644,24 +657,14 @@ void TableFile::saveCaches() {
         }
     if (deletedKnown_ && !deletedSaved_ && recordCount_ >= 4096) {
         // The deletion marks, a bit per record, in the same kind of stamped file.
-        const QString path = cachePath(QStringLiteral("*"));
-        const QByteArray stamp = cacheStamp(QStringLiteral("deleted"), 0);
-        const qint64 bytes = (qint64(recordCount_) + 63) / 64 * 8;
-        std::vector<quint64> words(size_t(bytes / 8), 0);
+        std::vector<quint64> words(size_t(deletedCacheBytes() / 8), 0);
         std::copy_n(deleted_.begin(), std::min(deleted_.size(), words.size()), words.begin());
         for (quint64& w : words)
             w = qToLittleEndian(w);
-        QFile f(path + ".tmp");
-        if (stamp.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            f.write(stamp) != stamp.size() ||
-            f.write(reinterpret_cast<const char*>(words.data()), bytes) != bytes) {
-            f.remove();
-            return;
-        }
-        f.close();
-        QFile::remove(path);
-        QFile::rename(path + ".tmp", path);
-        deletedSaved_ = true;
+        deletedSaved_ = writeCache(DeletedCacheName, DeletedCacheKey, 0, [&words](QIODevice& out) {
+            const qint64 bytes = qint64(words.size() * 8);
+            return out.write(reinterpret_cast<const char*>(words.data()), bytes) == bytes;
+        });
     }
 }
 
@@ -675,13 +678,10 @@ void TableFile::adoptDeleted(std::vector<quint64>&& bits) {
 }
 
 void TableFile::loadDeletedCache() {
-    if (deletedKnown_ || journal_->active()) return;
-    QFile f(cachePath(QStringLiteral("*")));
-    if (!f.open(QIODevice::ReadOnly)) return;
-    const QByteArray stamp = cacheStamp(QStringLiteral("deleted"), 0);
-    if (stamp.isEmpty() || f.read(stamp.size()) != stamp) return;
-    const qint64 bytes = (qint64(recordCount_) + 63) / 64 * 8;
-    if (f.size() != stamp.size() + bytes) return;
+    if (deletedKnown_) return;
+    const qint64 bytes = deletedCacheBytes();
+    QFile f;
+    if (!openCache(f, DeletedCacheName, DeletedCacheKey, 0, bytes)) return;
     std::vector<quint64> words(size_t(bytes / 8));
     if (f.read(reinterpret_cast<char*>(words.data()), bytes) != bytes) return;
     for (quint64& w : words)

@@ -7,8 +7,10 @@
 
 #include <QByteArrayView>
 #include <QDate>
+#include <QFile>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -124,6 +126,13 @@ private:
     // table's size and time, and taken from there on the next first use while the stamp matches.
     QString cachePath(const QString& name) const;
     QByteArray cacheStamp(const QString& key, int entryWidth) const;
+    // Opens the cache file when its stamp matches and its body has that size; it then stands at
+    // the body.
+    bool openCache(QFile& f, const QString& name, const QString& key, int entryWidth, qint64 bodyBytes) const;
+    // The stamp, then what body writes; put in place of the old file only when all was written.
+    bool writeCache(const QString& name, const QString& key, int entryWidth,
+                    const std::function<bool(QIODevice&)>& body) const;
+    qint64 deletedCacheBytes() const { return (qint64(recordCount_) + 63) / 64 * 8; }
     bool loadCache(const QString& name, const QString& key, SortedIndex& index) const;
     void saveCache(const QString& name, const QString& key, const SortedIndex& index) const;
     void saveCaches();
