@@ -690,12 +690,11 @@ void TableFile::loadDeletedCache() {
     deletedSaved_ = true;
 }
 
-void TableFile::rebuildOrder(int index) {
-    Order& o = orders_[index];
+template <class MakeKey>
+std::unique_ptr<SortedIndex> TableFile::indexEveryRecord(int keyWidth, MakeKey&& makeKey) {
     DeletedPass deleted(recordCount_);
-    const int w = o.key.width + 4;
+    const int w = keyWidth + 4;
     BigBuffer entries(qint64(recordCount_) * w);
-    std::vector<char> rec(recordLength_);
     // Read in large runs of records: building must cost little more than reading the file.
     const int batch = std::max(1, int(PagedFile::PageSize * 4 / recordLength_));
     std::vector<char> buf(qint64(batch) * recordLength_);
@@ -705,16 +704,24 @@ void TableFile::rebuildOrder(int index) {
         for (int i = 0; i < n; ++i) {
             const char* rec = buf.data() + qint64(i) * recordLength_;
             char* e = entries.data() + qint64(r - 1 + i) * w;
-            o.key.make(rec, *cp_, e);
-            qToBigEndian<quint32>(static_cast<quint32>(r + i), e + o.key.width);
+            const bool mark = makeKey(rec, e);
+            qToBigEndian<quint32>(static_cast<quint32>(r + i) | (mark ? SortedIndex::Mark : 0), e + keyWidth);
             deleted.note(r + i, rec);
         }
     }
-    auto built = std::make_unique<SortedIndex>(o.key.width);
+    auto built = std::make_unique<SortedIndex>(keyWidth);
     built->build(entries.data(), recordCount_);
-    o.index = std::move(built);
-    o.saved = false;
     adoptDeleted(std::move(deleted.bits));
+    return built;
+}
+
+void TableFile::rebuildOrder(int index) {
+    Order& o = orders_[index];
+    o.index = indexEveryRecord(o.key.width, [&](const char* rec, char* out) {
+        o.key.make(rec, *cp_, out);
+        return false;
+    });
+    o.saved = false;
 }
 
 void TableFile::regenerate() {
@@ -811,7 +818,6 @@ SortedIndex& TableFile::lookup(int field) {
     if (slot) return *slot;
     const FieldLayout& f = layout_[field];
     const int kw = (f.def.type == FieldType::Numeric || f.def.type == FieldType::Float) ? 8 : f.def.width;
-    const int w = kw + 4;
     if (lookupSaved_.size() != lookups_.size()) lookupSaved_.assign(lookups_.size(), false);
     {
         auto cached = std::make_unique<SortedIndex>(kw);
@@ -822,24 +828,7 @@ SortedIndex& TableFile::lookup(int field) {
             return *slot;
         }
     }
-    DeletedPass deleted(recordCount_);
-    BigBuffer entries(qint64(recordCount_) * w);
-    const int batch = std::max(1, int(PagedFile::PageSize * 4 / recordLength_));
-    std::vector<char> buf(qint64(batch) * recordLength_);
-    for (int r = 1; r <= recordCount_; r += batch) {
-        const int n = std::min(batch, recordCount_ - r + 1);
-        file_->read(offsetOf(r), buf.data(), qint64(n) * recordLength_);
-        for (int i = 0; i < n; ++i) {
-            const char* rec = buf.data() + qint64(i) * recordLength_;
-            char* e = entries.data() + qint64(r - 1 + i) * w;
-            const bool mark = makeLookupKey(field, rec, e);
-            qToBigEndian<quint32>(static_cast<quint32>(r + i) | (mark ? SortedIndex::Mark : 0), e + kw);
-            deleted.note(r + i, rec);
-        }
-    }
-    slot = std::make_unique<SortedIndex>(kw);
-    slot->build(entries.data(), recordCount_);
-    adoptDeleted(std::move(deleted.bits));
+    slot = indexEveryRecord(kw, [&](const char* rec, char* out) { return makeLookupKey(field, rec, out); });
     return *slot;
 }
 

@@ -136,6 +136,9 @@ private:
     bool loadCache(const QString& name, const QString& key, SortedIndex& index) const;
     void saveCache(const QString& name, const QString& key, const SortedIndex& index) const;
     void saveCaches();
+    // An index of every record made in one pass over the file, the deletion marks gathered on
+    // the way; makeKey(record, out) writes a record's key and tells whether to mark its entry.
+    template <class MakeKey> std::unique_ptr<SortedIndex> indexEveryRecord(int keyWidth, MakeKey&& makeKey);
     void loadDeletedCache();
     void adoptDeleted(std::vector<quint64>&& bits);
     void noteDeleted(int recordNumber, bool deleted);
