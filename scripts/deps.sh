@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program, its tests and benchmarks need; quiet when all are present.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ clang qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgtest-dev libgmock-dev
+pkgs=(cmake ninja-build ccache g++ clang qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgtest-dev libgmock-dev
       libbenchmark-dev fonts-liberation2 poppler-utils xvfb xauth python3 python3-dbfread python3-dbf shapelib
       libwmf-dev libwmf-bin locales)
 missing=()
