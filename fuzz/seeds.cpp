@@ -50,8 +50,24 @@ int main(int argc, char** argv) {
             t.close();
             const QByteArray memoBytes =
                 memo ? readFile(tmp.filePath(QString("S%1.DBT").arg(n))) : QByteArray();
-            writeFile(out.filePath(QString("dbf_open_fuzz/seed%1").arg(n)),
-                      joinTableInput(readFile(path), memoBytes));
+            const QByteArray tableBytes = readFile(path);
+            writeFile(out.filePath(QString("dbf_open_fuzz/seed%1").arg(n)), joinTableInput(tableBytes, memoBytes));
+            if (memo && level == dbf::TableLevel::DBase4) {
+                // Damaged memos: a length running far past the file's end, a pointer of NUL bytes.
+                QByteArray longMemo = memoBytes;
+                longMemo[512 + 4] = char(0x00);
+                longMemo[512 + 5] = char(0xF0);
+                longMemo[512 + 6] = char(0xFF);
+                longMemo[512 + 7] = char(0x7F);
+                writeFile(out.filePath(QString("dbf_open_fuzz/seed%1-long-memo").arg(n)),
+                          joinTableInput(tableBytes, longMemo));
+                QByteArray nulPointer = tableBytes;
+                const int headerLength = quint8(tableBytes[8]) | quint8(tableBytes[9]) << 8;
+                const int memoOffset = headerLength + 1 + 12 + 12 + 8 + 1;
+                nulPointer.replace(memoOffset, 10, QByteArray(10, '\0'));
+                writeFile(out.filePath(QString("dbf_open_fuzz/seed%1-nul-pointer").arg(n)),
+                          joinTableInput(nulPointer, memoBytes));
+            }
             ++n;
         }
     }

@@ -4,6 +4,7 @@
 #include "app/help.h"
 #include "app/mainwindow.h"
 #include "store/database.h"
+#include "store/folderclaim.h"
 #include "ui/enterkey.h"
 #include "ui/guard.h"
 #include "ui/prompter.h"
@@ -14,6 +15,7 @@
 #include <QLocale>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -62,6 +64,10 @@ int runDesktop(int argc, char** argv) {
     app::HelpKeyFilter::install();
 
     const QString folder = store::resolveDataFolder(dataOption);
+    // The folder is claimed before any table is opened: a second program on it ends here, with the
+    // reason shown, and touches nothing.
+    std::unique_ptr<store::FolderClaim> claim;
+    if (!ui::guarded([&] { claim = std::make_unique<store::FolderClaim>(folder); })) return app::exitFailure;
     store::Database db(folder);
     // Without its tables the program cannot work: the reason is shown and the program ends.
     if (!ui::guarded([&] { db.open(); })) return app::exitFailure;

@@ -1,6 +1,7 @@
 #include "journal.h"
 
 #include "error.h"
+#include "folderlock.h"
 #include "journalimpl.h"
 #include "pagedfile.h"
 
@@ -82,10 +83,15 @@ QString canonicalDir(const QString& directory) {
 
 // ---- JournalImpl
 
-JournalImpl::JournalImpl(const QString& directory) : directory_(directory) {}
+JournalImpl::JournalImpl(const QString& directory, std::shared_ptr<FolderLock> lock)
+    : directory_(directory), lock_(std::move(lock)) {
+    lock_->lockShared();
+}
 
 JournalImpl::~JournalImpl() {
     if (fd_ >= 0) ::close(fd_);
+    if (depth_ > 0) lock_->unlockExclusive();
+    lock_->unlockShared();
 }
 
 QString JournalImpl::journalPath(const QString& directory) {
@@ -163,25 +169,43 @@ void JournalImpl::closeAndRemove() {
 }
 
 void JournalImpl::begin() {
-    if (depth_++ > 0) return;
+    if (depth_ > 0) {
+        ++depth_;
+        return;
+    }
+    // No journal byte before the lock: recovery elsewhere must see this journal as alive.
+    lock_->lockExclusive();
     try {
         openFile();
     } catch (...) {
-        depth_ = 0;
+        if (fd_ >= 0) closeAndRemove();
+        lock_->unlockExclusive();
         throw;
     }
+    depth_ = 1;
     for (PagedFile* f : files_)
         f->beginTransaction();
 }
 
 void JournalImpl::commit() {
     if (depth_ == 0) return;
-    if (--depth_ > 0) return;
-    // The journal first, then every table; only then may the journal go.
-    sync();
-    for (PagedFile* f : files_)
-        f->sync();
+    if (depth_ > 1) {
+        --depth_;
+        return;
+    }
+    // The journal first, then every table; only then may the journal go. Should any of it fail,
+    // the transaction is rolled back as a whole instead of leaving half of it in the files.
+    try {
+        sync();
+        for (PagedFile* f : files_)
+            f->sync();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    depth_ = 0;
     closeAndRemove();
+    lock_->unlockExclusive(); // only once the journal is gone
     for (PagedFile* f : files_)
         f->endTransaction();
 }
@@ -203,6 +227,7 @@ void JournalImpl::rollback() {
         fd_ = -1;
     }
     recoverFile(directory_);
+    lock_->unlockExclusive();
     for (PagedFile* f : files_)
         f->reload();
     const auto listeners = listeners_;
@@ -301,7 +326,8 @@ QString Journal::fileName() {
     return QStringLiteral("orbantis.journal");
 }
 
-Journal::Journal(const QString& directory) : impl_(std::make_unique<JournalImpl>(directory)) {}
+Journal::Journal(const QString& directory)
+    : impl_(std::make_unique<JournalImpl>(directory, FolderLock::forDirectory(directory))) {}
 Journal::~Journal() = default;
 
 std::shared_ptr<Journal> Journal::forDirectory(const QString& directory) {
@@ -309,23 +335,30 @@ std::shared_ptr<Journal> Journal::forDirectory(const QString& directory) {
     std::lock_guard lock(registryMutex);
     auto& slot = registry()[dir];
     if (auto existing = slot.lock()) return existing;
-    JournalImpl::recoverFile(dir);
+    // The shared write lock first (the journal's constructor waits for it): a journal seen while it
+    // is held was left by a transaction that died, never by one going on in another program.
     std::shared_ptr<Journal> journal(new Journal(dir));
+    journal->impl().setRecoveredAtOpen(JournalImpl::recoverFile(dir));
     slot = journal;
     return journal;
 }
 
 bool Journal::recover(const QString& directory) {
     const QString dir = canonicalDir(directory);
+    std::shared_ptr<Journal> journal;
     {
         std::lock_guard lock(registryMutex);
         auto it = registry().find(dir);
-        if (it != registry().end()) {
-            if (auto j = it->second.lock(); j && j->active())
-                return false; // the journal belongs to a transaction of this process
-        }
+        if (it != registry().end()) journal = it->second.lock();
     }
-    return JournalImpl::recoverFile(dir);
+    if (journal) {
+        // Open in this process: whatever journal is there belongs to its own transaction or was
+        // rolled back when the folder was opened.
+        if (journal->active()) return false;
+        return JournalImpl::recoverFile(dir);
+    }
+    journal = forDirectory(dir);
+    return journal->impl().recoveredAtOpen();
 }
 
 void Journal::begin() {

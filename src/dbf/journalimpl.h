@@ -3,16 +3,19 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace dbf {
 
+class FolderLock;
 class PagedFile;
 
 // The journal of one folder as the files see it.
 class JournalImpl {
 public:
-    explicit JournalImpl(const QString& directory);
+    // Holds the folder's write lock shared for its whole life (see FolderLock).
+    JournalImpl(const QString& directory, std::shared_ptr<FolderLock> lock);
     ~JournalImpl();
 
     const QString& directory() const { return directory_; }
@@ -33,7 +36,11 @@ public:
     void rollback();
 
     // Applies a journal file to the files of the folder and removes it. Returns whether one was there.
+    // Only while the folder's write lock is held (shared or exclusive): then the journal belongs to
+    // nobody alive.
     static bool recoverFile(const QString& directory);
+    bool recoveredAtOpen() const { return recoveredAtOpen_; }
+    void setRecoveredAtOpen(bool recovered) { recoveredAtOpen_ = recovered; }
     static QString journalPath(const QString& directory);
 
     // Told after a rollback, so that tables drop what they cached and read their files again.
@@ -45,6 +52,8 @@ private:
     void closeAndRemove();
 
     QString directory_;
+    std::shared_ptr<FolderLock> lock_;
+    bool recoveredAtOpen_ = false;
     int depth_ = 0;
     int fd_ = -1;
     QByteArray pending_;

@@ -142,7 +142,7 @@ struct Table::Matcher {
         }
         case FieldType::Memo: {
             (void)recordNumber;
-            const qint64 block = qint64(parseNumber(d, w));
+            const qint64 block = t.file_->memo()->blockOf(d, w);
             const QString text = memoToText(t.file_->codePage().decode(t.file_->memo()->read(block)));
             const Qt::CaseSensitivity cs = fold ? Qt::CaseInsensitive : Qt::CaseSensitive;
             return partial ? text.startsWith(memoText, cs) : text.compare(memoText, cs) == 0;
@@ -231,11 +231,10 @@ QString Field::text() const {
         return {};
     }
     case FieldType::Memo: {
-        if (isBlankBytes(d, w)) return {};
-        const double block = parseNumber(d, w);
+        const qint64 block = table_->file_->memo()->blockOf(d, w);
         if (block <= 0) return {};
         QByteArray scratch;
-        const QByteArrayView bytes = table_->file_->memo()->view(qint64(block), scratch);
+        const QByteArrayView bytes = table_->file_->memo()->view(block, scratch);
         return memoToText(table_->file_->codePage().decode(bytes.data(), bytes.size()));
     }
     }
@@ -279,10 +278,9 @@ QByteArrayView Field::bytes() const {
     case FieldType::Character:
         return {d, trimBlanks(d, d + w)};
     case FieldType::Memo: {
-        if (isBlankBytes(d, w)) return {};
-        const double block = parseNumber(d, w);
+        const qint64 block = table_->file_->memo()->blockOf(d, w);
         if (block <= 0) return {};
-        return table_->file_->memo()->view(qint64(block), table_->memoScratch_);
+        return table_->file_->memo()->view(block, table_->memoScratch_);
     }
     default:
         return {d, w};
@@ -326,10 +324,9 @@ bool Field::contains(const QString& needle, Qt::CaseSensitivity cs) const {
     qsizetype size;
     if (f.def.type == FieldType::Memo) {
         const char* d = table_->current() + f.offset;
-        if (isBlankBytes(d, f.def.width)) return false;
-        const double block = parseNumber(d, f.def.width);
+        const qint64 block = table_->file_->memo()->blockOf(d, f.def.width);
         if (block <= 0) return false;
-        const QByteArrayView bytes = table_->file_->memo()->view(qint64(block), hay);
+        const QByteArrayView bytes = table_->file_->memo()->view(block, hay);
         data = bytes.data();
         size = bytes.size();
     } else {
@@ -1078,7 +1075,7 @@ void Table::post() {
         const FieldLayout& f = file_->layout()[i];
         const QByteArray& stored = *memoEdits_[i];
         char* d = currentData() + f.offset;
-        const qint64 oldBlock = isBlankBytes(d, f.def.width) ? 0 : qint64(parseNumber(d, f.def.width));
+        const qint64 oldBlock = MemoFile::blockOrNone(d, f.def.width);
         if (stored.isEmpty()) {
             std::memset(d, ' ', f.def.width);
             continue;
@@ -1246,9 +1243,8 @@ std::vector<int> Table::recordsWithMemoText(const QString& fieldName, const QStr
             continue;
         }
         const char* d = rec + f.offset;
-        if (isBlankBytes(d, f.def.width)) continue;
-        const double block = parseNumber(d, f.def.width);
-        if (block >= 1) starts.push_back({qint64(block) * blockSize, r});
+        const qint64 block = memo.blockOf(d, f.def.width);
+        if (block >= 1) starts.push_back({block * blockSize, r});
         if (r % 65536 == 0 && !keepGoing(size + qint64(r) * recordLength)) return {};
     }
 

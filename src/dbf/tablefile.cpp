@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+#include <limits>
 #include <algorithm>
 #include <bit>
 #include <chrono>
@@ -104,6 +105,44 @@ void MemoFile::reload() {
     if (nextFree_ < endBlock) nextFree_ = std::max<qint64>(endBlock, 1);
 }
 
+namespace {
+
+constexpr qint64 MemoHeaderSize = 512; // both forms keep their header in the first 512 bytes
+
+// The number in a memo field; -1 when the field holds anything else than blanks around digits.
+qint64 parseBlock(const char* field, int width) {
+    int i = 0;
+    while (i < width && field[i] == ' ')
+        ++i;
+    qint64 block = 0;
+    bool digits = false;
+    for (; i < width && field[i] >= '0' && field[i] <= '9'; ++i) {
+        if (block > (std::numeric_limits<qint64>::max() - 9) / 10 / 65536) return -1;
+        block = block * 10 + (field[i] - '0');
+        digits = true;
+    }
+    // Blanks after the number; NUL bytes too, as some writers pad with them.
+    for (; i < width; ++i)
+        if (field[i] != ' ' && !(digits && field[i] == '\0')) return -1;
+    return block;
+}
+
+} // namespace
+
+qint64 MemoFile::blockOrNone(const char* field, int width) {
+    return std::max<qint64>(parseBlock(field, width), 0);
+}
+
+qint64 MemoFile::blockOf(const char* field, int width) const {
+    const qint64 block = parseBlock(field, width);
+    if (block < 0 || (block > 0 && block * blockSize_ < MemoHeaderSize))
+        throw Error(QStringLiteral("Die Tabelle zur Memodatei %1 ist beschädigt: ein Datensatz verweist mit "
+                                   "\"%2\" auf keinen gültigen Memo-Block.")
+                        .arg(file_.path(),
+                             QString::fromLatin1(QByteArray(field, width).toPercentEncoding(" ").trimmed())));
+    return block;
+}
+
 QByteArray MemoFile::read(qint64 block) {
     QByteArray scratch;
     const QByteArrayView bytes = view(block, scratch);
@@ -114,6 +153,10 @@ QByteArrayView MemoFile::view(qint64 block, QByteArray& scratch) {
     if (block <= 0) return {};
     const qint64 off = block * blockSize_;
     const qint64 size = file_.size();
+    if (off < MemoHeaderSize)
+        throw Error(QStringLiteral("Die Memodatei %1 ist beschädigt: Verweis auf Block %2 im Dateikopf.")
+                        .arg(file_.path())
+                        .arg(block));
     if (off >= size)
         throw Error(
             QStringLiteral("Die Memodatei %1 ist beschädigt: Verweis auf Block %2 hinter dem Dateiende.")

@@ -35,6 +35,11 @@ public:
     // scratch; good until the next call on the memo file.
     QByteArrayView view(qint64 block, QByteArray& scratch);
     qint64 blockSize() const { return blockSize_; }
+    // The block a memo field of a record points at, 0 for none (blanks or zero). Anything else than
+    // a number there, a field of NUL bytes say, or a block inside the file's header is a damaged
+    // record: dbf::Error. The lenient form gives 0 instead (a record being overwritten).
+    qint64 blockOf(const char* field, int width) const;
+    static qint64 blockOrNone(const char* field, int width);
     // Writes the text, in place when it fits the old blocks, else at the end; returns its block.
     qint64 write(qint64 oldBlock, const QByteArray& text);
     void reset(); // an empty memo file

@@ -3,6 +3,7 @@
 #include "dbf/error.h"
 #include "materials/datanorm.h"
 #include "store/database.h"
+#include "store/folderclaim.h"
 #include "ui/prompter.h"
 
 #include <QDir>
@@ -81,7 +82,9 @@ int datanormImportCommand(const QStringList& args, QTextStream& out, QTextStream
         return 1;
     }
     try {
-        store::Database db(store::resolveDataFolder(data));
+        const QString folder = store::resolveDataFolder(data);
+        const store::FolderClaim claim(folder); // the import writes: not beside a running program
+        store::Database db(folder);
         db.open();
         StreamPrompter prompter(out);
         datanorm::Session session;

@@ -1,6 +1,7 @@
 #include "store/demo.h"
 
 #include "store/database.h"
+#include "store/folderclaim.h"
 #include "store/masterdata.h"
 
 #include <QDir>
@@ -1710,6 +1711,7 @@ void writeDemo(const QString& folder) {
                              .arg(QDir::toNativeSeparators(folder)));
     }
 
+    const FolderClaim claim(folder);
     Database db(folder);
     db.open();
     db.openAll();

@@ -1,6 +1,8 @@
 // Writes one transaction over three tables (edits, appends, memos, a deletion) and dies on purpose:
 // with a step number it kills itself right after that step, without one it runs to the commit
-// and then waits to be killed. The crash test checks what each death leaves behind.
+// and then waits to be killed. The crash test checks what each death leaves behind. With "slow" it
+// says "begun" once half of its changes are in the files, waits a while and then commits normally,
+// so that another program can try the folder in the middle.
 #include "dbf/journal.h"
 #include "dbf/pagedfile.h"
 #include "dbf/table.h"
@@ -9,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 using namespace dbf;
@@ -16,7 +19,8 @@ using namespace dbf;
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
     const QString dir = QString::fromLocal8Bit(argv[1]);
-    const int dieAfter = argc > 2 ? std::atoi(argv[2]) : -1;
+    const bool slow = argc > 2 && std::strcmp(argv[2], "slow") == 0;
+    const int dieAfter = argc > 2 && !slow ? std::atoi(argv[2]) : -1;
     int step = 0;
     auto tick = [&] {
         if (++step == dieAfter) ::raise(SIGKILL);
@@ -35,6 +39,11 @@ int main(int argc, char** argv) {
             jobs.setText("NOTIZ", QString("geändert %1 ").arg(jobs.recNo()).repeated(jobs.recNo() * 40));
             jobs.post();
             tick();
+        }
+        if (slow) {
+            std::printf("begun\n");
+            std::fflush(stdout);
+            ::usleep(2500 * 1000);
         }
         for (int i = 0; i < 40; ++i) {
             positions.append();
@@ -60,7 +69,7 @@ int main(int argc, char** argv) {
     }
     std::printf("committed %d\n", step);
     std::fflush(stdout);
-    if (dieAfter >= 0) return 0;
+    if (dieAfter >= 0 || slow) return 0;
     for (;;)
         ::pause();
 }

@@ -1,3 +1,4 @@
+#include "dbf/folderlock.h"
 #include "dbf/journal.h"
 #include "dbf/table.h"
 #include "support/dbfhelp.h"
@@ -116,6 +117,55 @@ TEST(CrashSafety, AKilledTransactionLeavesBeforeOrAfterNeverAMix) {
     }
     EXPECT_GT(sawBefore, 0);
     EXPECT_GT(sawAfter, 0);
+}
+
+// Another program (a second start, a dump) opening the folder while a transaction of the first is
+// going on must neither roll that transaction back nor read its half-written pages: it waits for the
+// transaction's end or says why it cannot read.
+TEST(LiveTransaction, AnotherProgramWaitsOrRefusesAndTheTransactionStaysWhole) {
+    testsupport::TempDir base;
+    const QString quietDir = base.file("quiet"), busyDir = base.file("busy");
+    QDir().mkpath(quietDir);
+    QDir().mkpath(busyDir);
+    makeFolder(quietDir);
+    makeFolder(busyDir);
+    const QStringList before = readFolder(busyDir);
+    ASSERT_EQ(runChild(quietDir, {"slow"}), 0);
+    const QStringList after = readFolder(quietDir);
+    ASSERT_NE(before, after);
+
+    for (const bool waitForIt : {false, true}) {
+        SCOPED_TRACE(waitForIt ? "reader waits" : "reader refuses");
+        const QString dir = base.file(waitForIt ? "busy2" : "busy");
+        QDir().mkpath(dir);
+        if (waitForIt) makeFolder(dir);
+        QProcess child;
+        child.start(CRASH_CHILD, {dir, "slow"});
+        ASSERT_TRUE(child.waitForStarted());
+        ASSERT_TRUE(child.waitForReadyRead(30000));
+        ASSERT_EQ(child.readLine().trimmed(), "begun");
+        ASSERT_TRUE(QFile::exists(QDir(dir).filePath(Journal::fileName())));
+
+        FolderLock::setWaits(waitForIt ? 60000 : 100, 30000);
+        if (waitForIt) {
+            EXPECT_EQ(readFolder(dir), after);
+        } else {
+            try {
+                readFolder(dir);
+                ADD_FAILURE() << "read the folder in the middle of another program's transaction";
+            } catch (const Error& e) {
+                EXPECT_TRUE(e.message().contains("gerade von einem anderen Programm geändert"))
+                    << e.message().toStdString();
+            }
+            // The open of the folder left the live journal alone (the child is still in its pause).
+            EXPECT_TRUE(QFile::exists(QDir(dir).filePath(Journal::fileName())));
+        }
+        FolderLock::setWaits(10000, 30000);
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+        EXPECT_FALSE(QFile::exists(QDir(dir).filePath(Journal::fileName())));
+        EXPECT_EQ(readFolder(dir), after);
+    }
 }
 
 } // namespace

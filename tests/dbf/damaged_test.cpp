@@ -104,6 +104,58 @@ TEST(DamagedFiles, MemoFaultsAreErrorsNotCrashes) {
     }
 }
 
+// What a transaction cut short or a file half written by another program leaves in a memo field or
+// its block: read as a damaged record at once, never as megabytes of text from the wrong place.
+TEST(DamagedFiles, MemoPointersAndLengthsThatCannotBeTrueAreDamagedRecords) {
+    struct Case {
+        const char* what;
+        QByteArray pointer;    // the memo field of the first record; empty: left as written
+        int blockSize;         // the memo file's block size; 0: left as written
+        quint32 firstLength;   // the length field of the first memo; 0: left as written
+    } cases[] = {
+        {"pointer of NUL bytes", QByteArray(10, '\0'), 0, 0},
+        {"pointer of letters", "ABCDEFGHIJ", 0, 0},
+        {"pointer into the memo file's header", "         1", 64, 0},
+        {"length far past the end of the memo file", {}, 0, 0x7FFFF000u},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir dir;
+        QByteArray bytes = validTable(dir, true);
+        const int headerLength = qFromLittleEndian<quint16>(bytes.constData() + 8);
+        if (!c.pointer.isEmpty()) bytes.replace(headerLength + 1 + 10 + 8, 10, c.pointer);
+        writeFile(dir.file("T.DBF"), bytes);
+        QFile memo(dir.file("T.DBT"));
+        ASSERT_TRUE(memo.open(QIODevice::ReadWrite));
+        if (c.blockSize) {
+            char size[2];
+            qToLittleEndian<quint16>(quint16(c.blockSize), size);
+            memo.seek(20);
+            memo.write(size, 2);
+        }
+        if (c.firstLength) {
+            char length[4];
+            qToLittleEndian<quint32>(c.firstLength, length);
+            memo.seek(512 + 4);
+            memo.write(length, 4);
+        }
+        memo.close();
+        Table t(dir.file("T.DBF"));
+        t.open();
+        t.first();
+        EXPECT_EQ(t.text("A"), "Satz 0") << c.what; // the rest of the record reads as ever
+        try {
+            const QString text = t.text("M");
+            ADD_FAILURE() << c.what << ": read " << text.size() << " characters";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains("T.DBT")) << c.what << ": " << e.message().toStdString();
+        }
+        if (c.blockSize) continue; // a changed block size moves every memo
+        // The other records keep their memos.
+        t.next();
+        EXPECT_EQ(t.text("M"), "Memo 1") << c.what;
+    }
+}
+
 TEST(DamagedFiles, RandomByteDamageNeverCrashes) {
     testsupport::TempDir dir;
     const QByteArray good = validTable(dir, true);

@@ -1,0 +1,205 @@
+#include "folderlock.h"
+
+#include "error.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <QThread>
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dbf {
+
+namespace {
+
+// The byte of the lock file each lock stands on; the file's text (the holder) is independent of them.
+constexpr off_t ProgramByte = 0;
+constexpr off_t WriteByte = 1;
+
+int readerWaitMs = 10000;
+int writerWaitMs = 30000;
+
+std::mutex registryMutex;
+std::map<QString, std::weak_ptr<FolderLock>>& registry() {
+    static std::map<QString, std::weak_ptr<FolderLock>> r;
+    return r;
+}
+
+QString canonicalDir(const QString& directory) {
+    const QFileInfo info(directory);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+QString userName() {
+    if (const passwd* pw = ::getpwuid(::geteuid())) return QString::fromLocal8Bit(pw->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+// Polls a lock until it is had or the wait is over; a lock on the same folder is never held long.
+template <typename Try> bool waitFor(int waitMs, Try attempt) {
+    QElapsedTimer timer;
+    timer.start();
+    for (int pause = 2;; pause = std::min(pause * 2, 50)) {
+        if (attempt()) return true;
+        if (timer.elapsed() >= waitMs) return false;
+        QThread::msleep(pause);
+    }
+}
+
+} // namespace
+
+QString FolderLock::fileName() {
+    return QStringLiteral("orbantis.lock");
+}
+
+std::shared_ptr<FolderLock> FolderLock::forDirectory(const QString& directory) {
+    const QString dir = canonicalDir(directory);
+    std::lock_guard lock(registryMutex);
+    auto& slot = registry()[dir];
+    if (auto existing = slot.lock()) return existing;
+    std::shared_ptr<FolderLock> made(new FolderLock(dir));
+    slot = made;
+    return made;
+}
+
+void FolderLock::setWaits(int readerMs, int writerMs) {
+    readerWaitMs = readerMs;
+    writerWaitMs = writerMs;
+}
+
+FolderLock::FolderLock(const QString& directory)
+    : directory_(directory), path_(QDir(directory).filePath(fileName())) {
+    openFile();
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) {
+        if (programCount_ > 0 && writable_) (void)::ftruncate(fd_, 0);
+        ::close(fd_); // releases every lock of this file description
+    }
+    std::lock_guard lock(registryMutex);
+    auto it = registry().find(directory_);
+    if (it != registry().end() && it->second.expired()) registry().erase(it);
+}
+
+void FolderLock::openFile() {
+    const QByteArray name = QFile::encodeName(path_);
+    fd_ = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    writable_ = fd_ >= 0;
+    // A folder nobody may write to (a CD, a write-protected share) can hold no transaction of
+    // anybody else either: a reader then goes without the lock.
+    if (writable_) (void)::fchmod(fd_, 0666); // every user of the folder must be able to lock it
+    else fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+}
+
+bool FolderLock::trySet(short type, off_t start, off_t length) {
+    if (fd_ < 0) return true;
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = length;
+    if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return true;
+    if (errno == EAGAIN || errno == EACCES) return false;
+    // A file system without locks (or a write lock on a file opened only for reading, in a folder
+    // that cannot be written): nothing to coordinate with.
+    return true;
+}
+
+bool FolderLock::tryLockProgram(Holder* holder) {
+    if (programCount_ > 0) {
+        ++programCount_;
+        return true;
+    }
+    // A lock file this user may only read (another user's, on a shared folder) still shows whether
+    // somebody holds the folder: a read lock is refused then.
+    if (!trySet(writable_ ? F_WRLCK : F_RDLCK, ProgramByte, 1)) {
+        if (holder) *holder = this->holder();
+        return false;
+    }
+    ++programCount_;
+    if (writable_) {
+        const QByteArray text = QStringLiteral("%1\n%2\n%3\n")
+                                    .arg(QSysInfo::machineHostName(), userName())
+                                    .arg(qint64(::getpid()))
+                                    .toUtf8();
+        if (::ftruncate(fd_, 0) == 0) (void)!::pwrite(fd_, text.constData(), size_t(text.size()), 0);
+    }
+    return true;
+}
+
+void FolderLock::unlockProgram() {
+    if (programCount_ == 0 || --programCount_ > 0) return;
+    if (writable_) (void)::ftruncate(fd_, 0);
+    trySet(F_UNLCK, ProgramByte, 1);
+}
+
+FolderLock::Holder FolderLock::holder() const {
+    Holder h;
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) return h;
+    const QStringList lines = QString::fromUtf8(file.read(4096)).split(QLatin1Char('\n'));
+    if (lines.size() >= 3) {
+        h.host = lines[0].trimmed();
+        h.user = lines[1].trimmed();
+        h.pid = lines[2].trimmed().toLongLong();
+    }
+    return h;
+}
+
+void FolderLock::applyWriteLock() {
+    const short wanted = exclusiveCount_ > 0 ? F_WRLCK : sharedCount_ > 0 ? F_RDLCK : F_UNLCK;
+    if (wanted == writeLockHeld_) return;
+    trySet(wanted, WriteByte, 1); // a downgrade or a release never waits
+    writeLockHeld_ = wanted;
+}
+
+void FolderLock::lockShared() {
+    if (sharedCount_ > 0 || exclusiveCount_ > 0) {
+        ++sharedCount_;
+        return;
+    }
+    if (!waitFor(readerWaitMs, [this] { return trySet(F_RDLCK, WriteByte, 1); }))
+        throw Error(QStringLiteral("Die Daten im Ordner %1 werden gerade von einem anderen Programm geändert. "
+                                   "Bitte warten Sie, bis es fertig ist, und versuchen Sie es dann noch einmal.")
+                        .arg(QDir::toNativeSeparators(directory_)));
+    ++sharedCount_;
+    writeLockHeld_ = F_RDLCK;
+}
+
+void FolderLock::unlockShared() {
+    if (sharedCount_ == 0) return;
+    --sharedCount_;
+    applyWriteLock();
+}
+
+void FolderLock::lockExclusive() {
+    if (exclusiveCount_ > 0) {
+        ++exclusiveCount_;
+        return;
+    }
+    if (!waitFor(writerWaitMs, [this] { return trySet(F_WRLCK, WriteByte, 1); }))
+        throw Error(QStringLiteral("Die Daten im Ordner %1 werden gerade von einem anderen Programm gelesen; "
+                                   "die Änderung kann erst danach gespeichert werden. Bitte versuchen Sie "
+                                   "es gleich noch einmal.")
+                        .arg(QDir::toNativeSeparators(directory_)));
+    ++exclusiveCount_;
+    writeLockHeld_ = F_WRLCK;
+}
+
+void FolderLock::unlockExclusive() {
+    if (exclusiveCount_ == 0) return;
+    --exclusiveCount_;
+    applyWriteLock();
+}
+
+} // namespace dbf
