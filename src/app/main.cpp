@@ -38,6 +38,17 @@ int runCommand(const app::Command& command, int argc, char** argv) {
     return code;
 }
 
+// Why the program cannot start: on the terminal, and in a message box where somebody can see one
+// (under the offscreen platform of a service or a test there is nobody to press its button).
+void reportStartFailure(const QString& message) {
+    QTextStream err(stderr);
+    err.setEncoding(QStringConverter::Utf8);
+    err << message << Qt::endl;
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        ui::prompter().error(message);
+}
+
 int runDesktop(int argc, char** argv) {
     // The options are read before the window system is set up, so a wrong call is told on any
     // terminal, with or without a display.
@@ -67,10 +78,15 @@ int runDesktop(int argc, char** argv) {
     // The folder is claimed before any table is opened: a second program on it ends here, with the
     // reason shown, and touches nothing.
     std::unique_ptr<store::FolderClaim> claim;
-    if (!ui::guarded([&] { claim = std::make_unique<store::FolderClaim>(folder); })) return app::exitFailure;
     store::Database db(folder);
-    // Without its tables the program cannot work: the reason is shown and the program ends.
-    if (!ui::guarded([&] { db.open(); })) return app::exitFailure;
+    // Without its folder and tables the program cannot work: the reason is shown and the program ends.
+    try {
+        claim = std::make_unique<store::FolderClaim>(folder);
+        db.open();
+    } catch (...) {
+        reportStartFailure(ui::currentErrorText());
+        return app::exitFailure;
+    }
 
     app::MainWindow window(db);
     window.show();

@@ -113,6 +113,14 @@ void Database::openAll() {
 void Database::closeAll() {
     for (auto& [name, table] : tables_)
         table->close();
+    // With every table closed the folder is let go of, so that another program may write it; the
+    // next table opened or transaction begun takes it up again.
+    if (journal_ && !journal_->active()) journal_.reset();
+}
+
+std::shared_ptr<dbf::Journal> Database::journal() {
+    if (!journal_) journal_ = dbf::Journal::forDirectory(folder_);
+    return journal_;
 }
 
 dbf::Table& Database::table(const QString& handle) {

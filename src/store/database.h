@@ -33,13 +33,15 @@ public:
     // Opens one handle; nothing happens when it is open.
     dbf::Table& openTable(const QString& handle);
     void openAll();
+    // Closes every handle and, outside a transaction, lets go of the folder (see dbf::FolderLock).
     void closeAll();
 
     QString folder() const { return folder_; }
     // Path of a table file of the folder. An existing file whose name differs only in case (data
     // copied from a system that ignores case) is used as it is, so that no empty twin is created.
     QString filePath(const QString& fileName) const;
-    std::shared_ptr<dbf::Journal> journal() const { return journal_; }
+    // The folder's journal; taken up again after closeAll() let go of it.
+    std::shared_ptr<dbf::Journal> journal();
 
     // Throws dbf::Error for an unknown handle name.
     dbf::Table& table(const QString& handle);

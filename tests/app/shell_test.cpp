@@ -1,7 +1,13 @@
 #include "../ui/qstring_printer.h"
 #include "support/tempdir.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <memory>
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -90,6 +96,97 @@ TEST(Commands, PrintWritesTheMeasurementPrintoutIntoAPdf) {
                                      QStringLiteral("99999"), QStringLiteral("--pdf"), pdf + ".x"});
     EXPECT_EQ(unknown.code, 1);
     EXPECT_FALSE(unknown.err.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// What a program may not change when it only finds the folder taken: every table, memo and index
+// file with its bytes and its time.
+QMap<QString, QPair<QByteArray, QDateTime>> tableFiles(const QString& folder) {
+    QMap<QString, QPair<QByteArray, QDateTime>> files;
+    for (const QFileInfo& info : QDir(folder).entryInfoList({"*.DBF", "*.DBT", "*.NDX", "*.dbf", "*.dbt"}, QDir::Files)) {
+        QFile f(info.filePath());
+        f.open(QIODevice::ReadOnly);
+        files.insert(info.fileName(), {f.readAll(), info.lastModified()});
+    }
+    return files;
+}
+
+// Starts the desktop program (offscreen) on a folder and waits until it holds the folder.
+std::unique_ptr<QProcess> startProgram(const QString& folder) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p->setProcessEnvironment(env);
+    p->setProgram(QStringLiteral(ORBANTIS_EXE));
+    p->setArguments({QStringLiteral("--data"), folder});
+    p->start();
+    EXPECT_TRUE(p->waitForStarted());
+    // The holder writes its process number into the lock file once the folder is its own.
+    const QString pid = QString::number(p->processId());
+    for (int i = 0; i < 600 && p->state() == QProcess::Running; ++i) {
+        QFile lock(folder + QStringLiteral("/orbantis.lock"));
+        if (lock.open(QIODevice::ReadOnly) && QString::fromUtf8(lock.readAll()).split('\n').value(2) == pid)
+            return p;
+        QThread::msleep(100);
+    }
+    ADD_FAILURE() << "the program did not take its folder: " << p->readAllStandardError().toStdString();
+    return p;
+}
+
+const QByteArray datanormArticles = "V 010125Testlieferant GmbH                       Artikeldaten\n"
+                                    "A;N;4711;00;Kabel NYM;3x1,5;2;2;m;12345;R1;HW7\n";
+
+// One data folder belongs to one program: a second start, and a sub-command that writes, end with a
+// German message and touch no table while the first runs; after the first was killed, they work.
+TEST(OneProgramPerFolder, ASecondProgramAndAWritingCommandAreRefusedUntilTheFirstHasGone) {
+    testsupport::TempDir dir;
+    const QString folder = dir.file(QStringLiteral("firma"));
+    ASSERT_EQ(orbantis({QStringLiteral("demo"), folder}).code, 0);
+    const QString articles = dir.file(QStringLiteral("artikel.dat"));
+    {
+        QFile f(articles);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(datanormArticles);
+    }
+
+    auto first = startProgram(folder);
+    QThread::msleep(1500); // the first has opened its tables
+    const auto untouched = tableFiles(folder);
+    ASSERT_FALSE(untouched.isEmpty());
+
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(env);
+    second.start(QStringLiteral(ORBANTIS_EXE), {QStringLiteral("--data"), folder});
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_NE(second.exitCode(), 0);
+    const QString message = QString::fromUtf8(second.readAllStandardError());
+    EXPECT_TRUE(message.contains(QStringLiteral("wird bereits von einem anderen Programm benutzt"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(QFileInfo(folder).canonicalFilePath()))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::number(first->processId()))) << message.toStdString();
+
+    const Result import = orbantis({QStringLiteral("datanorm-import"), QStringLiteral("--data"), folder, articles});
+    EXPECT_EQ(import.code, 1);
+    EXPECT_TRUE(import.err.contains(QStringLiteral("wird bereits von einem anderen Programm benutzt"))) << import.err.toStdString();
+
+    // Reading beside the running program is allowed.
+    const Result dump = orbantis({QStringLiteral("dump"), folder + QStringLiteral("/KUNDEN.DBF")});
+    EXPECT_EQ(dump.code, 0) << dump.err.toStdString();
+
+    EXPECT_EQ(tableFiles(folder), untouched);
+
+    first->kill(); // SIGKILL: no chance to let go of anything
+    first->waitForFinished();
+    const Result importAfter = orbantis({QStringLiteral("datanorm-import"), QStringLiteral("--data"), folder, articles});
+    EXPECT_EQ(importAfter.code, 0) << importAfter.err.toStdString();
+    auto again = startProgram(folder);
+    EXPECT_EQ(again->state(), QProcess::Running);
+    again->kill();
+    again->waitForFinished();
 }
 
 } // namespace
