@@ -1,0 +1,175 @@
+#include "invoicing/finalinvoice.h"
+
+#include "dbf/error.h"
+#include "dbf/filter.h"
+#include "dbf/table.h"
+#include "store/database.h"
+#include "store/masterdata.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <tuple>
+
+namespace invoicing {
+
+namespace {
+
+std::unique_ptr<dbf::Table> ownHandle(store::Database& db, const QString& handle) {
+    auto t = std::make_unique<dbf::Table>(db.openTable(handle).path());
+    t->open();
+    return t;
+}
+
+// The records of a handle whose field equals a value, in record order.
+std::vector<int> recordsWhere(dbf::Table& t, const QString& field, const QVariant& value) {
+    t.setFilter(dbf::Filter::equals(field, value));
+    t.setFiltered(true);
+    std::vector<int> out;
+    for (t.first(); !t.eof(); t.next())
+        out.push_back(t.recNo());
+    t.setFiltered(false);
+    return out;
+}
+
+struct PositionRow {
+    int title;
+    int position;
+    int record;
+    bool operator<(const PositionRow& o) const {
+        return std::tie(title, position, record) < std::tie(o.title, o.position, o.record);
+    }
+};
+
+} // namespace
+
+FinalInvoice collectFinalInvoice(store::Database& db, qint64 job, const FinalOptions& options) {
+    FinalInvoice fi;
+    Invoice& inv = fi.invoice;
+    inv.kind = InvoiceKind::Final;
+    inv.job = job;
+
+    auto jobs = ownHandle(db, QStringLiteral("Dbf2"));
+    const std::vector<int> jobRecords = recordsWhere(*jobs, QStringLiteral("NR"), job);
+    if (jobRecords.empty())
+        throw dbf::Error(QStringLiteral("Den Auftrag %1 gibt es nicht.").arg(job));
+    jobs->goTo(jobRecords.front());
+    inv.customer = jobs->text(QStringLiteral("KUNDE")).trimmed();
+    inv.name = jobs->text(QStringLiteral("L_NAME"));
+    inv.street = jobs->text(QStringLiteral("L_STRASSE"));
+    inv.postcode = jobs->text(QStringLiteral("L_PLZ"));
+    inv.town = jobs->text(QStringLiteral("L_ORT"));
+    const QString titledMark = jobs->text(QStringLiteral("TITEL")).trimmed();
+    const bool titled = titledMark == QLatin1String("J");
+    inv.titled = titledMark;
+    inv.serviceTime = jobs->text(QStringLiteral("AUSFUEHR"));
+    inv.reverseCharge = options.reverseCharge;
+    inv.retention = options.retention;
+    inv.labour = options.labour ? QStringLiteral("J") : QStringLiteral("N");
+
+    // The positions in the order the document prints them. Without titles: by title, position and
+    // record (positions sharing a number after a copy are all printed). With titles: the groups of
+    // the job's distinct title numbers, then what stands under no title record.
+    auto positions = ownHandle(db, QStringLiteral("Dbf4"));
+    std::vector<PositionRow> rows;
+    for (int r : recordsWhere(*positions, QStringLiteral("AUF_NR"), job)) {
+        positions->goTo(r);
+        rows.push_back({int(positions->integer(QStringLiteral("TIT_NR"))),
+                        int(positions->integer(QStringLiteral("POSITION"))), r});
+    }
+    std::sort(rows.begin(), rows.end());
+    if (titled) {
+        auto titles = ownHandle(db, QStringLiteral("Dbf8"));
+        std::map<int, QString> titleTexts; // one per number: a title stored twice prints once
+        for (int r : recordsWhere(*titles, QStringLiteral("AUF_NR"), job)) {
+            titles->goTo(r);
+            titleTexts.emplace(int(titles->integer(QStringLiteral("TIT_NR"))),
+                               titles->text(QStringLiteral("TIT_TEXT")));
+        }
+        for (const auto& [number, text] : titleTexts)
+            inv.titles.push_back({number, text});
+        std::stable_partition(rows.begin(), rows.end(),
+                              [&](const PositionRow& p) { return titleTexts.count(p.title) > 0; });
+    }
+
+    fi.percent = vatPercent(store::MasterData(db).vatPercent());
+    TotalsBuilder totals;
+    double sales = 0, cost = 0;
+    for (const PositionRow& row : rows) {
+        positions->goTo(row.record);
+        CopyLine l;
+        l.title = row.title;
+        l.position = row.position;
+        l.mark = positions->text(QStringLiteral("E_POS")).trimmed();
+        l.text = positions->text(QStringLiteral("TEXT"));
+        l.unit = positions->text(QStringLiteral("EINHEIT"));
+        l.quantity = positions->number(QStringLiteral("MENGE"));
+        l.unitPrice = positions->number(QStringLiteral("E_PREIS"));
+        l.total = positions->number(QStringLiteral("G_PREIS"));
+        l.material = positions->number(QStringLiteral("MAT_VK"));
+        l.labour = positions->number(QStringLiteral("LOHN_VK"));
+        l.number = positions->text(QStringLiteral("TEXT_NR"));
+        // An alternative position is printed, never summed.
+        if (l.mark != QLatin1String("A")) {
+            totals.addLine(l.total);
+            sales += l.quantity * l.unitPrice;
+            cost += l.quantity * positions->number(QStringLiteral("E_EINK"));
+        }
+        inv.lines.push_back(std::move(l));
+    }
+    fi.subtotal = totals.lines();
+    inv.profit = toEuros(toCents(sales - cost));
+
+    // Every advance-payment and interim invoice of the job, in register order; an earlier final
+    // invoice of the same job is not deducted again.
+    auto reg = ownHandle(db, QStringLiteral("Dbf9b"));
+    for (int r : recordsWhere(*reg, QStringLiteral("AUFTRAG"), job)) {
+        reg->goTo(r);
+        const QString letter = reg->text(QStringLiteral("ABSCHLAG")).trimmed();
+        if (letter != QLatin1String("J") && letter != QLatin1String("V") && letter != QLatin1String("Z")) continue;
+        Deduction d{letter, reg->integer(QStringLiteral("RNR")), reg->date(QStringLiteral("DATUM")),
+                    toCents(reg->number(QStringLiteral("NETTO")))};
+        totals.deduct(d.net);
+        fi.deductions.push_back(d);
+    }
+    inv.totals = totals.finish(fi.percent, options.reverseCharge);
+    return fi;
+}
+
+Booked bookFinalInvoice(store::Database& db, const FinalInvoice& fi, const QDate& today,
+                        const std::function<void()>& afterEachWrite) {
+    auto written = [&] {
+        if (afterEachWrite) afterEachWrite();
+    };
+    store::Transaction tx(db);
+    const Booked booked = bookInvoice(db, fi.invoice, today, afterEachWrite);
+
+    // What was still to deliver is delivered now.
+    auto positions = ownHandle(db, QStringLiteral("Dbf4"));
+    for (int r : recordsWhere(*positions, QStringLiteral("AUF_NR"), fi.invoice.job)) {
+        positions->goTo(r);
+        const double rest = positions->number(QStringLiteral("REST"));
+        if (rest == 0) continue;
+        positions->edit();
+        positions->setNumber(QStringLiteral("GELIEFERT"), positions->number(QStringLiteral("GELIEFERT")) + rest);
+        positions->setNumber(QStringLiteral("REST"), 0);
+        positions->post();
+        written();
+    }
+
+    auto jobs = ownHandle(db, QStringLiteral("Dbf2"));
+    for (int r : recordsWhere(*jobs, QStringLiteral("NR"), fi.invoice.job)) {
+        jobs->goTo(r);
+        if (jobs->text(QStringLiteral("ART")).trimmed() == QLatin1String("4")) continue;
+        jobs->edit();
+        jobs->setText(QStringLiteral("ART"), QStringLiteral("4"));
+        jobs->setDate(QStringLiteral("RE_DAT"), today);
+        jobs->post();
+        written();
+    }
+    tx.commit();
+    return booked;
+}
+
+} // namespace invoicing

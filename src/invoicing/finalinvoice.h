@@ -1,0 +1,50 @@
+#pragma once
+
+#include "invoicing/booking.h"
+#include "invoicing/money.h"
+
+#include <QDate>
+#include <QString>
+#include <vector>
+
+namespace store {
+class Database;
+}
+
+namespace invoicing {
+
+// The additions of the print program that change what a final invoice says and books.
+struct FinalOptions {
+    bool reverseCharge = false; // the customer owes the VAT (§13b)
+    bool retention = false;     // the retention notice for private customers
+    bool labour = false;        // the labour note
+};
+
+// An advance-payment or interim invoice booked for the job, deducted on its final invoice.
+struct Deduction {
+    QString letter; // the register's ABSCHLAG: "J", "V" or "Z"
+    qint64 number = 0;
+    QDate date;
+    Cents net = 0;
+};
+
+// The final invoice of a job as it is printed: its lines in print order (which the copy keeps),
+// the deductions in register order and the three totals.
+struct FinalInvoice {
+    Invoice invoice; // kind Final, ready to book
+    std::vector<Deduction> deductions;
+    Cents subtotal = 0; // the "Zwischen-Summe": the printed line totals before the deductions
+    double percent = 19;
+};
+
+// Reads the job through handles of its own (the main window's job and position handles stay as they
+// are). Throws dbf::Error when there is no job of that number.
+FinalInvoice collectFinalInvoice(store::Database& db, qint64 job, const FinalOptions& options);
+
+// Books a final invoice in one transaction: the invoice (register, copy, open item, turnover,
+// counter), the positions' rest quantities moved into the delivered ones, and the job's stage "4"
+// with its invoice date.
+Booked bookFinalInvoice(store::Database& db, const FinalInvoice& invoice, const QDate& today,
+                        const std::function<void()>& afterEachWrite = {});
+
+} // namespace invoicing
