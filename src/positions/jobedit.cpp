@@ -3,7 +3,7 @@
 #include "positions/entry.h"
 #include "store/database.h"
 #include "store/masterdata.h"
-#include "text/format.h"
+#include "text/cents.h"
 #include "ui/prompter.h"
 
 #include <QLocale>
@@ -38,7 +38,7 @@ RepriceResult reprice(store::Database& db, ui::Prompter& prompter, qint64 job, d
         p.edit();
         const double ePreis = p.number(QStringLiteral("E_PREIS"));
         if (ePreis > 0) {
-            const double rounded = priceRound(ePreis * f);
+            const double rounded = text::roundCentsHalfUp(ePreis * f);
             p.setNumber(QStringLiteral("E_PREIS"), rounded);
             if (rounded * menge != 0) {
                 p.setNumber(QStringLiteral("G_PREIS"), rounded * menge);
@@ -68,16 +68,6 @@ RepriceResult reprice(store::Database& db, ui::Prompter& prompter, qint64 job, d
 }
 
 } // namespace
-
-double priceRound(double value) {
-    if (!(value > 0)) return 0;
-    // x * 100 taken to 15 significant digits, so that 1,005 counts as 100,5 cents and not as the
-    // 100,4999... of its binary form.
-    const double cents = text::parsePointNumber(QString::number(value * 100, 'g', 15).toStdString());
-    double whole = std::trunc(cents);
-    if (cents - whole >= 0.5) whole += 1;
-    return whole / 100;
-}
 
 RepriceResult repriceByPercent(store::Database& db, ui::Prompter& prompter, qint64 jobNumber, double markup,
                                double discount) {

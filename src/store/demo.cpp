@@ -2,6 +2,8 @@
 
 #include "store/database.h"
 #include "store/masterdata.h"
+#include "text/cents.h"
+#include "text/format.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,16 +22,10 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 
-// The program's cent round-up of derived prices: up to whole cents, values not above 0 give 0.
-double roundUpCents(double x) {
-    if (x <= 0) return 0;
-    const double cents = std::floor(x * 100.0 + 1e-9);
-    const double b = cents / 100.0;
-    return x > b + 1e-9 ? (cents + 1) / 100.0 : b;
-}
+using text::roundUpCents;
 // Half away from zero to two decimals, as the print window passes booked amounts on.
 double round2(double x) {
-    return std::round(x * 100.0) / 100.0;
+    return text::round(x, 2);
 }
 
 struct Factors {
@@ -638,7 +634,7 @@ std::vector<Material> allMaterials() {
         m.longText =
             b.longText + crlf + QString::fromUtf8(packs[pack].text) + QStringLiteral(", Preis je Packung");
         m.unit = QStringLiteral("Pck");
-        m.cost = std::round(b.cost * packs[pack].factor * 100.0) / 100.0;
+        m.cost = text::round(b.cost * packs[pack].factor, 2);
         m.price = roundUpCents(m.cost * (1 + factors.materialPercent / 100.0));
         out.push_back(m);
         index += 3;
