@@ -4,6 +4,7 @@
 #include "store/database.h"
 #include "store/masterdata.h"
 #include "text/cents.h"
+#include "text/marks.h"
 #include "ui/prompter.h"
 
 #include <QLocale>
@@ -21,7 +22,7 @@ RepriceResult reprice(store::Database& db, ui::Prompter& prompter, qint64 job, d
     dbf::Table& jobs = db.openTable(QStringLiteral("Dbf2"));
     if (jobs.editing()) jobs.post();
     if (!jobs.locate(QStringLiteral("NR"), job)) return r;
-    const bool titled = jobs.text(QStringLiteral("TITEL")) == QLatin1String("J");
+    const bool titled = text::isYes(jobs.text(QStringLiteral("TITEL")));
     dbf::Table& p = db.openTable(QStringLiteral("Dbf4"));
     if (p.editing()) p.post();
     p.setFilter(dbf::Filter::equals(kAufNr, job));
@@ -151,7 +152,7 @@ qint64 copyJob(store::Database& db, ui::Prompter& prompter, orders::JobState& st
 
     store::Transaction tx(db);
     QString titleMark = jobs.text(QStringLiteral("TITEL"));
-    if (titleMark.isEmpty()) titleMark = QStringLiteral("N");
+    if (titleMark.isEmpty()) titleMark = text::yesNo(false);
     const double gBetrag = jobs.number(QStringLiteral("G_BETRAG")), gEk = jobs.number(QStringLiteral("G_EK"));
     const QStringList headTexts{QStringLiteral("MWST"), QStringLiteral("OBJEKT"), QStringLiteral("LIEF"),
                                 QStringLiteral("ZA_BED"), QStringLiteral("ZU_TEXT")};
@@ -186,7 +187,7 @@ qint64 copyJob(store::Database& db, ui::Prompter& prompter, orders::JobState& st
     for (p.first(); !p.eof(); p.next())
         if (!p.isDeleted()) records.push_back(p.recNo());
     p.setFiltered(false);
-    const bool titled = titleMark == QLatin1String("J");
+    const bool titled = text::isYes(titleMark);
     const QStringList texts{QStringLiteral("E_POS"), QStringLiteral("TEXT_NR"), QStringLiteral("TEXT"),
                             QStringLiteral("EINHEIT")};
     const QStringList numbers{QStringLiteral("MENGE"),   QStringLiteral("AW"),      QStringLiteral("MAT_EK"),
@@ -364,8 +365,8 @@ void CopyCustomer::confirm(bool measured, bool titled, bool noVat) {
     if (jobs.integer(QStringLiteral("NR")) != job_ && !jobs.locate(QStringLiteral("NR"), job_)) return;
     jobs.edit();
     jobs.setInteger(QStringLiteral("AUFMASS"), measured ? 1 : 0);
-    jobs.setText(QStringLiteral("TITEL"), titled ? QStringLiteral("J") : QStringLiteral("N"));
-    jobs.setText(QStringLiteral("MWST"), noVat ? QStringLiteral("J") : QStringLiteral("N"));
+    jobs.setText(QStringLiteral("TITEL"), text::yesNo(titled));
+    jobs.setText(QStringLiteral("MWST"), text::yesNo(noVat));
     jobs.post();
 }
 
