@@ -1,5 +1,6 @@
-// Writes the seed corpora of the fuzz targets: tables of both levels with memos, and the filter
-// expressions the program uses.
+// Writes the seed corpora of the fuzz targets: tables of both levels with memos, the filter
+// expressions the program uses, measurement formulas and DATANORM files of every kind.
+#include "datanorm_input.h"
 #include "dbf/table.h"
 #include "fuzz_input.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     out.mkpath("dbf_open_fuzz");
     out.mkpath("filter_fuzz");
     out.mkpath("formula_fuzz");
+    out.mkpath("datanorm_fuzz");
     QTemporaryDir tmp;
     int n = 0;
     for (auto level : {dbf::TableLevel::DBase3, dbf::TableLevel::DBase4}) {
@@ -106,6 +108,44 @@ int main(int argc, char** argv) {
     i = 0;
     for (const char* f : formulas)
         writeFile(out.filePath(QString("formula_fuzz/seed%1").arg(i++)), f);
+    // DATANORM files as wholesalers send them: headers, new and changed articles with their
+    // matchcode and long-text lines, service texts, price changes of up to three articles,
+    // product and discount groups; DOS letters, CR LF, a last field without its semicolon, a
+    // file of another version.
+    using materials::datanorm::FileKind;
+    const QByteArray header = "V 010125Lieferant GmbH                         Artikeldaten\r\n";
+    const struct {
+        FileKind kind;
+        bool prefix;
+        QByteArray file;
+    } datanorm[] = {
+        {FileKind::Articles, false,
+         header + "A;N;4711;00;Kabel NYM;3x1,5;1;2;m;12345;R1;HW7;\r\n"
+                  "B;N;4711;KABEL\x84;\r\n"
+                  "D;N;4711;;;;Langtext Zeile 1;;;;Zeile 2;\r\n"
+                  "A;N;4712;00;Dose;\x94se;2;0;St;250;R2;HW7;\r\n"
+                  "A;A;4711;00;Kabel NYM;3x1,5;2;2;m;10000;R1;HW7;\r\n"
+                  "T;N;L100;;01;;Leitung verlegen;02;;je Meter;\r\n"
+                  "E;N;L100;;03;;im Putz;;;;\r\n"
+                  "D;A;4712;;;;Mehr;;;;;\r\n"},
+        {FileKind::Articles, true,
+         header + "A;N;1;00;Kurz;;1;0;St;1\nA;N;2;00;Zahl;;1;0;St;12x5;;;\nB;A;9;x;\n"},
+        {FileKind::Articles, false, "V;050;A;20200406;EUR;X;;\r\nA;N;1;00;a;;1;0;St;100;;;\r\n"},
+        {FileKind::Prices, false,
+         header + "A;N;A1;00;a;;1;0;St;100;;;\r\n"
+                  "P;A;A1;1;20000;;;;;;;A2;2;30000;1;2500;;;;;A3;1;10000;3;1000;;;;;\r\n"
+                  "P;A;A1;2;100;2;750;;;;;\r\n"},
+        {FileKind::ProductGroups, false,
+         header + "S;N;HW7;Hauptwarengruppe Kabel;\r\nS;N;HW8;\x99"
+                  "fen;\r\n"},
+        {FileKind::DiscountGroups, false,
+         header +
+             "R;N;R1;1;2500;Kabel;\r\nR;N;R2;2;750;Dosen;\r\nR;N;R3;1;80;Klein;\r\nR;N;R4;1;x;Falsch;\r\n"},
+    };
+    i = 0;
+    for (const auto& d : datanorm)
+        writeFile(out.filePath(QString("datanorm_fuzz/seed%1").arg(i++)),
+                  joinDatanormInput(d.kind, d.prefix, d.file));
     std::printf("seeds written to %s\n", argv[1]);
     return 0;
 }

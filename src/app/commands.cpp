@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include <QDir>
+#include <QFile>
 #include <algorithm>
 #include <map>
 
@@ -35,6 +37,29 @@ std::vector<const Command*> commands() {
 int usageError(const Command& command, QTextStream& err) {
     err << "Aufruf: orbantis " << command.usage << Qt::endl;
     return exitUsage;
+}
+
+int runCommand(const Command& command, const QStringList& args, QTextStream& out, QTextStream& err) {
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        out << "Aufruf: orbantis " << command.usage << Qt::endl;
+        out << "        " << command.description << Qt::endl;
+        return exitOk;
+    }
+    return command.run(args, out, err);
+}
+
+PrivateRuntimeFolder::PrivateRuntimeFolder() {
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+    auto folder =
+        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orbantis-runtime-XXXXXX"));
+    if (!folder->isValid()) return; // Qt's own fallback (and its warning) then
+    QFile::setPermissions(folder->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder->path()));
+    folder_ = std::move(folder);
+}
+
+PrivateRuntimeFolder::~PrivateRuntimeFolder() {
+    if (folder_) qunsetenv("XDG_RUNTIME_DIR");
 }
 
 void printUsage(QTextStream& out) {

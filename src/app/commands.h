@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace app {
@@ -45,6 +47,24 @@ inline constexpr int exitUsage = 2;
 
 // Writes the usage line of one command ("Aufruf: orbantis dump DATEI") to err and returns exitUsage.
 int usageError(const Command& command, QTextStream& err);
+// Runs a command on the arguments after its name. "--help" or "-h" among them is a question, not
+// work: the command's usage and description go to out and the answer is exitOk.
+int runCommand(const Command& command, const QStringList& args, QTextStream& out, QTextStream& err);
+
+// A command-line tool prints only its own messages. Where the environment names no runtime folder
+// (a service, a root shell), Qt makes one up and warns about it on the terminal; for as long as
+// this lives, the process has a private one of its own instead (mode 0700, removed at the end).
+// Made before the application object.
+class PrivateRuntimeFolder {
+public:
+    PrivateRuntimeFolder();
+    ~PrivateRuntimeFolder();
+    PrivateRuntimeFolder(const PrivateRuntimeFolder&) = delete;
+    PrivateRuntimeFolder& operator=(const PrivateRuntimeFolder&) = delete;
+
+private:
+    std::unique_ptr<QTemporaryDir> folder_;
+};
 // The overview of all sub-commands.
 void printUsage(QTextStream& out);
 

@@ -26,13 +26,14 @@ int runCommand(const app::Command& command, int argc, char** argv) {
     // system's fonts without needing a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const app::PrivateRuntimeFolder runtimeFolder;
     QGuiApplication core(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(2);
     QTextStream out(stdout);
     QTextStream err(stderr);
     out.setEncoding(QStringConverter::Utf8);
     err.setEncoding(QStringConverter::Utf8);
-    const int code = command.run(args, out, err);
+    const int code = app::runCommand(command, args, out, err);
     out.flush();
     err.flush();
     return code;

@@ -3,6 +3,7 @@
 #include "customers/sidehandle.h"
 #include "store/database.h"
 #include "text/format.h"
+#include "text/marks.h"
 #include "ui/prompter.h"
 
 namespace customers {
@@ -237,7 +238,7 @@ bool deleteCustomer(store::Database& db, ui::Prompter& prompter, DeletionCounts*
     for (int r : jobRecords) {
         jobs->goTo(r);
         const qint64 nr = jobs->integer(QStringLiteral("NR"));
-        const bool titled = jobs->text(QStringLiteral("TITEL")).trimmed() == QLatin1String("J");
+        const bool titled = text::isYes(jobs->text(QStringLiteral("TITEL")));
         erase(jobs, r, n.jobs);
         eraseAll(positions, QStringLiteral("AUF_NR"), nr, n.positions);
         if (titled) eraseAll(titles, QStringLiteral("AUF_NR"), nr, n.titles);
@@ -249,7 +250,7 @@ bool deleteCustomer(store::Database& db, ui::Prompter& prompter, DeletionCounts*
         for (int c : copies1.matching(QStringLiteral("AUF_NR"), job)) {
             copies1->goTo(c);
             const qint64 rnr = copies1->integer(QStringLiteral("RNR"));
-            const bool titled = copies1->text(QStringLiteral("TIT")).trimmed() == QLatin1String("J");
+            const bool titled = text::isYes(copies1->text(QStringLiteral("TIT")));
             erase(copies1, c, n.copies1);
             eraseAll(copies2, QStringLiteral("RNR"), rnr, n.copies2);
             if (titled) eraseAll(copies3, QStringLiteral("AUF_NR"), rnr, n.copies3);

@@ -3,6 +3,7 @@
 #include "customers/customerfile.h"
 #include "customers/sidehandle.h"
 #include "store/database.h"
+#include "text/marks.h"
 #include "ui/dbfields.h"
 #include "ui/guard.h"
 #include "ui/stringgrid.h"
@@ -95,14 +96,14 @@ void NewCustomerWindow::onSave() {
     for (auto* e : edits_)
         if (!e->commit()) return;
     if (k.editing()) k.post();
-    answer_ = QStringLiteral("J");
+    answer_ = text::yesNo(true);
     done(Accepted);
 }
 
 void NewCustomerWindow::onCancel() {
     dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
     if (k.editing()) k.cancel();
-    answer_ = QStringLiteral("N");
+    answer_ = text::yesNo(false);
     done(Rejected);
 }
 

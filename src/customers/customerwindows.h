@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/marks.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <vector>
@@ -43,7 +45,7 @@ protected:
 
 private:
     store::Database& db_;
-    QString answer_ = QStringLiteral("N");
+    QString answer_ = text::yesNo(false);
     std::vector<ui::DbEdit*> edits_;
 };
 

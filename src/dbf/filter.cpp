@@ -305,7 +305,17 @@ int BoundFilter::bind(const std::shared_ptr<const Filter::Node>& node) {
             throw Error(QStringLiteral("Nach dem Memofeld %1 kann nicht gefiltert werden.").arg(def.name));
         b.op = node->op;
         const bool numericField = def.type == FieldType::Numeric || def.type == FieldType::Float;
-        if (numericField) {
+        if (def.type == FieldType::Logical) {
+            b.logical = true;
+            const QString v = isNumber(node->value) ? QString::number(node->value.toDouble(), 'g', 15)
+                                                    : node->value.toString();
+            const std::optional<Logical> truth = logicalFromText(v);
+            if (!truth)
+                throw Error(
+                    QStringLiteral("Das Feld %1 ist ein logisches Feld; \"%2\" ist kein Wahrheitswert.")
+                        .arg(def.name, v));
+            b.truth = *truth;
+        } else if (numericField) {
             b.numeric = true;
             bool ok = true;
             b.number = isNumber(node->value)
@@ -329,7 +339,9 @@ int BoundFilter::bind(const std::shared_ptr<const Filter::Node>& node) {
 
 void BoundFilter::findLookup(int node) {
     const BNode& n = nodes_[node];
-    if (n.kind == Node::Compare && n.op == Filter::Op::Eq) {
+    // Only character and numeric fields have look-up indexes to find the candidates through.
+    if (n.kind == Node::Compare && n.op == Filter::Op::Eq && !n.logical &&
+        (n.numeric || fields_[n.field].def.type == FieldType::Character)) {
         Lookup l;
         l.field = n.field;
         l.value = n.numeric ? QVariant(n.number) : QVariant(cp_.decode(n.bytes));
@@ -358,6 +370,10 @@ bool BoundFilter::eval(int node, const char* record) const {
     }
     const FieldLayout& f = fields_[n.field];
     const char* data = record + f.offset;
+    if (n.logical) {
+        const int v = int(logicalFromByte(data[0])), want = int(n.truth);
+        return apply(n.op, v < want ? -1 : (v > want ? 1 : 0));
+    }
     if (n.numeric) {
         const double v = parseNumber(data, f.def.width);
         return apply(n.op, v < n.number ? -1 : (v > n.number ? 1 : 0));

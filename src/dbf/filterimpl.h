@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filter.h"
+#include "logical.h"
 #include "order.h"
 
 #include <QByteArray>
@@ -40,6 +41,8 @@ private:
         Filter::Op op = Filter::Op::Eq;
         bool numeric = false;
         double number = 0;
+        bool logical = false; // a logical field: compared as logical.h reads it
+        Logical truth = Logical::Unset;
         QByteArray bytes; // trimmed text in the file's code page
     };
     int bind(const std::shared_ptr<const Filter::Node>& node);

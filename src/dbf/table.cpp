@@ -2,6 +2,7 @@
 
 #include "codepage.h"
 #include "filterimpl.h"
+#include "logical.h"
 #include "tablefile.h"
 
 #include <QDir>
@@ -97,7 +98,7 @@ struct Table::Matcher {
     QByteArray bytes; // character and date fields
     double number = 0;
     bool numberOk = true;
-    bool logical = false;
+    std::optional<Logical> logical; // nullopt: a text that is no logical value, found nowhere
     QString memoText;
 
     bool operator()(const char* record, Table& t, int recordNumber) const {
@@ -134,12 +135,8 @@ struct Table::Matcher {
         case FieldType::Date:
             return partial ? std::memcmp(d, bytes.constData(), std::min<qsizetype>(bytes.size(), w)) == 0
                            : bytes.size() == w && std::memcmp(d, bytes.constData(), w) == 0;
-        case FieldType::Logical: {
-            const char c = d[0];
-            const bool isTrue = c == 'T' || c == 't' || c == 'Y' || c == 'y';
-            const bool isFalse = c == 'F' || c == 'f' || c == 'N' || c == 'n';
-            return logical ? isTrue : isFalse;
-        }
+        case FieldType::Logical:
+            return logical && logicalFromByte(d[0]) == *logical;
         case FieldType::Memo: {
             (void)recordNumber;
             const qint64 block = t.file_->memo()->blockOf(d, w);
@@ -224,12 +221,8 @@ QString Field::text() const {
         const QDate date = parseStoredDate(d);
         return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
     }
-    case FieldType::Logical: {
-        const char c = d[0];
-        if (c == 'T' || c == 't' || c == 'Y' || c == 'y') return QStringLiteral("T");
-        if (c == 'F' || c == 'f' || c == 'N' || c == 'n') return QStringLiteral("F");
-        return {};
-    }
+    case FieldType::Logical:
+        return logicalText(logicalFromByte(d[0]));
     case FieldType::Memo: {
         const qint64 block = table_->file_->memo()->blockOf(d, w);
         if (block <= 0) return {};
@@ -292,10 +285,9 @@ bool Field::boolean() const {
     const FieldLayout& f = table_->file_->layout().at(index_);
     if (f.def.type == FieldType::Logical) {
         const char c = table_->recNo_ == 0 ? ' ' : table_->current()[f.offset];
-        return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+        return logicalFromByte(c) == Logical::True;
     }
-    const QString t = text();
-    return t == QLatin1String("T") || t.compare(QLatin1String("J"), Qt::CaseInsensitive) == 0;
+    return logicalFromText(text()) == Logical::True;
 }
 
 bool Field::isBlank() const {
@@ -392,11 +384,14 @@ void Field::setText(const QString& value) {
         return;
     }
     case FieldType::Logical: {
-        const QString t = value.trimmed().toUpper();
-        if (t.isEmpty())
+        const std::optional<Logical> v = logicalFromText(value);
+        if (!v)
+            throw Error(QStringLiteral("\"%1\" ist kein Wahrheitswert für das Feld %2 (J oder N).")
+                            .arg(value, f.def.name));
+        if (*v == Logical::Unset)
             clear();
         else
-            setBoolean(t == "T" || t == "J" || t == "Y" || t == "1" || t == "TRUE" || t == "JA");
+            setBoolean(*v == Logical::True);
         return;
     }
     case FieldType::Memo:
@@ -522,7 +517,7 @@ void Field::setBoolean(bool value) {
         setText(value ? QStringLiteral("J") : QStringLiteral("N"));
         return;
     }
-    table_->putFieldBytes(index_, value ? QByteArray("T") : QByteArray("F"));
+    table_->putFieldBytes(index_, QByteArray(1, logicalByte(value ? Logical::True : Logical::False)));
     table_->notifyFieldChanged(index_);
 }
 
@@ -1341,12 +1336,10 @@ bool Table::locate(const QString& fieldName, const QVariant& value, LocateOption
         m.bytes = d.isValid() ? d.toString("yyyyMMdd").toLatin1() : value.toString().trimmed().toLatin1();
         break;
     }
-    case FieldType::Logical: {
-        const QString t = value.toString().trimmed().toUpper();
-        m.logical = value.typeId() == QMetaType::Bool ? value.toBool()
-                                                      : (t == "T" || t == "J" || t == "Y" || t == "TRUE");
+    case FieldType::Logical:
+        m.logical = value.typeId() == QMetaType::Bool ? (value.toBool() ? Logical::True : Logical::False)
+                                                      : logicalFromText(value.toString());
         break;
-    }
     case FieldType::Memo:
         m.memoText = value.toString();
         break;

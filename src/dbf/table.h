@@ -40,12 +40,12 @@ public:
 
     // Character: the text without trailing blanks. Numeric: "" when blank, otherwise the number
     // with a decimal comma and no trailing zeros. Date: "" when empty, otherwise dd.MM.yyyy.
-    // Logical: "T", "F" or "". Memo: the memo text.
+    // Logical: "T", "F" or "" (unset). Memo: the memo text.
     QString text() const;
     qint64 integer() const; // numbers rounded half away from zero; blank or non-numeric gives 0
     double number() const;  // blank gives 0
     QDate date() const;     // invalid when empty
-    bool boolean() const;   // T, t, Y, y are true
+    bool boolean() const;   // true as logical.h reads logical values (character fields: "J" and the like)
     bool isBlank() const;   // nothing written (blanks only)
     // The field as stored, in the file's code page and without conversion: character fields
     // without trailing blanks, memo fields their text as stored, other types their characters.

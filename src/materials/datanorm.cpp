@@ -297,19 +297,28 @@ double priceFromCents(double cents, const QString& priceUnitCode) {
     return cents;
 }
 
+namespace {
+
+// A count as the summaries show it: "1.000.000".
+QString count(qint64 n) {
+    return text::grouped(double(n), 0);
+}
+
+} // namespace
+
 QString Summary::skippedText() const {
     if (skipped() == 0) return {};
     QStringList why;
-    if (tooShort) why << QStringLiteral("%1 zu kurz (Felder fehlen)").arg(tooShort);
-    if (badNumber) why << QStringLiteral("%1 mit nicht lesbarer Zahl").arg(badNumber);
-    if (tooLong) why << QStringLiteral("%1 zu lang").arg(tooLong);
+    if (tooShort) why << QStringLiteral("%1 zu kurz (Felder fehlen)").arg(count(tooShort));
+    if (badNumber) why << QStringLiteral("%1 mit nicht lesbarer Zahl").arg(count(badNumber));
+    if (tooLong) why << QStringLiteral("%1 zu lang").arg(count(tooLong));
     QStringList numbers;
     for (qint64 n : badLines)
-        numbers << QString::number(n);
+        numbers << count(n);
     QString where = numbers.join(QStringLiteral(", "));
     if (skipped() > qint64(badLines.size())) where += QStringLiteral(", ...");
     return QStringLiteral("%1 %2 übersprungen: %3 (Zeile %4).")
-        .arg(skipped())
+        .arg(count(skipped()))
         .arg(skipped() == 1 ? QStringLiteral("Zeile wurde") : QStringLiteral("Zeilen wurden"))
         .arg(why.join(QStringLiteral(", ")), where);
 }
@@ -324,14 +333,10 @@ QString Summary::text() const {
         return out.join('\n');
     }
     out << QStringLiteral("%1: %2 Zeilen gelesen, %3 Datensätze angelegt, %4 geändert, %5 nicht gefunden.")
-               .arg(kindName(kind))
-               .arg(lines)
-               .arg(added)
-               .arg(updated)
-               .arg(notFound);
+               .arg(kindName(kind), count(lines), count(added), count(updated), count(notFound));
     if (ignored)
         out << QStringLiteral("%1 Zeilen nicht eingelesen (Einlesen im Optionsfenster abgebrochen).")
-                   .arg(ignored);
+                   .arg(count(ignored));
     if (skipped()) out << skippedText();
     return out.join('\n');
 }
@@ -386,6 +391,29 @@ struct Importer::Run {
     // Posts a changed article unless it is the held one.
     void postMaterial() {
         if (pendingNr.isEmpty()) material->post();
+    }
+
+    // Records that stood in a table before the file and were changed by it, each counted once:
+    // the B and D lines of an article the same file created change nothing that was there, and
+    // a record changed by several lines is one changed record. One bit per record that was there.
+    struct Changed {
+        int before = 0; // physical records when the import began; later ones were made by it
+        std::vector<bool> seen;
+        qint64 count = 0;
+        void start(int records) {
+            before = records;
+            seen.assign(size_t(records) + 1, false);
+        }
+        void mark(int record) {
+            if (record < 1 || record > before || seen[size_t(record)]) return;
+            seen[size_t(record)] = true;
+            ++count;
+        }
+    };
+    Changed changedMaterials, changedTexts;
+    // The current material was changed: counted unless it is the new one being held.
+    void materialChanged(const QString& key) {
+        if (!holds(key)) changedMaterials.mark(material->recNo());
     }
 
     void bad(qint64& counter) {
@@ -566,8 +594,8 @@ struct Importer::Run {
                 material->edit();
                 if (purchase) material->field(col.ekPreis).setNumber(price);
                 if (sales) material->field(col.vkPreis).setNumber(price);
+                materialChanged(nr);
                 postMaterial();
-                ++s.updated;
             }
             return;
         }
@@ -581,8 +609,8 @@ struct Importer::Run {
             }
             material->edit();
             setFromLine(col.suchwort, f.raw(4));
+            materialChanged(nr);
             postMaterial();
-            ++s.updated;
             return;
         }
         case 'T':
@@ -615,8 +643,8 @@ struct Importer::Run {
             if (!f.raw(8).isEmpty()) t += second + QLatin1Char('\r');
             text->edit();
             text->setText(QStringLiteral("TEXT2"), t);
+            changedTexts.mark(text->recNo());
             text->post();
-            ++s.updated;
             return;
         }
         case 'D': {
@@ -637,8 +665,8 @@ struct Importer::Run {
             }
             material->edit();
             material->field(col.textM).setStoredText(std::move(t));
+            materialChanged(lastNumber);
             postMaterial();
-            ++s.updated;
             return;
         }
         default:
@@ -706,8 +734,8 @@ struct Importer::Run {
                 material->setNumber(QStringLiteral("EK_PREIS"),
                                     material->field(col.ekPreis).number() * (1 + sur / 100));
             }
+            changedMaterials.mark(material->recNo());
             material->post();
-            ++s.updated;
         }
     }
 
@@ -849,6 +877,8 @@ Summary Importer::run(const QString& path, FileKind kind, bool deleteExisting, b
 
     store::Transaction tx(db_);
     if (deleteExisting && groups && !dryRun) groups->emptyTable();
+    r.changedMaterials.start(material.recordCount());
+    r.changedTexts.start(text.recordCount());
 
     QElapsedTimer timer;
     timer.start();
@@ -890,6 +920,7 @@ Summary Importer::run(const QString& path, FileKind kind, bool deleteExisting, b
         }
     }
     r.s.lines = r.lineNo;
+    r.s.updated = r.changedMaterials.count + r.changedTexts.count;
     if (!r.s.cancelled && progress_ && !progress_(reader.consumed(), total)) r.s.cancelled = true;
     if (r.s.cancelled || r.s.refused) {
         r.s.added = r.s.updated = 0;

@@ -82,7 +82,8 @@ struct Summary {
     FileKind kind = FileKind::Articles;
     qint64 lines = 0;             // lines read
     qint64 added = 0;             // records appended (articles, texts, groups)
-    qint64 updated = 0;           // records changed (prices, search words, long texts, text lines)
+    qint64 updated = 0;           // records that were there before and changed, each counted once
+                                  // (lines for a record the same file appended change none)
     qint64 notFound = 0;          // records naming an article or text that is not in the table
     qint64 ignored = 0;           // lines not read because the options window was cancelled
     qint64 tooShort = 0;          // lines that lack the fields their record needs

@@ -3,18 +3,9 @@
 #include "dbf/table.h"
 #include "store/database.h"
 #include "store/masterdata.h"
-
-#include <cmath>
+#include "text/cents.h"
 
 namespace materials {
-
-double roundUpCents(double value) {
-    if (!(value > 0)) return 0;
-    const double cents = value * 100;
-    double whole = std::round(cents);
-    if (std::fabs(cents - whole) > 1e-7 * std::max(1.0, std::fabs(cents))) whole = std::ceil(cents);
-    return whole / 100;
-}
 
 void PositionValues::set(const QString& field, const QVariant& value) {
     for (auto& f : fields_)
@@ -49,15 +40,15 @@ void PositionValues::writeInto(dbf::Table& position) const {
 }
 
 PositionValues takeOverMaterial(dbf::Table& material, double mKalk, double gkoMa) {
-    const double m = mKalk > 0 ? roundUpCents(mKalk * 0.01) : 0;
-    const double g = gkoMa > 0 ? roundUpCents(gkoMa * 0.01) : 0;
+    const double m = mKalk > 0 ? text::roundUpCents(mKalk * 0.01) : 0;
+    const double g = gkoMa > 0 ? text::roundUpCents(gkoMa * 0.01) : 0;
     PositionValues v;
     const double vk = material.number(QStringLiteral("VK_PREIS"));
     const double ek = material.number(QStringLiteral("EK_PREIS"));
     double matVk = vk;
     double ePreis = vk;
     if (ePreis == 0 && ek > 0) {
-        const double p = roundUpCents(ek * (m + 1));
+        const double p = text::roundUpCents(ek * (m + 1));
         matVk = p;
         ePreis = p;
     }
@@ -67,7 +58,7 @@ PositionValues takeOverMaterial(dbf::Table& material, double mKalk, double gkoMa
     v.set(QStringLiteral("MAT_VK"), matVk);
     v.set(QStringLiteral("MAT_EK"), ek);
     v.set(QStringLiteral("E_PREIS"), ePreis);
-    v.set(QStringLiteral("G_MARGE"), roundUpCents(matVk - roundUpCents((g + 1) * ek)));
+    v.set(QStringLiteral("G_MARGE"), text::roundUpCents(matVk - text::roundUpCents((g + 1) * ek)));
     v.set(QStringLiteral("LOHN_VK"), 0.0);
     return v;
 }

@@ -15,11 +15,6 @@ class Database;
 
 namespace materials {
 
-// The pricing's round-up to whole cents: values not above 0 give 0, everything else goes up to the
-// next cent (0,001 -> 0,01; 1,231 -> 1,24). A value that is a whole number of cents up to the
-// noise of binary fractions (1,1 x 10,00 = 11,000000000000002) stays that number of cents.
-double roundUpCents(double value);
-
 // The fields a take-over writes into the position being entered, in the order they are written.
 class PositionValues {
 public:

@@ -5,6 +5,7 @@
 #include "orders/jobdisplay.h"
 #include "store/database.h"
 #include "store/masterdata.h"
+#include "text/marks.h"
 #include "ui/prompter.h"
 
 namespace orders {
@@ -62,7 +63,7 @@ bool JobCreation::askNewCustomer() {
 
 QString JobCreation::afterNewCustomer(const QString& flag, bool* focusSearch) {
     if (focusSearch) *focusSearch = false;
-    if (flag != QLatin1String("J")) return {};
+    if (!text::isYes(flag)) return {};
     dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
     const QString key = k.recNo() > 0 && !k.eof() ? k.text(kKunde) : QString();
     if (key.isEmpty()) {
@@ -111,8 +112,8 @@ void JobCreation::confirm(bool measured, bool titled, bool noVat) {
     dbf::Table& jobs = db_.openTable(QStringLiteral("Dbf2"));
     jobs.edit();
     jobs.setInteger(QStringLiteral("AUFMASS"), measured ? 1 : 0);
-    jobs.setText(QStringLiteral("TITEL"), titled ? QStringLiteral("J") : QStringLiteral("N"));
-    jobs.setText(QStringLiteral("MWST"), noVat ? QStringLiteral("J") : QStringLiteral("N"));
+    jobs.setText(QStringLiteral("TITEL"), text::yesNo(titled));
+    jobs.setText(QStringLiteral("MWST"), text::yesNo(noVat));
     jobs.post();
 }
 
@@ -134,7 +135,7 @@ NewJobMarks prepareNewJob(store::Database& db, JobState& state, qint64 jobNumber
     state.jobNumber = jobNumber;
     marks.titled = state.titled();
     marks.measured = jobs.integer(QStringLiteral("AUFMASS")) == 1;
-    marks.noVat = jobs.text(QStringLiteral("MWST")) == QLatin1String("J");
+    marks.noVat = text::isYes(jobs.text(QStringLiteral("MWST")));
     dbf::Table& pos = db.openTable(QStringLiteral("Dbf4"));
     pos.setFilter(dbf::Filter::equals(QStringLiteral("AUF_NR"), jobNumber));
     pos.setFiltered(true);

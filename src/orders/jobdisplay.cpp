@@ -3,6 +3,7 @@
 #include "customers/sidehandle.h"
 #include "store/database.h"
 #include "text/format.h"
+#include "text/marks.h"
 #include "ui/prompter.h"
 
 #include <algorithm>
@@ -95,9 +96,9 @@ JobDisplay displayJob(store::Database& db, ui::Prompter& prompter, JobState& sta
     r.customerKey = jobs.text(QStringLiteral("KUNDE"));
     r.object = jobs.text(QStringLiteral("OBJEKT"));
     r.measured = jobs.integer(QStringLiteral("AUFMASS")) == 1;
-    r.noVat = jobs.text(QStringLiteral("MWST")) == QLatin1String("J");
+    r.noVat = text::isYes(jobs.text(QStringLiteral("MWST")));
     const QString titleMark = jobs.text(QStringLiteral("TITEL"));
-    r.titled = titleMark == QLatin1String("J");
+    r.titled = text::isYes(titleMark);
     r.week = jobs.integer(QStringLiteral("KW"));
     r.quoteDate = jobs.date(QStringLiteral("ANG_DAT"));
     r.orderDate = jobs.date(QStringLiteral("AUF_DAT"));
@@ -119,9 +120,9 @@ JobDisplay displayJob(store::Database& db, ui::Prompter& prompter, JobState& sta
                 if (int(r.interim.size()) < invoiceRowLimit) r.interim.push_back(line);
             } else {
                 if (kind.isEmpty() || kind == QLatin1String("J"))
-                    line.settled = QStringLiteral("N");
+                    line.settled = text::yesNo(false);
                 else if (kind == QLatin1String("V"))
-                    line.settled = QStringLiteral("J");
+                    line.settled = text::yesNo(true);
                 ++r.advanceCount;
                 r.advanceSum += line.net;
                 if (int(r.advance.size()) < invoiceRowLimit) r.advance.push_back(line);

@@ -4,6 +4,7 @@
 #include "customers/sidehandle.h"
 #include "store/database.h"
 #include "text/format.h"
+#include "text/marks.h"
 
 #include <algorithm>
 
@@ -41,7 +42,7 @@ std::vector<QStringList> JobSearch::positionsOf(qint64 jobNumber) {
     const std::vector<int> found = jobs.matching(QStringLiteral("NR"), jobNumber);
     if (found.empty()) return out;
     jobs->goTo(found.front());
-    const bool titled = jobs->text(QStringLiteral("TITEL")) == QLatin1String("J");
+    const bool titled = text::isYes(jobs->text(QStringLiteral("TITEL")));
 
     struct Pos {
         int record;

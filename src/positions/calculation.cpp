@@ -1,15 +1,15 @@
 #include "positions/calculation.h"
 
-#include "materials/takeover.h"
 #include "store/database.h"
 #include "store/masterdata.h"
+#include "text/cents.h"
 
 namespace positions {
 
 namespace {
 
 double R(double x) {
-    return materials::roundUpCents(x);
+    return text::roundUpCents(x);
 }
 
 void percentOf(CalcRow& row) {

@@ -3,7 +3,8 @@
 #include "positions/entry.h"
 #include "store/database.h"
 #include "store/masterdata.h"
-#include "text/format.h"
+#include "text/cents.h"
+#include "text/marks.h"
 #include "ui/prompter.h"
 
 #include <QLocale>
@@ -21,7 +22,7 @@ RepriceResult reprice(store::Database& db, ui::Prompter& prompter, qint64 job, d
     dbf::Table& jobs = db.openTable(QStringLiteral("Dbf2"));
     if (jobs.editing()) jobs.post();
     if (!jobs.locate(QStringLiteral("NR"), job)) return r;
-    const bool titled = jobs.text(QStringLiteral("TITEL")) == QLatin1String("J");
+    const bool titled = text::isYes(jobs.text(QStringLiteral("TITEL")));
     dbf::Table& p = db.openTable(QStringLiteral("Dbf4"));
     if (p.editing()) p.post();
     p.setFilter(dbf::Filter::equals(kAufNr, job));
@@ -38,7 +39,7 @@ RepriceResult reprice(store::Database& db, ui::Prompter& prompter, qint64 job, d
         p.edit();
         const double ePreis = p.number(QStringLiteral("E_PREIS"));
         if (ePreis > 0) {
-            const double rounded = priceRound(ePreis * f);
+            const double rounded = text::roundCentsHalfUp(ePreis * f);
             p.setNumber(QStringLiteral("E_PREIS"), rounded);
             if (rounded * menge != 0) {
                 p.setNumber(QStringLiteral("G_PREIS"), rounded * menge);
@@ -68,16 +69,6 @@ RepriceResult reprice(store::Database& db, ui::Prompter& prompter, qint64 job, d
 }
 
 } // namespace
-
-double priceRound(double value) {
-    if (!(value > 0)) return 0;
-    // x * 100 taken to 15 significant digits, so that 1,005 counts as 100,5 cents and not as the
-    // 100,4999... of its binary form.
-    const double cents = text::parsePointNumber(QString::number(value * 100, 'g', 15).toStdString());
-    double whole = std::trunc(cents);
-    if (cents - whole >= 0.5) whole += 1;
-    return whole / 100;
-}
 
 RepriceResult repriceByPercent(store::Database& db, ui::Prompter& prompter, qint64 jobNumber, double markup,
                                double discount) {
@@ -161,7 +152,7 @@ qint64 copyJob(store::Database& db, ui::Prompter& prompter, orders::JobState& st
 
     store::Transaction tx(db);
     QString titleMark = jobs.text(QStringLiteral("TITEL"));
-    if (titleMark.isEmpty()) titleMark = QStringLiteral("N");
+    if (titleMark.isEmpty()) titleMark = text::yesNo(false);
     const double gBetrag = jobs.number(QStringLiteral("G_BETRAG")), gEk = jobs.number(QStringLiteral("G_EK"));
     const QStringList headTexts{QStringLiteral("MWST"), QStringLiteral("OBJEKT"), QStringLiteral("LIEF"),
                                 QStringLiteral("ZA_BED"), QStringLiteral("ZU_TEXT")};
@@ -196,7 +187,7 @@ qint64 copyJob(store::Database& db, ui::Prompter& prompter, orders::JobState& st
     for (p.first(); !p.eof(); p.next())
         if (!p.isDeleted()) records.push_back(p.recNo());
     p.setFiltered(false);
-    const bool titled = titleMark == QLatin1String("J");
+    const bool titled = text::isYes(titleMark);
     const QStringList texts{QStringLiteral("E_POS"), QStringLiteral("TEXT_NR"), QStringLiteral("TEXT"),
                             QStringLiteral("EINHEIT")};
     const QStringList numbers{QStringLiteral("MENGE"),   QStringLiteral("AW"),      QStringLiteral("MAT_EK"),
@@ -374,8 +365,8 @@ void CopyCustomer::confirm(bool measured, bool titled, bool noVat) {
     if (jobs.integer(QStringLiteral("NR")) != job_ && !jobs.locate(QStringLiteral("NR"), job_)) return;
     jobs.edit();
     jobs.setInteger(QStringLiteral("AUFMASS"), measured ? 1 : 0);
-    jobs.setText(QStringLiteral("TITEL"), titled ? QStringLiteral("J") : QStringLiteral("N"));
-    jobs.setText(QStringLiteral("MWST"), noVat ? QStringLiteral("J") : QStringLiteral("N"));
+    jobs.setText(QStringLiteral("TITEL"), text::yesNo(titled));
+    jobs.setText(QStringLiteral("MWST"), text::yesNo(noVat));
     jobs.post();
 }
 

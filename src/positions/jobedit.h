@@ -16,9 +16,6 @@ class Prompter;
 
 namespace positions {
 
-// The repricing's rounding: to the cent with halves upwards; 0 and negative values give 0.
-double priceRound(double value);
-
 struct RepriceResult {
     bool done = false;
     double total = 0; // the new G_BETRAG

@@ -3,6 +3,7 @@
 #include "customers/customerwindows.h"
 #include "orders/jobwindows.h"
 #include "store/database.h"
+#include "text/marks.h"
 #include "ui/dbfields.h"
 #include "ui/guard.h"
 #include "ui/modal.h"
@@ -352,8 +353,8 @@ JobEditWindow::JobEditWindow(store::Database& db, qint64 jobNumber, QWidget* par
 
     // Opening: the marks from the job, the old total, and the record in edit state.
     measured_->setChecked(jobs.integer(QStringLiteral("AUFMASS")) == 1);
-    titled_->setChecked(jobs.text(QStringLiteral("TITEL")) == QLatin1String("J"));
-    noVat_->setChecked(jobs.text(QStringLiteral("MWST")) == QLatin1String("J"));
+    titled_->setChecked(text::isYes(jobs.text(QStringLiteral("TITEL"))));
+    noVat_->setChecked(text::isYes(jobs.text(QStringLiteral("MWST"))));
     oldTotal_->setValue(jobs.number(QStringLiteral("G_BETRAG")));
     if (!jobs.editing()) jobs.edit();
 }
@@ -401,8 +402,8 @@ void JobEditWindow::onConfirm() {
     }
     if (!jobs.editing()) jobs.edit();
     jobs.setInteger(QStringLiteral("AUFMASS"), measured_->isChecked() ? 1 : 0);
-    jobs.setText(QStringLiteral("TITEL"), titled_->isChecked() ? QStringLiteral("J") : QStringLiteral("N"));
-    jobs.setText(QStringLiteral("MWST"), noVat_->isChecked() ? QStringLiteral("J") : QStringLiteral("N"));
+    jobs.setText(QStringLiteral("TITEL"), text::yesNo(titled_->isChecked()));
+    jobs.setText(QStringLiteral("MWST"), text::yesNo(noVat_->isChecked()));
     jobs.post();
     done(Accepted);
 }
@@ -478,8 +479,8 @@ JobCopyWindow::JobCopyWindow(store::Database& db, qint64 newJob, QWidget* parent
 
     // The check boxes start with the source's marks, which the copy wrote into the new job.
     measured_->setChecked(jobs.integer(QStringLiteral("AUFMASS")) == 1);
-    titled_->setChecked(jobs.text(QStringLiteral("TITEL")) == QLatin1String("J"));
-    noVat_->setChecked(jobs.text(QStringLiteral("MWST")) == QLatin1String("J"));
+    titled_->setChecked(text::isYes(jobs.text(QStringLiteral("TITEL"))));
+    noVat_->setChecked(text::isYes(jobs.text(QStringLiteral("MWST"))));
 
     connect(search_, &QLineEdit::editingFinished, this, ui::slot([this] { onSearchFieldLeft(); }));
     connect(list, &QPushButton::clicked, this, ui::slot([this] { onListButton(); }));

@@ -3,6 +3,9 @@
 #include "store/database.h"
 #include "store/folderclaim.h"
 #include "store/masterdata.h"
+#include "text/cents.h"
+#include "text/format.h"
+#include "text/marks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,16 +24,10 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 
-// The program's cent round-up of derived prices: up to whole cents, values not above 0 give 0.
-double roundUpCents(double x) {
-    if (x <= 0) return 0;
-    const double cents = std::floor(x * 100.0 + 1e-9);
-    const double b = cents / 100.0;
-    return x > b + 1e-9 ? (cents + 1) / 100.0 : b;
-}
+using text::roundUpCents;
 // Half away from zero to two decimals, as the print window passes booked amounts on.
 double round2(double x) {
-    return std::round(x * 100.0) / 100.0;
+    return text::round(x, 2);
 }
 
 struct Factors {
@@ -639,7 +636,7 @@ std::vector<Material> allMaterials() {
         m.longText =
             b.longText + crlf + QString::fromUtf8(packs[pack].text) + QStringLiteral(", Preis je Packung");
         m.unit = QStringLiteral("Pck");
-        m.cost = std::round(b.cost * packs[pack].factor * 100.0) / 100.0;
+        m.cost = text::round(b.cost * packs[pack].factor, 2);
         m.price = roundUpCents(m.cost * (1 + factors.materialPercent / 100.0));
         out.push_back(m);
         index += 3;
@@ -982,7 +979,7 @@ void writeServiceTexts(dbf::Table& t, dbf::Table& lists, const std::vector<Servi
         t.setNumber(QStringLiteral("MASCH_VK"), s.machinePrice);
         t.setNumber(QStringLiteral("FREMD_EK"), s.subcontractCost);
         t.setNumber(QStringLiteral("FREMD_VK"), s.subcontractPrice);
-        t.setText(QStringLiteral("MATERIAL"), s.list.empty() ? QStringLiteral("N") : QStringLiteral("J"));
+        t.setText(QStringLiteral("MATERIAL"), text::yesNo(!s.list.empty()));
         t.post();
         for (const auto& line : s.list) {
             lists.append();
@@ -1396,15 +1393,15 @@ void appendHead(const Booking& b, qint64 rnr, double net, double vat, double gro
     if (kind == QLatin1String("E")) {
         h.setText(QStringLiteral("TIT"), j.text(QStringLiteral("TITEL")).trimmed());
         h.setText(QStringLiteral("AUSFUEHR"), j.text(QStringLiteral("AUSFUEHR")).trimmed());
-        h.setText(QStringLiteral("LOHN"), QStringLiteral("N"));
+        h.setText(QStringLiteral("LOHN"), text::yesNo(false));
     } else {
         h.setInteger(QStringLiteral("TOT"), 1);
     }
     h.setNumber(QStringLiteral("NETTO"), net);
     h.setNumber(QStringLiteral("MWST"), vat);
     h.setNumber(QStringLiteral("BRUTTO"), gross);
-    h.setText(QStringLiteral("PAR_13"), reverse ? QStringLiteral("J") : QStringLiteral("N"));
-    h.setText(QStringLiteral("PRIVAT"), reverse ? QStringLiteral("N") : QStringLiteral("J"));
+    h.setText(QStringLiteral("PAR_13"), text::yesNo(reverse));
+    h.setText(QStringLiteral("PRIVAT"), text::yesNo(!reverse));
     h.setText(QStringLiteral("A_Z"), kind == QLatin1String("E") ? QStringLiteral("E") : QStringLiteral("A"));
     h.post();
 }
@@ -1452,7 +1449,7 @@ void bookFinal(const Booking& b, bool reverse) {
     Database& db = b.db;
     dbf::Table& p = db.position();
     const qint64 job = b.job.integer(QStringLiteral("NR"));
-    const bool titled = b.job.text(QStringLiteral("TITEL")) == QLatin1String("J");
+    const bool titled = text::isYes(b.job.text(QStringLiteral("TITEL")));
     const QString customer = b.job.text(QStringLiteral("KUNDE")).trimmed();
 
     struct Row {
@@ -1644,9 +1641,9 @@ void writeJobs(Database& db, MasterData& master, const Catalogues& cat) {
         a.setText(QStringLiteral("ZU_TEXT"), QString::fromUtf8(s.additional));
         a.setInteger(QStringLiteral("KW"), s.week);
         a.setText(QStringLiteral("AUSFUEHR"), QString::fromUtf8(s.execution));
-        a.setText(QStringLiteral("TITEL"), s.titles.empty() ? QStringLiteral("N") : QStringLiteral("J"));
+        a.setText(QStringLiteral("TITEL"), text::yesNo(!s.titles.empty()));
         a.setInteger(QStringLiteral("AUFMASS"), s.measured ? 1 : 0);
-        a.setText(QStringLiteral("MWST"), s.reverseCharge ? QStringLiteral("J") : QStringLiteral("N"));
+        a.setText(QStringLiteral("MWST"), text::yesNo(s.reverseCharge));
         if (s.stage != Stage::New) {
             a.setText(QStringLiteral("ART"), QStringLiteral("1"));
             a.setDate(QStringLiteral("ANG_DAT"), today.addDays(-s.quoteOffset));

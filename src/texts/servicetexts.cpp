@@ -3,6 +3,7 @@
 #include "dbf/table.h"
 #include "store/database.h"
 #include "store/masterdata.h"
+#include "text/marks.h"
 #include "ui/prompter.h"
 
 namespace texts {
@@ -92,7 +93,7 @@ void editText(store::Database& db) {
 Totals saveText(store::Database& db, bool jumbo) {
     dbf::Table& t = openText(db);
     const Totals totals = labourAndMaterialTotals(t);
-    t.setText("MATERIAL", jumbo ? QStringLiteral("J") : QStringLiteral("N"));
+    t.setText("MATERIAL", text::yesNo(jumbo));
     t.post();
     return totals;
 }
@@ -103,7 +104,7 @@ bool deleteText(store::Database& db, ui::Prompter& prompter) {
     if (!prompter.ask(QStringLiteral("Text (Nr.: ") + t.text(textNr) + QStringLiteral(") löschen ?")))
         return false;
     const QString number = t.text(textNr).trimmed();
-    const bool jumbo = t.text("MATERIAL") == QLatin1String("J");
+    const bool jumbo = text::isYes(t.text("MATERIAL"));
     store::Transaction tx(db);
     t.cancel();
     t.deleteRecord();
@@ -174,7 +175,7 @@ bool copyText(store::Database& db, ui::Prompter& prompter, const std::function<b
     for (int i = 0; i < keptNumbers.size(); ++i)
         t.setNumber(keptNumbers[i], numbers[size_t(i)]);
     t.post();
-    if (texts[3] == QLatin1String("J")) {
+    if (text::isYes(texts[3])) {
         const QString newNumber = t.text(textNr);
         dbf::Table& lines = db.openTable(QStringLiteral("Dbf9c"));
         struct Line {
@@ -199,7 +200,7 @@ bool copyText(store::Database& db, ui::Prompter& prompter, const std::function<b
         }
     }
     tx.commit();
-    if (texts[3] == QLatin1String("J")) db.text2().close();
+    if (text::isYes(texts[3])) db.text2().close();
     const bool yes = prompter.ask(
         QStringLiteral("Neuer Text-Datensatz angelegt. Sie können nun ggf. Änderungen durchführen..."));
     if (focusEdit) *focusEdit = yes;

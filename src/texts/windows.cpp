@@ -3,6 +3,7 @@
 #include "dbf/table.h"
 #include "materials/windows.h"
 #include "store/database.h"
+#include "text/marks.h"
 #include "ui/datagrid.h"
 #include "ui/dbfields.h"
 #include "ui/guard.h"
@@ -554,7 +555,7 @@ void ServiceTextPage::shortTextLeft() {
 void ServiceTextPage::selectText() {
     dbf::Table& t = db_.text();
     if (!t.isOpen()) return;
-    jumbo_->setChecked(t.text(QStringLiteral("MATERIAL")) == QLatin1String("J"));
+    jumbo_->setChecked(text::isYes(t.text(QStringLiteral("MATERIAL"))));
     showTotals(allTotals(t));
     for (auto* b : {editBtn_, deleteBtn_, materialBtn_, copyBtn_})
         b->setEnabled(true);

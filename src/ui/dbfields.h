@@ -2,6 +2,7 @@
 
 #include "displayformat.h"
 #include "fieldlink.h"
+#include "text/marks.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -128,8 +129,8 @@ protected:
 
 private:
     FieldLink link_;
-    QString checkedValue_ = QStringLiteral("J");
-    QString uncheckedValue_ = QStringLiteral("N");
+    QString checkedValue_ = text::yesNo(true);
+    QString uncheckedValue_ = text::yesNo(false);
 };
 
 } // namespace ui

@@ -19,8 +19,11 @@ struct Result {
     QString out, err;
 };
 
-Result orbantis(const QStringList& args) {
+// The program as a command-line user starts it; env, when given, is its whole environment.
+Result orbantis(const QStringList& args,
+                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.setProgram(QStringLiteral(ORBANTIS_EXE));
     p.setArguments(args);
     p.start();
@@ -187,6 +190,45 @@ TEST(OneProgramPerFolder, ASecondProgramAndAWritingCommandAreRefusedUntilTheFirs
     EXPECT_EQ(again->state(), QProcess::Running);
     again->kill();
     again->waitForFinished();
+}
+
+// "orbantis COMMAND --help" answers with the command's usage on standard output and exit code 0,
+// also when other arguments stand around it.
+TEST(Commands, HelpOfEachCommandPrintsItsUsage) {
+    for (const char* command : {"demo", "dump", "datanorm-import", "print"}) {
+        for (const QStringList& tail :
+             {QStringList{"--help"}, QStringList{"-h"}, QStringList{"--data", "/x", "--help"}}) {
+            const Result r = orbantis(QStringList{QString::fromLatin1(command)} + tail);
+            const std::string what = (command + (" " + tail.join(' '))).toStdString();
+            EXPECT_EQ(r.code, 0) << what;
+            EXPECT_TRUE(r.out.startsWith(QStringLiteral("Aufruf: orbantis ") + QString::fromLatin1(command)))
+                << what << ": " << r.out.toStdString();
+            EXPECT_TRUE(r.err.isEmpty()) << what << ": " << r.err.toStdString();
+        }
+    }
+}
+
+// Without a runtime folder in the environment (a service, a root shell) a command prints its own
+// messages and nothing of Qt's.
+TEST(Commands, PrintOnlyTheirOwnMessagesWithoutARuntimeFolder) {
+    testsupport::TempDir dir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const QString folder = dir.file(QStringLiteral("firma"));
+    const Result demo = orbantis({QStringLiteral("demo"), folder}, env);
+    EXPECT_EQ(demo.code, 0);
+    EXPECT_TRUE(demo.err.isEmpty()) << demo.err.toStdString();
+    const Result missing = orbantis({QStringLiteral("dump"), dir.file(QStringLiteral("FEHLT.DBF"))}, env);
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.startsWith(QStringLiteral("Die Datei"))) << missing.err.toStdString();
+    EXPECT_FALSE(missing.err.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << missing.err.toStdString();
+    const QString pdf = dir.file(QStringLiteral("aufmass.pdf"));
+    const Result print =
+        orbantis({QStringLiteral("print"), QStringLiteral("--data"), folder, QStringLiteral("aufmass"),
+                  QStringLiteral("244"), QStringLiteral("--pdf"), pdf},
+                 env);
+    EXPECT_EQ(print.code, 0);
+    EXPECT_TRUE(print.err.isEmpty()) << print.err.toStdString();
 }
 
 } // namespace

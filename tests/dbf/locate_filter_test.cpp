@@ -363,3 +363,93 @@ TEST(Filter, LookupNavigationEqualsAFullScan) {
 }
 
 } // namespace
+
+// Writing, reading, locating and filtering a logical field read its values the same way: a value
+// written as "JA" is found as "JA", by locate and by a filter alike.
+TEST(LogicalField, WriteReadLocateAndFilterAgree) {
+    testsupport::TempDir dir;
+    const QString path = dir.file("RECHN_NR.DBF");
+    Table::create(path, {charField("NAME", 10), logicalField("BB")}, TableLevel::DBase4);
+    Table t(path);
+    t.open();
+    const auto add = [&](const char* name, const QString& bb) {
+        t.append();
+        t.setText("NAME", name);
+        t.setText("BB", bb);
+        t.post();
+    };
+    add("nein", "N");
+    add("ja", "T");
+    add("leer", "");
+
+    struct Case {
+        const char* value;
+        const char* reads; // nullptr: no logical value
+        const char* found; // the record locate and the filter find
+    } cases[] = {
+        {"JA", "T", "ja"},      {"ja", "T", "ja"},       {"J", "T", "ja"},
+        {"T", "T", "ja"},       {"y", "T", "ja"},        {"1", "T", "ja"},
+        {"TRUE", "T", "ja"},    {".T.", "T", "ja"},      {"NEIN", "F", "nein"},
+        {"n", "F", "nein"},     {"F", "F", "nein"},      {"0", "F", "nein"},
+        {"false", "F", "nein"}, {" N ", "F", "nein"},    {"", "", "leer"},
+        {"?", "", "leer"},      {"X", nullptr, nullptr}, {"JAWOHL", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const QString value = QString::fromLatin1(c.value);
+        t.setFiltered(false);
+        const bool found = t.locate("BB", value);
+        EXPECT_EQ(found, c.found != nullptr);
+        if (found) {
+            EXPECT_EQ(t.text("NAME"), c.found);
+        }
+
+        if (c.reads) {
+            t.setFilter(Filter::equals("BB", value));
+            t.setFiltered(true);
+            EXPECT_EQ(column(t, "NAME"), QStringList({c.found}));
+            t.setFilter(Filter::compare("BB", Filter::Op::Ne, value));
+            EXPECT_EQ(column(t, "NAME").size(), 2);
+            t.setFiltered(false);
+
+            t.append();
+            t.setText("BB", value);
+            t.post();
+            EXPECT_EQ(t.text("BB"), c.reads);
+            EXPECT_EQ(t.field("BB").boolean(), QString(c.reads) == "T");
+            t.deleteRecord();
+        } else {
+            EXPECT_THROW(t.setFilter(Filter::equals("BB", value)), Error);
+            t.append();
+            EXPECT_THROW(t.setText("BB", value), Error);
+            t.cancel();
+        }
+    }
+    // Booleans and the expression text take the same way.
+    EXPECT_TRUE(t.locate("BB", true));
+    EXPECT_EQ(t.text("NAME"), "ja");
+    t.setFilter("BB = 'J'");
+    t.setFiltered(true);
+    EXPECT_EQ(column(t, "NAME"), QStringList({"ja"}));
+}
+
+// A filter asking for one date shows the records of that date (dates have no look-up index).
+TEST(Filter, EqualityOnADateFieldShowsItsRecords) {
+    testsupport::TempDir dir;
+    const QString path = dir.file("RECHNUNG.DBF");
+    Table::create(path, {numField("RNR", 6), dateField("DATUM")}, TableLevel::DBase4);
+    Table t(path);
+    t.open();
+    for (const auto& [nr, date] : {std::pair{1, QDate(2026, 3, 16)}, std::pair{2, QDate(2026, 3, 17)},
+                                   std::pair{3, QDate(2026, 3, 16)}}) {
+        t.append();
+        t.setInteger("RNR", nr);
+        t.setDate("DATUM", date);
+        t.post();
+    }
+    t.setFilter(Filter::equals("DATUM", QString("20260316")));
+    t.setFiltered(true);
+    EXPECT_EQ(column(t, "RNR"), QStringList({"1", "3"}));
+    t.setFilter("DATUM = '20260317'");
+    EXPECT_EQ(column(t, "RNR"), QStringList({"2"}));
+}

@@ -236,6 +236,44 @@ TEST_F(DatanormTest, PriceFileUpdatesThreeArticlesWithPrefix) {
     EXPECT_NEAR(material().number("EK_PREIS"), 0.0, 1e-9);
 }
 
+// The summary counts records, not lines: the B and D lines of an article created by the same file
+// change nothing that was there, and an article changed by several lines is one changed article.
+TEST_F(DatanormTest, SummaryCountsArticlesNotLines) {
+    articles(header + "\nA;N;ALT;00;Alt;;1;0;St;100;;;\nT;N;TX;;01;;Zeile 1;02;;Zeile 2;\n");
+    const Summary s = articles(header + "\nA;N;NEU;00;Neu;;1;0;St;100;;;\n"
+                                        "B;N;NEU;Suchwort;\n"
+                                        "D;N;NEU;;;;Langtext;;;;Zweite;\n"
+                                        "B;A;ALT;Anders;\n"
+                                        "A;A;ALT;00;Alt;;1;0;St;200;;;\n"
+                                        "D;A;ALT;;;;Mehr;;;;;\n"
+                                        "T;N;TX;;03;;Zeile 3;;;;\n"
+                                        "T;N;TN;;01;;Neu 1;02;;Neu 2;\n"
+                                        "T;N;TN;;03;;Neu 3;;;;\n"
+                                        "B;A;FEHLT;x;\n");
+    EXPECT_EQ(s.added, 2);   // NEU and the text TN
+    EXPECT_EQ(s.updated, 2); // ALT (three lines) and the text TX
+    EXPECT_EQ(s.notFound, 1);
+    EXPECT_EQ(s.text(), QStringLiteral("Artikel-Datei: 11 Zeilen gelesen, 2 Datensätze angelegt, 2 geändert, "
+                                       "1 nicht gefunden."));
+
+    // A price file naming one article twice changes one article.
+    const Summary p =
+        importer({true, QString(), QString()})
+            .importPrices(write(header + "\nP;A;ALT;1;30000;;;;;;;ALT;2;100;;;;;;;\n", "p.001"));
+    EXPECT_EQ(p.updated, 1);
+
+    // Counts in the German format.
+    QByteArray many = header + "\n";
+    for (int i = 0; i < 1200; ++i)
+        many += "A;N;M" + QByteArray::number(i) + ";00;Viel;;1;0;St;100;;;\nB;N;M" + QByteArray::number(i) +
+                ";Wort;\n";
+    const Summary big = articles(many);
+    EXPECT_EQ(big.updated, 0);
+    EXPECT_TRUE(
+        big.text().contains(QStringLiteral("2.401 Zeilen gelesen, 1.200 Datensätze angelegt, 0 geändert")))
+        << big.text().toStdString();
+}
+
 TEST_F(DatanormTest, PriceFileStopsAfterCancelledHeader) {
     articles(header + "\nA;N;A1;00;a;;1;0;St;100;;;\n");
     Importer im = importer({false, QString(), QString()});

@@ -41,15 +41,6 @@ protected:
     ui::ScriptedPrompter prompter;
 };
 
-TEST(RoundUpCents, Cases) {
-    struct Case {
-        double in, out;
-    } cases[] = {{0.001, 0.01}, {1.231, 1.24},      {-5, 0},      {0, 0},
-                 {12.5, 12.5},  {1.1 * 10.0, 11.0}, {0.29, 0.29}, {2.675, 2.68}};
-    for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(roundUpCents(c.in), c.out) << c.in;
-}
-
 TEST_F(MaterialFileTest, TakeOverPricesMaterialWithoutSalesPrice) {
     add("M1", "Rohr", "Kupferrohr 15 mm", 0, 10.0);
     add("M2", "Muffe", "Muffe", 8.0, 5.0);

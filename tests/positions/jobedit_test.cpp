@@ -1,7 +1,6 @@
 #include "customers/fixture.h"
 #include "positions/jobedit.h"
 #include "support/dbfhelp.h"
-#include "support/locale.h"
 #include "ui/prompter.h"
 
 #include <QProcess>
@@ -52,12 +51,7 @@ struct TitledJob : fixture::Folder {
 
 } // namespace
 
-TEST(JobEdit, PriceRoundingAndPercentRepricing) {
-    testsupport::inBothLocales([] {
-        EXPECT_DOUBLE_EQ(priceRound(12.34 * 1.1), 13.57);
-        EXPECT_DOUBLE_EQ(priceRound(1.005), 1.01);
-        EXPECT_DOUBLE_EQ(priceRound(-3), 0);
-    });
+TEST(JobEdit, PercentRepricing) {
     fixture::Folder f;
     ui::ScriptedPrompter pr;
     f.job(1, "A");
