@@ -4,6 +4,7 @@
 #include "dbf/table.h"
 #include "store/database.h"
 #include "store/masterdata.h"
+#include "text/marks.h"
 
 #include <memory>
 
@@ -16,10 +17,6 @@ std::unique_ptr<dbf::Table> ownHandle(store::Database& db, const QString& handle
     auto t = std::make_unique<dbf::Table>(db.openTable(handle).path());
     t->open();
     return t;
-}
-
-QString yesNo(bool yes) {
-    return yes ? QStringLiteral("J") : QStringLiteral("N");
 }
 
 } // namespace
@@ -108,8 +105,8 @@ Booked bookInvoice(store::Database& db, const Invoice& inv, const QDate& today,
     head->setNumber(QStringLiteral("NETTO"), t.netEuros());
     head->setNumber(QStringLiteral("MWST"), t.vatEuros());
     head->setNumber(QStringLiteral("BRUTTO"), t.grossEuros());
-    head->setText(QStringLiteral("PAR_13"), yesNo(inv.reverseCharge));
-    head->setText(QStringLiteral("PRIVAT"), yesNo(inv.retention));
+    head->setText(QStringLiteral("PAR_13"), text::yesNo(inv.reverseCharge));
+    head->setText(QStringLiteral("PRIVAT"), text::yesNo(inv.retention));
     if (inv.labour) head->setText(QStringLiteral("LOHN"), *inv.labour);
     head->setText(QStringLiteral("A_Z"), copyLetter(inv.kind));
     if (inv.ordinal) head->setInteger(QStringLiteral("TOT"), *inv.ordinal);

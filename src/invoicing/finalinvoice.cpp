@@ -5,6 +5,7 @@
 #include "dbf/table.h"
 #include "store/database.h"
 #include "store/masterdata.h"
+#include "text/marks.h"
 
 #include <algorithm>
 #include <map>
@@ -61,12 +62,12 @@ FinalInvoice collectFinalInvoice(store::Database& db, qint64 job, const FinalOpt
     inv.postcode = jobs->text(QStringLiteral("L_PLZ"));
     inv.town = jobs->text(QStringLiteral("L_ORT"));
     const QString titledMark = jobs->text(QStringLiteral("TITEL")).trimmed();
-    const bool titled = titledMark == QLatin1String("J");
+    const bool titled = text::isYes(titledMark);
     inv.titled = titledMark;
     inv.serviceTime = jobs->text(QStringLiteral("AUSFUEHR"));
     inv.reverseCharge = options.reverseCharge;
     inv.retention = options.retention;
-    inv.labour = options.labour ? QStringLiteral("J") : QStringLiteral("N");
+    inv.labour = text::yesNo(options.labour);
 
     // The positions in the order the document prints them. Without titles: by title, position and
     // record (positions sharing a number after a copy are all printed). With titles: the groups of
