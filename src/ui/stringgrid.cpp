@@ -3,6 +3,7 @@
 #include "dbf/table.h"
 
 #include <QHeaderView>
+#include <QStyle>
 
 namespace ui {
 
@@ -85,6 +86,18 @@ void StringGrid::setCell(int column, int row, const QString& text) {
     } else {
         i->setText(text);
     }
+    fitFigure(column, text);
+}
+
+void StringGrid::fitFigure(int column, const QString& text) {
+    // Right-aligned columns hold amounts and numbers: a cut-off figure ("1.183,3…") is a wrong
+    // figure, so such a column grows to its widest text (its set width stays what columnWidth()
+    // reports). Text columns keep their width.
+    const size_t c = static_cast<size_t>(column);
+    if (text.isEmpty() || widths_[c] == 0 || !(alignments_[c] & Qt::AlignRight)) return;
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+    const int needed = fontMetrics().horizontalAdvance(text) + margin;
+    if (needed > QTableWidget::columnWidth(column)) QTableWidget::setColumnWidth(column, needed);
 }
 
 QStringList StringGrid::rowTexts(int row) const {

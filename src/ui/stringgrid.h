@@ -65,6 +65,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Widens a right-aligned column to a figure that would not fit.
+    void fitFigure(int column, const QString& text);
+
     bool mouseDown_ = false;
     bool settingRow_ = false;
     void applyAlignment(int column);

@@ -70,6 +70,21 @@ TEST(StringGrid, HiddenColumnKeepsTheRecordNumber) {
     EXPECT_EQ(g->cell(7, 3), QStringLiteral("417"));
 }
 
+// An amount never shows cut off: a right-aligned column grows to it; text columns keep their width.
+TEST(StringGrid, FiguresWidenTheirColumnTextsDoNot) {
+    QWidget w;
+    ui::StringGrid* g = positionsGrid(&w);
+    g->setColumnWidth(6, 40);
+    w.show();
+    const QString amount = QStringLiteral("99.999,99\u00a0€");
+    const QString text(200, QLatin1Char('W'));
+    g->setRowTexts(1, {"1", "2", "", "m2", text, "3,000", amount, "417", "0,000"});
+    EXPECT_GE(g->horizontalHeader()->sectionSize(6), g->fontMetrics().horizontalAdvance(amount));
+    EXPECT_EQ(g->columnWidth(6), 40); // the width the window set
+    EXPECT_EQ(g->horizontalHeader()->sectionSize(4), 460);
+    EXPECT_EQ(g->horizontalHeader()->sectionSize(7), 0);
+}
+
 TEST(StringGrid, AlignmentPerColumnHeadingsIncluded) {
     QWidget w;
     ui::StringGrid* g = positionsGrid(&w);
