@@ -141,8 +141,8 @@ report::PageModel measurementPrintout(store::Database& db, qint64 jobNumber, con
     title.addText("KopfTit", {0, 61.5, 8, 5}, QStringLiteral("Tit"), bold, Align::Right);
     title.addText("KopfPos", {9, 61.5, 8, 5}, QStringLiteral("Pos"), bold, Align::Right);
     title.addText("KopfText", {20, 61.5, 90, 5}, QStringLiteral("Text / Berechnung"), bold);
-    title.addText("KopfZwischen", {113, 61.5, 38, 5}, QStringLiteral("Zwischen-Summe"), bold, Align::Right);
-    // Over the totals' figures, clear of the frame.
+    // The two headings end where their figures end (the units follow them), clear of the frame.
+    title.addText("KopfZwischen", {100, 61.5, 40, 5}, QStringLiteral("Zwischen-Summe"), bold, Align::Right);
     title.addText("KopfGesamt", {153, 61.5, 25, 5}, QStringLiteral("Gesamt"), bold, Align::Right);
 
     report::Band& detail = rep.addDetail(5);

@@ -539,16 +539,25 @@ void ServiceTextPage::numberLeft() {
     if (number_->text().isEmpty()) return;
     materialBtn_->setEnabled(true);
     if (!findTextNumber(db_, number_->text())) searchBtn_->setFocus();
+    showCurrentTotals();
 }
 
 void ServiceTextPage::numberButton() {
     if (!number_->text().isEmpty()) materialBtn_->setEnabled(true);
     if (!searchTextNumber(db_, number_->text())) number_->setFocus();
+    showCurrentTotals();
 }
 
 void ServiceTextPage::shortTextLeft() {
     if (short_->text().isEmpty()) return;
     if (!findShortText(db_, short_->text())) shortBtn_->setFocus();
+    showCurrentTotals();
+}
+
+void ServiceTextPage::showCurrentTotals() {
+    // "Gesamt" belongs to the text the page shows, whichever way it became current.
+    dbf::Table& t = db_.text();
+    showTotals(t.isOpen() && (t.editing() || t.recNo() > 0) ? allTotals(t) : Totals{});
 }
 
 void ServiceTextPage::selectText() {
@@ -562,6 +571,7 @@ void ServiceTextPage::selectText() {
 
 void ServiceTextPage::onNew() {
     newText(db_);
+    showCurrentTotals();
     lockFields(false);
     saveBtn_->setEnabled(true);
     materialBtn_->setEnabled(true);

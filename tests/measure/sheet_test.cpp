@@ -5,6 +5,7 @@
 #include "ui/prompter.h"
 
 #include <QProcess>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace measure;
@@ -250,6 +251,19 @@ TEST(MeasurePrintout, TotalsSkippedPositionsAndTitlesFromThePageModel) {
     EXPECT_EQ(cap.elementTexts(1, "GesamtEinheit"), QStringList({"m", "Stk", "Stk"}));
     EXPECT_EQ(cap.elementTexts(1, "Tit"), QStringList({"1", "1", "3"}));
     EXPECT_EQ(cap.elementTexts(1, "Pos"), QStringList({"2", "4", "1"}));
+
+    // The headings end where their figures end, whatever unit follows, and clear of the frame.
+    std::map<QString, std::vector<double>> rightEnds;
+    for (const report::TextRun& r : cap.runs(1))
+        if (!r.text.isEmpty()) rightEnds[r.element].push_back(r.x + r.width);
+    for (const auto& [heading, figures] : {std::pair{"KopfZwischen", "Ergebnis"}, {"KopfGesamt", "Gesamt"}}) {
+        SCOPED_TRACE(heading);
+        ASSERT_EQ(rightEnds[heading].size(), 1u);
+        const double end = rightEnds[heading][0];
+        EXPECT_LT(end, rightEnds["Datum"].at(0) - 1); // the date ends at the frame's right edge
+        for (double e : rightEnds[figures])
+            EXPECT_NEAR(e, end, 0.5);
+    }
 }
 
 TEST(MeasurePrintout, UntitledJobPrintsPositionsWithoutTitleAndEmptySheetPrintsNothing) {
