@@ -501,7 +501,7 @@ DatanormWindow::DatanormWindow(store::Database& db, QWidget* parent) : QDialog(p
     grid_->setObjectName("DBGrid1");
     grid_->setColumns({{"MAT_NR", {}},
                        {"SUCHWORT", {}, 75},
-                       {"TEXT_S", {}, 270},
+                       {"TEXT_S", {}, 300},
                        {"VK_PREIS", {}, 70, Qt::AlignRight},
                        {"EK_PREIS", {}, 70, Qt::AlignRight}});
     grid_->setTable(&m);

@@ -17,7 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace measure {
@@ -54,7 +54,7 @@ MeasureWindow::MeasureWindow(store::Database& db, qint64 jobNumber, QWidget* par
     grid_->setColumn(4, QStringLiteral("Text / Berechnung"), 350);
     grid_->setColumn(5, QStringLiteral("= Ergebnis"), 105, Qt::AlignRight);
     grid_->setColumn(6, QStringLiteral("Einh."), 50);
-    grid_->setColumn(7, QStringLiteral("+/-"), 20);
+    grid_->setColumn(7, QStringLiteral("+/-"), 28);
     grid_->setColumn(8, QString(), 0);
     v->addWidget(grid_);
 
@@ -189,18 +189,23 @@ void MeasureWindow::onKindLeft() {
 }
 
 bool MeasureWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == fields_[4] && event->type() == QEvent::FocusOut && !leavingFormula_) {
+    if (watched == fields_[4] && event->type() == QEvent::FocusOut && !formulaPending_) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-            !fields_[4]->isLocked() && sheet_->lines().editing())
-            ui::guarded([this] { onFormulaLeft(); });
+        // Evaluated once the focus change has ended: an error box and the focus going back to
+        // the formula in the middle of a focus change leave Qt's focus chain pointing elsewhere,
+        // and the corrected formula would never be evaluated when left again.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            formulaPending_ = true;
+            QTimer::singleShot(0, this, [this] {
+                formulaPending_ = false;
+                if (!fields_[4]->isLocked() && sheet_->lines().editing()) ui::guarded([this] { onFormulaLeft(); });
+            });
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
 
 void MeasureWindow::onFormulaLeft() {
-    leavingFormula_ = true;
-    const auto done = qScopeGuard([this] { leavingFormula_ = false; });
     if (!fields_[4]->commit()) return;
     const MeasureSheet::Next next = sheet_->formulaLeft();
     refreshFields();

@@ -166,7 +166,7 @@ JobView::JobView(store::Database& db, JobState& state, QWidget* parent)
             grid->alignRight({2});
         }
         grid->setEditable(false);
-        grid->setMaximumHeight(88); // the positions below get the height
+        grid->setMaximumHeight(70); // the positions below get the height
         l->addWidget(grid, 1, 0, 1, 4);
         boxes->addWidget(box);
     };
