@@ -502,6 +502,10 @@ ServiceTextPage::ServiceTextPage(store::Database& db, QWidget* parent) : QWidget
     connect(deleteBtn_, &QPushButton::clicked, this, ui::slot([this] { onDelete(); }));
     connect(materialBtn_, &QPushButton::clicked, this, ui::slot([this] { onMaterial(); }));
     connect(copyBtn_, &QPushButton::clicked, this, ui::slot([this] { onCopy(); }));
+    // "Gesamt" follows the text the page shows, however it became current (list, navigator,
+    // search, "&neu").
+    connect(&db_.text(), &dbf::Table::cursorMoved, this, [this] { ui::guarded([this] { showCurrentTotals(); }); });
+    ui::guarded([this] { showCurrentTotals(); });
 }
 
 double ServiceTextPage::ekTotal() const {
