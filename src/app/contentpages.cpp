@@ -34,8 +34,9 @@ JobsPage::JobsPage(MainContext& context, QWidget* parent)
       entry_(new positions::PositionEntry(context.db, context.job, view_, this)) {
     host(this, view_);
     pageLayout()->addWidget(entry_);
-    // The rules have already saved or discarded a position being entered; the entry leaves its
-    // entry state and disables its position buttons.
+    // "Ja" to the page-change question saves the position as its button does; afterwards the entry
+    // leaves its entry state.
+    context.hooks.positionSave = [this] { entry_->saveAsked(); };
     context.hooks.positionsAsked = [this] { entry_->leavePage(); };
 }
 

@@ -8,6 +8,7 @@
 #include "ui/enterkey.h"
 #include "ui/guard.h"
 #include "ui/prompter.h"
+#include "ui/translations.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -72,6 +73,7 @@ int runDesktop(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("VESTRANOX ORBANTIS"));
     QApplication::setApplicationVersion(QStringLiteral("18.1"));
 
+    ui::installQtTranslations(application);
     ui::EnterKeyFilter::install();
     app::HelpKeyFilter::install();
 

@@ -428,7 +428,7 @@ void MainWindow::onFocusChanged(QWidget* old, QWidget* now) {
     for (MainPage* p : mainPages_) {
         if (p->isAncestorOf(before) && !p->isAncestorOf(now)) {
             const MainPageId id = p->pageId();
-            ui::guarded([&] { discardOnPageExit(db_, id, hooks_); });
+            ui::guarded([&] { discardOnPageExit(db_, ui::prompter(), id, hooks_); });
         }
     }
 }

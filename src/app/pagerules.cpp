@@ -32,8 +32,16 @@ bool settle(dbf::Table& table, ui::Prompter& prompter, const QString& question) 
 void confirmPendingChanges(store::Database& db, ui::Prompter& prompter, MainPageId shown,
                            const PageRuleHooks& hooks) {
     if (shown != MainPageId::Jobs) {
-        if (settle(db.position(), prompter, QStringLiteral("Änderungen Datensatz Position speichern?")))
+        dbf::Table& p = db.position();
+        if (editing(p)) {
+            if (!prompter.ask(QStringLiteral("Änderungen Datensatz Position speichern?")))
+                p.cancel();
+            else if (hooks.positionSave)
+                hooks.positionSave(); // the same save as the button: prices, totals and the grid
+            else
+                p.post();
             call(hooks.positionsAsked);
+        }
         settle(db.auftrag(), prompter, QStringLiteral("Änderungen Datensatz Auftrag speichern?"));
     }
     if (shown != MainPageId::Customers &&
@@ -51,7 +59,8 @@ void confirmPendingChanges(store::Database& db, ui::Prompter& prompter, MainPage
         call(hooks.openItemAsked);
 }
 
-void discardOnPageExit(store::Database& db, MainPageId page, const PageRuleHooks& hooks) {
+void discardOnPageExit(store::Database& db, ui::Prompter& prompter, MainPageId page,
+                       const PageRuleHooks& hooks) {
     auto cancel = [](dbf::Table& table) {
         if (editing(table)) table.cancel();
     };
@@ -61,7 +70,8 @@ void discardOnPageExit(store::Database& db, MainPageId page, const PageRuleHooks
         cancel(db.titel());
         break;
     case MainPageId::Customers:
-        cancel(db.kunden());
+        // What was typed for a customer is not thrown away unasked.
+        settle(db.kunden(), prompter, QStringLiteral("Änderungen Datensatz Kunde speichern?"));
         cancel(db.auftrag());
         call(hooks.customerExited);
         break;

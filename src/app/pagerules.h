@@ -18,6 +18,9 @@ enum class MainPageId { Jobs, Customers, Materials, ServiceTexts, OpenItems, Oth
 // The pages' content supplies them; a missing one does nothing. The page-change question and the
 // page exit leave the buttons in different states, so each has its own hook.
 struct PageRuleHooks {
+    // "Ja" to the page-change question about a position: saves it as "Position &speichern" does
+    // (prices, totals, grid). Without it the position is merely posted.
+    std::function<void()> positionSave;
     // After the page-change question about the page's record was answered.
     std::function<void()> positionsAsked; // disable the five position buttons
     std::function<void()> customerAsked;  // disable "&Speichern", "&Löschen", "&bearbeiten"; enable "&Neu"
@@ -39,7 +42,9 @@ void confirmPendingChanges(store::Database& db, ui::Prompter& prompter, MainPage
                            const PageRuleHooks& hooks = {});
 
 // The exit rule of a page, when the focus leaves it: pending changes of the page's records are
-// discarded without a question.
-void discardOnPageExit(store::Database& db, MainPageId page, const PageRuleHooks& hooks = {});
+// discarded without a question, except a customer being entered or changed: that one is asked
+// for ("Änderungen Datensatz Kunde speichern?"), as when another tab page is shown.
+void discardOnPageExit(store::Database& db, ui::Prompter& prompter, MainPageId page,
+                       const PageRuleHooks& hooks = {});
 
 } // namespace app

@@ -99,7 +99,9 @@ CustomerSearch searchCustomers(store::Database& db, const QString& text, SearchM
     bool atEnd = true;
     result.customers = listCustomersFromCurrent(db, customerListLimit, &atEnd);
     result.customerRowCount = atEnd ? int(result.customers.size()) + 1 : 0;
-    result.jobs = jobsOfCustomer(db, key, jobListLimit + 1);
+    // The whole key is found in any letter case; the jobs carry it as the customer file stores it.
+    // The button lists the jobs of the beginning as typed (a beginning is nobody's key).
+    result.jobs = jobsOfCustomer(db, mode == SearchMode::WholeKey ? k.text(kKunde) : key, jobListLimit + 1);
     const bool allJobs = int(result.jobs.size()) <= jobListLimit;
     if (!allJobs) result.jobs.resize(jobListLimit);
     result.jobRowCount = allJobs ? int(result.jobs.size()) + 1 : 0;
@@ -199,7 +201,7 @@ bool deleteCustomer(store::Database& db, ui::Prompter& prompter, DeletionCounts*
     cancelPending(k);
     if (k.recNo() == 0 || k.eof() || k.isDeleted()) return false;
     const QString key = k.text(kKunde).trimmed();
-    if (!prompter.ask(QStringLiteral("Kunde %1 löschen ?").arg(key))) return false;
+    if (!prompter.askToDelete(QStringLiteral("Kunde %1 löschen ?").arg(key))) return false;
 
     for (const char* h : {"Dbf2", "Dbf4", "Dbf8", "Dbf9b", "Dbf9h", "Dbf9i", "Dbf9j", "Dbf7"})
         db.openTable(QString::fromLatin1(h));
@@ -208,7 +210,7 @@ bool deleteCustomer(store::Database& db, ui::Prompter& prompter, DeletionCounts*
     const std::vector<int> jobRecords = jobs.matching(kKunde, key);
     const std::vector<int> invoiceRecords = reg.matching(kKunde, key);
     if (!jobRecords.empty() || !invoiceRecords.empty()) {
-        if (!prompter.ask(QStringLiteral("ACHTUNG!! Zu diesem Kunden existieren Angebote bzw. Aufträge und "
+        if (!prompter.askToDelete(QStringLiteral("ACHTUNG!! Zu diesem Kunden existieren Angebote bzw. Aufträge und "
                                          "Rechnungen. Diese werden auch gelöscht. Wollen Sie das ?")))
             return false;
     }

@@ -53,9 +53,8 @@ CustomerPage::CustomerPage(store::Database& db, QWidget* parent) : QWidget(paren
     auto* layout = new QVBoxLayout(this);
     auto* searchRow = new QHBoxLayout;
     searchRow->addWidget(new QLabel(QStringLiteral("Suchbegriff:"), this));
-    search_ = new QLineEdit(this);
-    search_->setObjectName(QStringLiteral("Edit8"));
-    search_->setToolTip(QStringLiteral("Suchname eingeben"));
+    // Customer keys are kept in capitals; the search field takes them as every key field does.
+    search_ = ui::makeUpperCaseEdit(this, QStringLiteral("Edit8"), QStringLiteral("Suchname eingeben"));
     searchRow->addWidget(search_);
     searchButton_ = ui::makeButton(this, "BitBtn12", QString(), QStringLiteral("Kunde suchen"));
     searchButton_->setText(QStringLiteral("..."));

@@ -42,6 +42,7 @@ const std::array<char16_t, 256>& dosTable() {
         bytes[0x99] = 0xD6;
         bytes[0x9A] = 0xDC;
         bytes[0xE1] = 0xDF;
+        bytes[0xFF] = 0x20; // the no-break space of the DOS code page ("z.\xFFB.") is a blank
         const dbf::CodePage& cp = dbf::CodePage::get(1252);
         std::array<char16_t, 256> out{};
         for (int i = 0; i < 256; ++i) {

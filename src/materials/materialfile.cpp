@@ -2,6 +2,7 @@
 
 #include "dbf/table.h"
 #include "store/database.h"
+#include "text/shorttext.h"
 #include "ui/prompter.h"
 
 namespace materials {
@@ -128,7 +129,7 @@ void editMaterial(store::Database& db) {
 void saveMaterial(store::Database& db) {
     dbf::Table& m = openMaterial(db);
     const QString longText = m.text(QStringLiteral("TEXT_M"));
-    if (!longText.isEmpty()) m.setText(textS, longText.left(40));
+    if (!longText.isEmpty()) m.setText(textS, text::shortText(longText));
     m.post();
 }
 
@@ -136,7 +137,7 @@ bool deleteMaterial(store::Database& db, ui::Prompter& prompter) {
     dbf::Table& m = openMaterial(db);
     m.cancel();
     if (m.recNo() == 0 || m.eof()) return false;
-    if (!prompter.ask(QStringLiteral("Material (Nr.: ") + m.text(matNr) + QStringLiteral(") löschen ?")))
+    if (!prompter.askToDelete(QStringLiteral("Material (Nr.: ") + m.text(matNr) + QStringLiteral(") löschen ?")))
         return false;
     m.deleteRecord();
     return true;

@@ -44,6 +44,16 @@ template <class F> void onLeave(QLineEdit* e, QObject* ctx, F f) {
     QObject::connect(e, &QLineEdit::editingFinished, ctx, ui::slot(f));
 }
 
+// A search field whose leaving searches the whole text, beside its own search button for the
+// beginning of it. A click on that button leaves the field too: then the button's search runs
+// alone, and no "not found" of the leaving search swallows the click.
+template <class F> void onLeaveUnlessTo(QLineEdit* e, QPushButton* ownButton, QObject* ctx, F f) {
+    QObject::connect(e, &QLineEdit::editingFinished, ctx, ui::slot([ownButton, f] {
+                         if (QApplication::focusWidget() == ownButton) return;
+                         f();
+                     }));
+}
+
 class WaitCursor {
 public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -118,10 +128,10 @@ MaterialSearchWindow::MaterialSearchWindow(store::Database& db, QWidget* parent,
     onLeave(number_, this, [this] {
         if (!number_->text().isEmpty()) searchNumber(false);
     });
-    onLeave(word_, this, [this] {
+    onLeaveUnlessTo(word_, wordButton_, this, [this] {
         if (!word_->text().isEmpty()) searchWord(false);
     });
-    onLeave(shortText_, this, [this] {
+    onLeaveUnlessTo(shortText_, shortButton_, this, [this] {
         if (!shortText_->text().isEmpty()) searchShortText(false);
     });
     connect(longText_, &QLineEdit::textEdited, this, [this] {
@@ -491,7 +501,7 @@ DatanormWindow::DatanormWindow(store::Database& db, QWidget* parent) : QDialog(p
     grid_->setObjectName("DBGrid1");
     grid_->setColumns({{"MAT_NR", {}},
                        {"SUCHWORT", {}, 75},
-                       {"TEXT_S", {}, 270},
+                       {"TEXT_S", {}, 300},
                        {"VK_PREIS", {}, 70, Qt::AlignRight},
                        {"EK_PREIS", {}, 70, Qt::AlignRight}});
     grid_->setTable(&m);
@@ -572,7 +582,7 @@ void DatanormWindow::importFile(datanorm::FileKind kind) {
     bool deleteGroups = false;
     if (kind == datanorm::FileKind::DiscountGroups &&
         db_.openTable(QStringLiteral("rgruppe")).recordCount() > 0)
-        deleteGroups = ui::prompter().ask(QStringLiteral("Vorhandene Rabatt-Gruppen löschen ?"));
+        deleteGroups = ui::prompter().askToDelete(QStringLiteral("Vorhandene Rabatt-Gruppen löschen ?"));
     static const QString titles[] = {QStringLiteral("DATANORM"), QStringLiteral("DATPREIS"),
                                      QStringLiteral("Warengruppen"), QStringLiteral("Rabattgruppen")};
     const QString path = chooser_(titles[int(kind)]);
@@ -732,10 +742,10 @@ MaterialPage::MaterialPage(store::Database& db, QWidget* parent) : QWidget(paren
     onLeave(number_, this, [this] {
         if (!number_->text().isEmpty()) searchNumber(false);
     });
-    onLeave(word_, this, [this] {
+    onLeaveUnlessTo(word_, wordBtn, this, [this] {
         if (!word_->text().isEmpty()) searchWord(false);
     });
-    onLeave(short_, this, [this] {
+    onLeaveUnlessTo(short_, shortBtn, this, [this] {
         if (!short_->text().isEmpty()) searchShortText(false);
     });
     onLeave(long_, this, [this] {

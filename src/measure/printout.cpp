@@ -141,8 +141,9 @@ report::PageModel measurementPrintout(store::Database& db, qint64 jobNumber, con
     title.addText("KopfTit", {0, 61.5, 8, 5}, QStringLiteral("Tit"), bold, Align::Right);
     title.addText("KopfPos", {9, 61.5, 8, 5}, QStringLiteral("Pos"), bold, Align::Right);
     title.addText("KopfText", {20, 61.5, 90, 5}, QStringLiteral("Text / Berechnung"), bold);
-    title.addText("KopfZwischen", {113, 61.5, 38, 5}, QStringLiteral("Zwischen-Summe"), bold, Align::Right);
-    title.addText("KopfGesamt", {153, 61.5, 37, 5}, QStringLiteral("Gesamt"), bold, Align::Right);
+    // The two headings end where their figures end (the units follow them), clear of the frame.
+    title.addText("KopfZwischen", {100, 61.5, 40, 5}, QStringLiteral("Zwischen-Summe"), bold, Align::Right);
+    title.addText("KopfGesamt", {153, 61.5, 25, 5}, QStringLiteral("Gesamt"), bold, Align::Right);
 
     report::Band& detail = rep.addDetail(5);
     auto& cTitle = detail.addText("Tit", {0, 0, 8, 5}, {}, base, Align::Right);
@@ -169,7 +170,9 @@ report::PageModel measurementPrintout(store::Database& db, qint64 jobNumber, con
             e->font = base;
         lastWasTotal = r.total;
         if (r.total) {
-            cText.text = QStringLiteral("Gesamt Tit. %1 / Pos. %2").arg(r.title).arg(r.position);
+            // A job without titles has its lines under title 0, which is no title to print.
+            cText.text = r.title >= 1 ? QStringLiteral("Gesamt Tit. %1 / Pos. %2").arg(r.title).arg(r.position)
+                                      : QStringLiteral("Gesamt Pos. %1").arg(r.position);
             cTotal.text = fixed3(r.sum);
             cTotalUnit.text = r.unit;
             cText.font = cTotal.font = cTotalUnit.font = bold;
@@ -177,7 +180,7 @@ report::PageModel measurementPrintout(store::Database& db, qint64 jobNumber, con
         }
         const Line& l = *r.line;
         if (r.first) {
-            cTitle.text = QString::number(r.title);
+            if (r.title >= 1) cTitle.text = QString::number(r.title);
             cPos.text = QString::number(r.position);
             cTitle.font = cPos.font = bold;
         }
@@ -185,7 +188,8 @@ report::PageModel measurementPrintout(store::Database& db, qint64 jobNumber, con
         if (l.kind == QLatin1String("T")) {
             if (r.first) cText.font = bold;
         } else if (l.quantity != 0) {
-            cResult.text = fixed3(l.quantity);
+            // Printed with the sign it is counted with, so that the lines add up to the total.
+            cResult.text = fixed3(l.sign == QLatin1String("-") ? -l.quantity : l.quantity);
             cUnit.text = l.unit;
         }
         return true;

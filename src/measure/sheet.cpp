@@ -1,12 +1,16 @@
 #include "measure/sheet.h"
 
 #include "measure/formula.h"
+#include "orders/jobtotals.h"
 #include "store/database.h"
 #include "text/format.h"
 #include "ui/prompter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
+#include <optional>
 
 namespace measure {
 
@@ -49,6 +53,15 @@ std::vector<Line> jobLines(dbf::Table& t) {
 
 void cancelPending(dbf::Table& t) {
     if (t.editing()) t.cancel();
+}
+
+// The line's contribution to its position's quantity: MENGE for "+", -MENGE for "-", NaN for a
+// line that does not count.
+double signedQuantity(dbf::Table& t) {
+    const QString sign = t.text(QStringLiteral("POS_NEG"));
+    if (sign == QLatin1String("+")) return t.number(kMenge);
+    if (sign == QLatin1String("-")) return -t.number(kMenge);
+    return std::numeric_limits<double>::quiet_NaN();
 }
 
 } // namespace
@@ -130,35 +143,42 @@ MeasureSheet::Next MeasureSheet::formulaLeft() {
         t.setNumber(kMenge, 0);
         return Next::Save;
     }
-    if (kind == QLatin1String("B")) {
-        const FormulaResult r = evaluateFormula(t.text(QStringLiteral("AUFMASS")).trimmed());
-        if (!r.ok()) {
-            if (formulaFailureIsError(r.failure))
-                prompter_.error(r.message);
-            else
-                prompter_.information(r.message);
-            return Next::Formula;
-        }
-        t.setNumber(kMenge, *r.value);
-        return Next::Unit;
-    }
+    if (kind == QLatin1String("B")) return evaluateLine() ? Next::Unit : Next::Formula;
     return Next::Stay;
 }
 
-bool MeasureSheet::save() {
+bool MeasureSheet::evaluateLine() {
     dbf::Table& t = lines();
-    if (t.integer(kPosition) <= 0) {
-        prompter_.information(QStringLiteral("Fehler! Keine Position eingegeben"));
+    const FormulaResult r = evaluateFormula(t.text(QStringLiteral("AUFMASS")).trimmed());
+    if (!r.ok()) {
+        if (formulaFailureIsError(r.failure))
+            prompter_.error(r.message);
+        else
+            prompter_.information(r.message);
         return false;
     }
-    lastTitle_ = int(t.integer(kTitel));
-    lastPosition_ = int(t.integer(kPosition));
-    if (t.editing()) t.post();
+    t.setNumber(kMenge, *r.value);
     return true;
 }
 
+MeasureSheet::Saved MeasureSheet::save() {
+    dbf::Table& t = lines();
+    if (t.integer(kPosition) <= 0) {
+        prompter_.information(QStringLiteral("Fehler! Keine Position eingegeben"));
+        return Saved::NoPosition;
+    }
+    // The result shown in the list must be the one of the formula shown beside it, whatever
+    // happened to the evaluation when the formula was left.
+    if (t.editing() && t.text(QStringLiteral("KZ")) == QLatin1String("B") && !evaluateLine())
+        return Saved::BadFormula;
+    lastTitle_ = int(t.integer(kTitel));
+    lastPosition_ = int(t.integer(kPosition));
+    if (t.editing()) t.post();
+    return Saved::Yes;
+}
+
 bool MeasureSheet::remove() {
-    if (!prompter_.ask(QStringLiteral("Aufmass löschen ?"), ui::Icon::Confirmation)) return false;
+    if (!prompter_.askToDelete(QStringLiteral("Aufmass löschen ?"), ui::Icon::Confirmation)) return false;
     dbf::Table& t = lines();
     cancelPending(t);
     if (t.recNo() == 0 || t.eof()) return false;
@@ -176,13 +196,17 @@ void MeasureSheet::end() {
 int MeasureSheet::quantitiesIntoPositions() {
     dbf::Table& t = sheetHandle(db_, job_);
     if (t.editing()) t.post();
-    // Sums per title and position and per position alone, read once.
+    // Signed sums per title and position and per position alone, read once. As in the printout
+    // and the take-over between positions, "+" lines add, "-" lines subtract and lines with any
+    // other sign (text lines among them) do not count; a position counts as measured only with a
+    // line that counts.
     std::map<std::pair<int, int>, double> byTitle;
     std::map<int, double> byPosition;
     const int here = t.recNo();
     for (t.first(); !t.eof(); t.next()) {
+        const double m = signedQuantity(t);
+        if (std::isnan(m)) continue;
         const int title = int(t.integer(kTitel)), pos = int(t.integer(kPosition));
-        const double m = t.number(kMenge);
         byTitle[{title, pos}] += m;
         byPosition[pos] += m;
     }
@@ -202,21 +226,24 @@ int MeasureSheet::quantitiesIntoPositions() {
         store::Transaction tx(db_);
         for (int rec : records) {
             p.goTo(rec);
+            // An alternative position is offered, not carried out: it keeps its quantity 0.
+            if (p.text(QStringLiteral("E_POS")) == QLatin1String("A")) continue;
             const int title = int(p.integer(QStringLiteral("TIT_NR")));
             const int pos = int(p.integer(kPosition));
-            double total = 0;
+            std::optional<double> total;
             if (title >= 1) {
-                auto it = byTitle.find({title, pos});
-                if (it != byTitle.end()) total = it->second;
+                if (auto it = byTitle.find({title, pos}); it != byTitle.end()) total = it->second;
             } else {
-                auto it = byPosition.find(pos);
-                if (it != byPosition.end()) total = it->second;
+                if (auto it = byPosition.find(pos); it != byPosition.end()) total = it->second;
             }
+            if (!total) continue; // nothing measured: the typed quantity stays
             p.edit();
-            p.setNumber(kMenge, total);
+            p.setNumber(kMenge, *total);
+            orders::restatePosition(p);
             p.post();
             ++written;
         }
+        if (written > 0) orders::jobTotals(db_, job_, orders::TotalsVariant::Save);
         tx.commit();
     }
     if (!wasFiltered)
@@ -287,13 +314,9 @@ TakeOverOutcome takeOverQuantity(store::Database& db, ui::Prompter& prompter, qi
     for (t.first(); !t.eof(); t.next()) {
         if (t.integer(kPosition) != sourcePosition) continue;
         if (sourceTitle >= 1 && t.integer(kTitel) != sourceTitle) continue;
-        const QString s = t.text(QStringLiteral("POS_NEG"));
-        if (s == QLatin1String("+"))
-            sum += t.number(kMenge);
-        else if (s == QLatin1String("-"))
-            sum -= t.number(kMenge);
-        else
-            continue;
+        const double m = signedQuantity(t);
+        if (std::isnan(m)) continue;
+        sum += m;
         unit = t.text(QStringLiteral("ME"));
     }
     if (sum == 0) return TakeOverOutcome::Nothing;

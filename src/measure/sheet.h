@@ -48,17 +48,26 @@ public:
     // Leaving "Text / Berechnung". Returns where the focus goes.
     enum class Next { Save, Unit, Formula, Stay };
     Next formulaLeft();
-    // "&speichern": false when refused (no positive position number; the message was shown).
-    bool save();
+    // "&speichern". A calculation line is evaluated once more, so that the stored result always
+    // belongs to the formula stored with it. Refused (the message was shown) without a positive
+    // position number or with a formula that does not evaluate.
+    enum class Saved { Yes, NoPosition, BadFormula };
+    Saved save();
     // "&löschen": asks; true when the line was deleted.
     bool remove();
     // "&Ende": the filter goes, the handle goes to its first record.
     void end();
-    // "&Mengen Aufmass in Angebot übernehmen": every position of the job gets the sum of its lines.
-    // Returns how many positions were written.
+    // "&Mengen Aufmass in Angebot übernehmen": every measured position of the job gets the signed
+    // sum of its lines, its totals follow, and so do the job's; one transaction. Positions without
+    // a counted line and alternative positions keep their quantity. Returns how many positions
+    // were written.
     int quantitiesIntoPositions();
 
 private:
+    // Evaluates the current calculation line's formula into MENGE; false (message shown) when it
+    // does not evaluate.
+    bool evaluateLine();
+
     store::Database& db_;
     ui::Prompter& prompter_;
     qint64 job_;

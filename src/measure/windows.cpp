@@ -11,11 +11,13 @@
 #include "ui/stringgrid.h"
 #include "ui/widgets.h"
 
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace measure {
@@ -47,12 +49,12 @@ MeasureWindow::MeasureWindow(store::Database& db, qint64 jobNumber, QWidget* par
     grid_ = ui::makeListGrid(this, QStringLiteral("StringAlignGrid1"), 9, sheetRowLimit + 1);
     grid_->setColumn(0, QStringLiteral(" TIT"), 28, Qt::AlignRight);
     grid_->setColumn(1, QStringLiteral(" POS"), 28, Qt::AlignRight);
-    grid_->setColumn(2, QStringLiteral("E-PO"), 28);
+    grid_->setColumn(2, QStringLiteral("E-PO"), 36); // the heading needs more than the mark
     grid_->setColumn(3, QStringLiteral("KZ"), 20);
     grid_->setColumn(4, QStringLiteral("Text / Berechnung"), 350);
     grid_->setColumn(5, QStringLiteral("= Ergebnis"), 105, Qt::AlignRight);
     grid_->setColumn(6, QStringLiteral("Einh."), 50);
-    grid_->setColumn(7, QStringLiteral("+/-"), 20);
+    grid_->setColumn(7, QStringLiteral("+/-"), 28);
     grid_->setColumn(8, QString(), 0);
     v->addWidget(grid_);
 
@@ -123,7 +125,10 @@ MeasureWindow::MeasureWindow(store::Database& db, qint64 jobNumber, QWidget* par
     connect(grid_, &ui::StringGrid::rowChosen, this, ui::slot([this](int row) { onRow(row); }));
     connect(fields_[1], &QLineEdit::editingFinished, this, [this] { takeOver_->setEnabled(true); });
     connect(fields_[3], &QLineEdit::editingFinished, this, ui::slot([this] { onKindLeft(); }));
-    connect(fields_[4], &QLineEdit::editingFinished, this, ui::slot([this] { onFormulaLeft(); }));
+    // The formula is evaluated each time the field loses the focus to another control of the
+    // window, not only when Qt reports a finished edit: after an error box the corrected formula
+    // must be evaluated as well.
+    fields_[4]->installEventFilter(this);
 
     setEntryLocked(true);
     refill();
@@ -183,6 +188,23 @@ void MeasureWindow::onKindLeft() {
     refreshFields();
 }
 
+bool MeasureWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == fields_[4] && event->type() == QEvent::FocusOut && !formulaPending_) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // Evaluated once the focus change has ended: an error box and the focus going back to
+        // the formula in the middle of a focus change leave Qt's focus chain pointing elsewhere,
+        // and the corrected formula would never be evaluated when left again.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            formulaPending_ = true;
+            QTimer::singleShot(0, this, [this] {
+                formulaPending_ = false;
+                if (!fields_[4]->isLocked() && sheet_->lines().editing()) ui::guarded([this] { onFormulaLeft(); });
+            });
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void MeasureWindow::onFormulaLeft() {
     if (!fields_[4]->commit()) return;
     const MeasureSheet::Next next = sheet_->formulaLeft();
@@ -205,9 +227,16 @@ void MeasureWindow::onFormulaLeft() {
 void MeasureWindow::onSave() {
     for (ui::DbEdit* e : fields_)
         if (!e->commit()) return;
-    if (!sheet_->save()) {
+    switch (sheet_->save()) {
+    case MeasureSheet::Saved::NoPosition:
         fields_[1]->setFocus();
         return;
+    case MeasureSheet::Saved::BadFormula:
+        refreshFields();
+        fields_[4]->setFocus();
+        return;
+    case MeasureSheet::Saved::Yes:
+        break;
     }
     setEntryLocked(true);
     new_->setEnabled(true);

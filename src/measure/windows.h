@@ -49,6 +49,7 @@ public:
 
 protected:
     void reject() override; // closing the window is "&Ende"
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refill();
@@ -58,6 +59,7 @@ private:
     store::Database& db_;
     std::unique_ptr<MeasureSheet> sheet_;
     QDate today_;
+    bool formulaPending_ = false; // leaving the formula is evaluated after the focus change
     ui::StringGrid* grid_;
     std::vector<ui::DbEdit*> fields_; // Tit, Pos, E, T/B, Text, Ergebnis, Einh., +/-
     QPushButton *end_, *new_, *edit_, *save_, *delete_, *quantities_, *takeOver_, *print_;

@@ -1,6 +1,7 @@
 #include "orders/jobdisplay.h"
 
 #include "customers/sidehandle.h"
+#include "orders/jobtotals.h"
 #include "store/database.h"
 #include "text/format.h"
 #include "text/marks.h"
@@ -22,7 +23,7 @@ struct PositionRecord {
     int record = 0;
     qint64 title = 0;
     qint64 number = 0;
-    double quantity = 0, unitPrice = 0, totalPrice = 0, materialCost = 0, labourCost = 0;
+    PositionFigures figures;
 };
 
 void cancelPending(dbf::Table& t) {
@@ -143,11 +144,7 @@ JobDisplay displayJob(store::Database& db, ui::Prompter& prompter, JobState& sta
         p.record = pos.recNo();
         p.title = pos.integer(QStringLiteral("TIT_NR"));
         p.number = pos.integer(QStringLiteral("POSITION"));
-        p.quantity = pos.number(QStringLiteral("MENGE"));
-        p.unitPrice = pos.number(QStringLiteral("E_PREIS"));
-        p.totalPrice = pos.number(QStringLiteral("G_PREIS"));
-        p.materialCost = pos.number(QStringLiteral("MAT_EK"));
-        p.labourCost = pos.number(QStringLiteral("LOHN_EK"));
+        p.figures = positionFigures(pos);
         all.push_back(p);
     }
 
@@ -185,11 +182,9 @@ JobDisplay displayJob(store::Database& db, ui::Prompter& prompter, JobState& sta
 
     // Rows and sums. The grid shows the first rows up to its limit; the sums and the next position
     // number cover every position of the job, so a long job never gets a partial total written back.
+    JobTotalsCounter totals(rules.countOnlyPriced ? TotalsVariant::Display : TotalsVariant::DisplayEveryQuantity);
     for (const PositionRecord* p : listed) {
-        const double counted = !rules.countOnlyPriced || p->totalPrice > 0 ? p->quantity : 0;
-        const double unitCost = p->materialCost + p->labourCost;
-        if (counted > 0 && unitCost > 0) r.costSum += counted * unitCost;
-        r.saleSum += counted * p->unitPrice;
+        totals.add(p->figures);
         if (int(r.positionRows.size()) < positionRowLimit) {
             pos.goTo(p->record);
             r.positionRows.push_back(
@@ -240,15 +235,12 @@ JobDisplay displayJob(store::Database& db, ui::Prompter& prompter, JobState& sta
     // The sums go back into the job when there is a sale sum.
     pos.first();
     jobs.locate(kNr, number);
-    if (r.saleSum != 0) {
-        r.margin = r.saleSum - r.costSum;
-        jobs.edit();
-        jobs.setNumber(QStringLiteral("G_BETRAG"), r.saleSum);
-        jobs.setNumber(QStringLiteral("MARGE"), r.margin);
-        jobs.setNumber(QStringLiteral("G_EK"), r.costSum);
-        jobs.setNumber(QStringLiteral("P_MARGE"), r.margin / r.saleSum * 100);
-        jobs.post();
-        r.sumsWritten = true;
+    const JobTotals sums = totals.totals();
+    r.saleSum = sums.sum;
+    r.costSum = sums.cost;
+    if (totals.shouldWrite()) {
+        r.margin = sums.yield;
+        r.sumsWritten = writeJobTotals(db, number, sums);
     }
     r.sum = jobs.number(QStringLiteral("G_BETRAG"));
 

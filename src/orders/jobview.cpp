@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace orders {
 
@@ -37,9 +38,11 @@ ui::NumericEdit* numeric(QWidget* parent, const char* name, int decimals) {
     return e;
 }
 
-ui::DbEdit* boundReadOnly(QWidget* parent, dbf::Table* t, const char* name, const char* field) {
+ui::DbEdit* boundReadOnly(QWidget* parent, dbf::Table* t, const char* name, const char* field,
+                          const std::function<bool(dbf::Table&)>& shown) {
     auto* e = new ui::DbEdit(t, QString::fromLatin1(field), parent);
     e->setObjectName(QString::fromLatin1(name));
+    e->setRecordCondition(shown);
     e->setLocked(true);
     e->setReadOnly(true);
     return e;
@@ -115,19 +118,25 @@ JobView::JobView(store::Database& db, JobState& state, QWidget* parent)
     head->setColumnStretch(4, 1);
     head->setColumnStretch(6, 1);
 
+    // The bound fields show the job whose number stands in "Auftrags-Nr", or nothing: the handle
+    // is moved by lists, searches and deletions as well.
+    const auto shown = [this](dbf::Table& t) {
+        const qint64 n = jobNumber();
+        return n != 0 && t.integer(QStringLiteral("NR")) == n;
+    };
     head->addWidget(new QLabel(QStringLiteral("Summe:"), this), 0, 3);
-    sum_ = boundReadOnly(this, jobs, "DBEdit25", "G_BETRAG");
+    sum_ = boundReadOnly(this, jobs, "DBEdit25", "G_BETRAG", shown);
     sum_->setDisplayFormat(QStringLiteral("0.00"));
     head->addWidget(sum_, 0, 4);
     head->addWidget(new QLabel(QStringLiteral("Ertrag:"), this), 1, 3);
     margin_ = numeric(this, "FnpNumericEdit5", 2);
     head->addWidget(margin_, 1, 4);
     head->addWidget(new QLabel(QStringLiteral("Angebot am:"), this), 0, 5);
-    head->addWidget(boundReadOnly(this, jobs, "DBEdit26", "ANG_DAT"), 0, 6);
+    head->addWidget(boundReadOnly(this, jobs, "DBEdit26", "ANG_DAT", shown), 0, 6);
     head->addWidget(new QLabel(QStringLiteral("Auftrag am:"), this), 1, 5);
-    head->addWidget(boundReadOnly(this, jobs, "DBEdit27", "AUF_DAT"), 1, 6);
+    head->addWidget(boundReadOnly(this, jobs, "DBEdit27", "AUF_DAT", shown), 1, 6);
     head->addWidget(new QLabel(QStringLiteral("Rechnung am:"), this), 2, 5);
-    head->addWidget(boundReadOnly(this, jobs, "DBEdit28", "RE_DAT"), 2, 6);
+    head->addWidget(boundReadOnly(this, jobs, "DBEdit28", "RE_DAT", shown), 2, 6);
     layout->addLayout(head);
 
     auto* boxes = new QHBoxLayout;
@@ -157,7 +166,7 @@ JobView::JobView(store::Database& db, JobState& state, QWidget* parent)
             grid->alignRight({2});
         }
         grid->setEditable(false);
-        grid->setMaximumHeight(88); // the positions below get the height
+        grid->setMaximumHeight(70); // the positions below get the height
         l->addWidget(grid, 1, 0, 1, 4);
         boxes->addWidget(box);
     };
@@ -198,6 +207,12 @@ qint64 JobView::jobNumber() const {
 
 void JobView::setJobNumber(qint64 number) {
     number_->setValue(double(number));
+    refreshBoundFields();
+}
+
+void JobView::refreshBoundFields() {
+    for (ui::DbEdit* e : findChildren<ui::DbEdit*>())
+        e->refresh();
 }
 
 void JobView::showYield(double yield) {
@@ -210,12 +225,14 @@ void JobView::refreshJobSum() {
 
 void JobView::clearJob() {
     number_->setValue(0);
-    for (QLineEdit* e : {lines_[0], lines_[1], lines_[2], object_})
+    for (QLineEdit* e : {lines_[0], lines_[1], lines_[2], object_, week_})
         e->clear();
+    for (QCheckBox* c : {measured_, noVat_, titled_})
+        c->setChecked(false);
     for (ui::NumericEdit* e : {margin_, interimCount_, interimSum_, advanceCount_, advanceSum_})
         e->setValue(0);
     positions_->clearRows();
-    refreshJobSum();
+    refreshBoundFields();
     search_->setFocus();
 }
 
@@ -231,12 +248,14 @@ void JobView::apply(const JobDisplay& d) {
         return;
     case JobDisplay::Outcome::NotFound:
         number_->setValue(0);
+        refreshBoundFields();
         number_->setFocus();
         return;
     case JobDisplay::Outcome::Shown:
         break;
     }
     number_->setValue(double(d.jobNumber));
+    refreshBoundFields();
     object_->setText(d.object);
     measured_->setChecked(d.measured);
     noVat_->setChecked(d.noVat);
@@ -323,12 +342,31 @@ void JobView::onNewJob() {
         return;
     }
     positions_->clearRows();
+    // The page shows the new job from here on: what was entered for it, nothing of the job before.
+    showNewJobHead(qint64(number_->value()));
     const NewJobMarks marks = prepareNewJob(db_, state_, qint64(number_->value()));
     titled_->setChecked(marks.titled);
     titles_->setEnabled(marks.titled);
     measured_->setChecked(marks.measured);
     noVat_->setChecked(marks.noVat);
     emit newJobPrepared(marks);
+}
+
+void JobView::showNewJobHead(qint64 number) {
+    for (ui::NumericEdit* e : {margin_, interimCount_, interimSum_, advanceCount_, advanceSum_})
+        e->setValue(0);
+    interim_->clearRows();
+    advance_->clearRows();
+    object_->clear();
+    week_->clear();
+    dbf::Table& jobs = db_.openTable(QStringLiteral("Dbf2"));
+    if (jobs.editing() || jobs.locate(QStringLiteral("NR"), number)) {
+        if (jobs.integer(QStringLiteral("NR")) == number) {
+            object_->setText(jobs.text(QStringLiteral("OBJEKT")));
+            week_->setText(QString::number(jobs.integer(QStringLiteral("KW"))));
+        }
+    }
+    refreshBoundFields();
 }
 
 void JobView::onTitles() {

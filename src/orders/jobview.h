@@ -78,6 +78,10 @@ signals:
 private:
     void apply(const JobDisplay& d);
     void setCustomerLines(const QStringList& lines);
+    // The fields bound to the job handle read again (they show only the job of "Auftrags-Nr").
+    void refreshBoundFields();
+    // After "&Neuer Auftrag": the head shows the new job's entries and no figures of the job before.
+    void showNewJobHead(qint64 number);
 
     store::Database& db_;
     JobState& state_;

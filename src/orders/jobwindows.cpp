@@ -234,9 +234,13 @@ JobCreateWindow::JobCreateWindow(store::Database& db, QWidget* parent)
     layout->addWidget(grid_);
 
     auto* form = new QGridLayout;
+    // The fields belong to the job being created: before a customer is taken they show nothing of
+    // the job the main handle happens to stand on.
+    const auto beingCreated = [this](dbf::Table& t) { return creation_->taken() && t.editing(); };
     auto bound = [&](const char* name, const char* field) {
         auto* e = new ui::DbEdit(jobs, QString::fromLatin1(field), this);
         e->setObjectName(QString::fromLatin1(name));
+        e->setRecordCondition(beingCreated);
         return e;
     };
     object_ = addJobFields(form, this, bound);
@@ -259,6 +263,7 @@ JobCreateWindow::JobCreateWindow(store::Database& db, QWidget* parent)
     form->addWidget(new QLabel(QStringLiteral("Zusatztext"), this), 7, 0);
     auto* memo = new ui::DbMemo(jobs, QStringLiteral("ZU_TEXT"), this);
     memo->setObjectName(QStringLiteral("DBMemo1"));
+    memo->setRecordCondition(beingCreated);
     memo->setMaximumHeight(70);
     form->addWidget(memo, 7, 1, 1, 3);
     addDeliveryAddress(form, this, bound);
@@ -287,6 +292,10 @@ void JobCreateWindow::showList(const std::vector<CustomerPick>& rows) {
 
 void JobCreateWindow::afterTaking() {
     if (!creation_->taken()) return;
+    for (auto* e : findChildren<ui::DbEdit*>())
+        e->refresh();
+    for (auto* m : findChildren<ui::DbMemo*>())
+        m->refresh();
     emit customerTaken(creation_->jobNumber(), creation_->customerLines());
     confirm_->setEnabled(true);
     object_->setFocus();
@@ -372,6 +381,7 @@ TitleWindow::TitleWindow(store::Database& db, qint64 jobNumber, QWidget* parent)
     for (int i = 0; i < 3; ++i) {
         auto* e = new ui::DbEdit(jobs, QString::fromLatin1(headFields[i]), this);
         e->setObjectName(QString::fromLatin1(headNames[i]));
+        e->setRecordCondition([jobNumber](dbf::Table& t) { return t.integer(QStringLiteral("NR")) == jobNumber; });
         e->setLocked(true);
         e->setReadOnly(true);
         header->addWidget(new QLabel(QString::fromLatin1(headLabels[i]), this), i, 0);
@@ -389,6 +399,12 @@ TitleWindow::TitleWindow(store::Database& db, qint64 jobNumber, QWidget* parent)
     text_ = new ui::DbEdit(titleTable, QStringLiteral("TIT_TEXT"), this);
     text_->setObjectName(QStringLiteral("DBEdit5"));
     text_->setMaxLength(40);
+    // Only this job's titles: the handle may stand on another job's title when the window opens.
+    const auto ofThisJob = [jobNumber](dbf::Table& t) {
+        return t.editing() || t.integer(QStringLiteral("AUF_NR")) == jobNumber;
+    };
+    number_->setRecordCondition(ofThisJob);
+    text_->setRecordCondition(ofThisJob);
     fields->addWidget(new QLabel(QStringLiteral("Tit-Nr"), this), 0, 0);
     fields->addWidget(number_, 0, 1);
     fields->addWidget(new QLabel(QStringLiteral("Text"), this), 1, 0);

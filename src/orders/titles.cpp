@@ -71,7 +71,7 @@ bool Titles::remove(const QString& firstCell) {
         prompter_.error(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(firstCell));
         return false;
     }
-    if (!prompter_.ask(QStringLiteral("Titel %1 löschen ?").arg(number))) return false;
+    if (!prompter_.askToDelete(QStringLiteral("Titel %1 löschen ?").arg(number))) return false;
     dbf::Table& t = db_.openTable(QStringLiteral("Dbf8"));
     // A title being entered is saved first, as moving the handle would.
     if (t.editing()) t.post();

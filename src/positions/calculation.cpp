@@ -13,7 +13,8 @@ double R(double x) {
 }
 
 void percentOf(CalcRow& row) {
-    if (row.gross > 0 && row.diff > 0) row.percent = row.diff / row.gross * 100;
+    // Worked out again on every change: a share that no longer exists shows 0, not the last one.
+    row.percent = row.gross > 0 && row.diff > 0 ? row.diff / row.gross * 100 : 0;
 }
 
 } // namespace
@@ -125,7 +126,7 @@ void Calculation::totals() {
     total.gross = material.gross + labour.gross + machine.gross + foreign.gross;
     total.diff = material.diff + labour.diff + machine.diff + foreign.diff;
     total.factor = 0;
-    if (total.gross > 0 && total.diff > 0) total.percent = total.diff / total.gross * 100;
+    total.percent = total.gross > 0 && total.diff > 0 ? total.diff / total.gross * 100 : 0;
 }
 
 void Calculation::minutesLeft(double value) {

@@ -48,42 +48,6 @@ void setJobFilter(dbf::Table& p, qint64 job) {
 
 } // namespace
 
-JobTotals jobTotals(store::Database& db, qint64 jobNumber, TotalsVariant variant) {
-    dbf::Table& p = db.openTable(QStringLiteral("Dbf4"));
-    if (p.editing()) p.post();
-    const int here = p.recNo();
-    setJobFilter(p, jobNumber);
-    JobTotals t;
-    for (p.first(); !p.eof(); p.next()) {
-        if (p.isDeleted()) continue;
-        const double menge = p.number(kMenge);
-        double q = menge;
-        if (variant == TotalsVariant::Display || variant == TotalsVariant::Save)
-            q = p.number(QStringLiteral("G_PREIS")) > 0 ? menge : 0;
-        const double c = variant == TotalsVariant::DeleteTitled
-                             ? p.number(QStringLiteral("E_EINK"))
-                             : p.number(QStringLiteral("MAT_EK")) + p.number(QStringLiteral("LOHN_EK"));
-        t.sum += q * p.number(QStringLiteral("E_PREIS"));
-        if (q > 0 && c > 0) t.cost += q * c;
-    }
-    if (here > 0) p.goTo(here);
-    t.yield = t.sum - t.cost;
-    const bool write = variant == TotalsVariant::Save ? t.sum > 0 : t.sum != 0;
-    if (write) {
-        dbf::Table& jobs = db.openTable(QStringLiteral("Dbf2"));
-        if (jobs.locate(QStringLiteral("NR"), jobNumber)) {
-            jobs.edit();
-            jobs.setNumber(QStringLiteral("G_BETRAG"), t.sum);
-            jobs.setNumber(QStringLiteral("G_EK"), t.cost);
-            jobs.setNumber(QStringLiteral("MARGE"), t.yield);
-            jobs.setNumber(QStringLiteral("P_MARGE"), t.yield / t.sum * 100);
-            jobs.post();
-            t.written = true;
-        }
-    }
-    return t;
-}
-
 std::vector<QStringList> positionRows(store::Database& db, qint64 jobNumber, bool titled) {
     dbf::Table& p = db.openTable(QStringLiteral("Dbf4"));
     if (p.editing()) p.post();
@@ -198,6 +162,32 @@ int PositionEntryLogic::positionLeft() {
     return p.recNo();
 }
 
+void PositionEntryLogic::moveMeasurementLines(bool titled, qint64 title, int n) {
+    // The measurement lines name their position by number: they move with the positions, so that
+    // the sheet keeps pointing at the same work.
+    dbf::Table& lines = db_.openTable(QStringLiteral("Dbf9"));
+    if (lines.editing()) lines.post();
+    const bool wasFiltered = lines.filtered();
+    const QString oldFilter = lines.filterText();
+    lines.setFilter(dbf::Filter::equals(kAufNr, state_.jobNumber));
+    lines.setFiltered(true);
+    std::vector<int> records;
+    for (lines.first(); !lines.eof(); lines.next())
+        if (lines.integer(kPosition) >= n && (!titled || lines.integer(QStringLiteral("TITEL")) == title))
+            records.push_back(lines.recNo());
+    for (int rec : records) {
+        lines.goTo(rec);
+        lines.edit();
+        lines.setInteger(kPosition, lines.integer(kPosition) + 1);
+        lines.post();
+    }
+    if (!wasFiltered)
+        lines.setFiltered(false);
+    else
+        lines.setFilter(oldFilter);
+    lines.first();
+}
+
 bool PositionEntryLogic::insertAt(int record, int n) {
     dbf::Table& p = position();
     if (n <= 0) {
@@ -225,6 +215,7 @@ bool PositionEntryLogic::insertAt(int record, int n) {
             p.setInteger(kPosition, p.integer(kPosition) + 1);
             p.post();
         }
+        moveMeasurementLines(titled, title, n);
         tx.commit();
     }
     ui::walkToRecord(p, record);
@@ -289,23 +280,20 @@ PositionEntryLogic::SaveResult PositionEntryLogic::save(qint64 jobNumberField) {
     if (!p.editing()) p.edit();
     const double unit = p.number(QStringLiteral("MAT_VK")) + p.number(QStringLiteral("LOHN_VK")) +
                         p.number(QStringLiteral("MASCH_VK")) + p.number(QStringLiteral("FREMD_VK"));
+    p.setNumber(QStringLiteral("E_PREIS"), unit);
+    p.setNumber(QStringLiteral("GELIEFERT"), 0);
+    p.setNumber(QStringLiteral("LIEFERN"), 0);
     if (mark.isEmpty()) {
-        const double menge = p.number(kMenge);
         const double cost = p.number(QStringLiteral("MAT_EK")) + p.number(QStringLiteral("LOHN_EK")) +
                             p.number(QStringLiteral("MASCH_EK")) + p.number(QStringLiteral("FREMD_EK"));
-        p.setNumber(QStringLiteral("E_PREIS"), unit);
-        p.setNumber(QStringLiteral("G_PREIS"), unit * menge);
         p.setNumber(QStringLiteral("E_EINK"), cost);
-        p.setNumber(QStringLiteral("G_EINK"), cost * menge);
-        p.setNumber(QStringLiteral("REST"), menge);
+        orders::restatePosition(p);
     } else {
+        // An alternative position is offered, not counted.
         p.setNumber(kMenge, 0);
-        p.setNumber(QStringLiteral("E_PREIS"), unit);
         p.setNumber(QStringLiteral("G_PREIS"), 0);
         p.setNumber(QStringLiteral("REST"), 0);
     }
-    p.setNumber(QStringLiteral("GELIEFERT"), 0);
-    p.setNumber(QStringLiteral("LIEFERN"), 0);
     p.post();
     const int saved = p.recNo();
     // Without titles the next number follows the saved one as well, so that consecutive new
@@ -360,10 +348,8 @@ bool PositionEntryLogic::copy(int record) {
         p.setText(texts[i], textValues[size_t(i)]);
     for (int i = 0; i < numbers.size(); ++i)
         p.setNumber(numbers[i], numberValues[size_t(i)]);
-    const double menge = p.number(kMenge), ePreis = p.number(QStringLiteral("E_PREIS")),
-                 eEink = p.number(QStringLiteral("E_EINK"));
-    p.setNumber(QStringLiteral("G_EINK"), menge * eEink);
-    p.setNumber(QStringLiteral("G_PREIS"), menge * ePreis);
+    const double ePreis = p.number(QStringLiteral("E_PREIS")), eEink = p.number(QStringLiteral("E_EINK"));
+    orders::restatePosition(p);
     // The copy keeps the yield as a percentage of the unit price.
     if (ePreis > 0 && eEink > 0) p.setNumber(QStringLiteral("G_MARGE"), (ePreis - eEink) / ePreis * 100);
     return true;
@@ -374,7 +360,7 @@ PositionEntryLogic::DeleteResult PositionEntryLogic::remove() {
     dbf::Table& p = position();
     if (p.recNo() == 0 || p.eof()) return r;
     if (p.editing()) p.cancel();
-    if (!prompter_.ask(QStringLiteral("Position %1 löschen ?").arg(p.integer(kPosition)))) return r;
+    if (!prompter_.askToDelete(QStringLiteral("Position %1 löschen ?").arg(p.integer(kPosition)))) return r;
     p.deleteRecord();
     r.deleted = true;
     const bool titled = jobTitled();
@@ -385,6 +371,12 @@ PositionEntryLogic::DeleteResult PositionEntryLogic::remove() {
     r.rows = positionRows(db_, state_.jobNumber, titled);
     r.totals = jobTotals(db_, state_.jobNumber,
                          titled ? TotalsVariant::DeleteTitled : TotalsVariant::DeleteUntitled);
+    // "Ertrag" shows what the job record holds afterwards, as "Summe" does.
+    r.yield = r.totals.yield;
+    if (!r.totals.written) {
+        dbf::Table& jobs = db_.openTable(QStringLiteral("Dbf2"));
+        if (jobs.locate(QStringLiteral("NR"), state_.jobNumber)) r.yield = jobs.number(QStringLiteral("MARGE"));
+    }
     return r;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orders/jobstate.h"
+#include "orders/jobtotals.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,24 +33,9 @@ enum class Focus {
     TitlesButton, // "&Titel"
 };
 
-// The four ways the job's sum, cost and yield are worked out (see jobTotals()).
-enum class TotalsVariant { Display, Save, DeleteUntitled, DeleteTitled };
-
-struct JobTotals {
-    double sum = 0;
-    double cost = 0;
-    double yield = 0;
-    bool written = false; // G_BETRAG, G_EK, MARGE, P_MARGE were written into the job record
-};
-
-// Sum, cost and yield of the job over its positions that are not deleted, and the write-back into
-// the job record when the variant's condition holds:
-//   Display  q = MENGE if G_PREIS > 0 else 0, c = MAT_EK + LOHN_EK, written when sum != 0
-//   Save     q = MENGE if G_PREIS > 0 else 0, c = MAT_EK + LOHN_EK, written when sum > 0
-//   DeleteUntitled  q = MENGE, c = MAT_EK + LOHN_EK, written when sum != 0
-//   DeleteTitled    q = MENGE, c = E_EINK,          written when sum != 0
-// sum = sum of q x E_PREIS; cost = sum of q x c over q > 0 and c > 0; yield = sum - cost.
-JobTotals jobTotals(store::Database& db, qint64 jobNumber, TotalsVariant variant);
+using orders::JobTotals;
+using orders::jobTotals;
+using orders::TotalsVariant;
 
 // The rows of the positions grid in the job display's order (by title, then by position number in a
 // job with titles; the title order, i.e. record order within the job, without titles), nine cells
@@ -108,6 +94,7 @@ public:
         bool deleted = false;
         std::vector<QStringList> rows;
         JobTotals totals;
+        double yield = 0; // the job's "Ertrag" afterwards
     };
     DeleteResult remove();
 
@@ -118,6 +105,7 @@ public:
 private:
     bool entering();
     void filterToJob();
+    void moveMeasurementLines(bool titled, qint64 title, int n);
 
     store::Database& db_;
     ui::Prompter& prompter_;

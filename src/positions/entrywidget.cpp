@@ -387,6 +387,7 @@ void PositionEntry::onDeletePosition() {
     if (r.deleted) {
         showRows(r.rows);
         refreshJobSum();
+        showYield(r.yield);
         selectedRecord_ = 0;
     }
     edit_->setEnabled(false);
@@ -570,17 +571,25 @@ void PositionEntry::onCopyJob() {
 
 // ---------------------------------------------------------------------------------------------
 
+void PositionEntry::saveAsked() {
+    onSavePosition();
+}
+
 void PositionEntry::leavePage() {
     dbf::Table& p = logic_->position();
     if (p.editing()) {
         if (ui::prompter().ask(QStringLiteral("Änderungen Datensatz Position speichern?")))
-            p.post();
+            saveAsked();
         else
             p.cancel();
     }
+    // A save refused with its message keeps the position being entered.
+    if (p.editing()) return;
     setEntering(false);
-    for (QPushButton* b : {new_, save_, edit_, delete_, copy_})
+    for (QPushButton* b : {save_, edit_, delete_, copy_})
         b->setEnabled(false);
+    // The job is still shown: a new position can be started when the page is back.
+    new_->setEnabled(jobNumberField() > 0);
 }
 
 } // namespace positions

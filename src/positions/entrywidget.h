@@ -73,6 +73,8 @@ public:
     // The page changes while a position is being changed: asks "Änderungen Datensatz Position
     // speichern?" and saves or cancels. The main window calls it before it leaves the first page.
     void leavePage();
+    // "Ja" to that question: the save of "Position &speichern".
+    void saveAsked();
 
 private:
     void onJobDisplayed(const orders::JobDisplay& display);

@@ -1,5 +1,6 @@
 #include "positions/jobedit.h"
 
+#include "orders/jobtotals.h"
 #include "positions/entry.h"
 #include "store/database.h"
 #include "store/masterdata.h"
@@ -55,11 +56,11 @@ RepriceResult reprice(store::Database& db, ui::Prompter& prompter, qint64 job, d
         if (matEk > 0) cost += menge * matEk;
         p.post();
     }
-    jobs.locate(QStringLiteral("NR"), job);
-    jobs.edit();
-    jobs.setNumber(QStringLiteral("G_BETRAG"), total);
-    jobs.setNumber(QStringLiteral("MARGE"), total - cost);
-    jobs.post();
+    orders::JobTotals totals;
+    totals.sum = total;
+    totals.cost = cost;
+    totals.yield = total - cost;
+    orders::writeJobTotals(db, job, totals);
     tx.commit();
     r.done = true;
     r.total = total;
@@ -113,7 +114,7 @@ RepriceResult repriceToTotal(store::Database& db, ui::Prompter& prompter, qint64
 }
 
 bool deleteJob(store::Database& db, ui::Prompter& prompter, orders::JobState& state, qint64 jobNumber) {
-    if (!prompter.ask(QStringLiteral("Auftrag %1 löschen ?").arg(jobNumber))) return false;
+    if (!prompter.askToDelete(QStringLiteral("Auftrag %1 löschen ?").arg(jobNumber))) return false;
     dbf::Table& jobs = db.openTable(QStringLiteral("Dbf2"));
     dbf::Table& p = db.openTable(QStringLiteral("Dbf4"));
     if (p.editing()) p.cancel();
@@ -194,7 +195,8 @@ qint64 copyJob(store::Database& db, ui::Prompter& prompter, orders::JobState& st
                               QStringLiteral("MAT_VK"),  QStringLiteral("LOHN_EK"), QStringLiteral("LOHN_VK"),
                               QStringLiteral("E_PREIS"), QStringLiteral("G_PREIS")};
     int copied = 0;
-    double saleSum = 0;
+    // The copy's totals are its own positions' (the source's yield is not carried over).
+    orders::JobTotalsCounter totals(orders::TotalsVariant::DisplayEveryQuantity);
     for (int rec : records) {
         p.goTo(rec);
         const qint64 title = p.integer(QStringLiteral("TIT_NR")),
@@ -216,7 +218,7 @@ qint64 copyJob(store::Database& db, ui::Prompter& prompter, orders::JobState& st
         p.setNumber(QStringLiteral("GELIEFERT"), 0);
         p.setNumber(QStringLiteral("REST"), nv[0]);
         p.post();
-        saleSum += nv[0] * nv[6];
+        totals.add(orders::positionFigures(p));
         ++copied;
         if (steps.positionCopied) steps.positionCopied(copied);
     }
@@ -236,11 +238,9 @@ qint64 copyJob(store::Database& db, ui::Prompter& prompter, orders::JobState& st
             titles.post();
         }
     }
-    if (saleSum > 0) {
+    if (totals.totals().sum > 0) {
         jobs.goTo(newRecord);
-        jobs.edit();
-        jobs.setNumber(QStringLiteral("G_BETRAG"), saleSum);
-        jobs.post();
+        orders::writeJobTotals(db, target, totals.totals());
     }
 
     if (measured == 1) {

@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -24,7 +25,14 @@ PreviewWindow::PreviewWindow(PageModel model, const QString& title, QWidget* par
     : QDialog(parent), model_(std::move(model)) {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(title.isEmpty() ? QStringLiteral("Seitenansicht") : title);
-    resize(900, 1000);
+    // A page and a half of A4 in height where the screen has room; never larger than the screen
+    // (the firm's screens are 1024 x 768), with room for the window frame.
+    QSize size(900, 1000);
+    if (const QScreen* s = (parent ? parent->screen() : screen())) {
+        const QRect room = s->availableGeometry();
+        size = size.boundedTo(QSize(room.width() - 16, room.height() - 40));
+    }
+    resize(size);
 
     auto* buttons = new QHBoxLayout;
     auto add = [&](const QString& text, const char* name) {
@@ -123,6 +131,8 @@ bool PreviewWindow::printDocument() {
         QApplication::processEvents();
         return !progress.wasCanceled();
     });
+    // Printed, the preview has done its work and closes.
+    if (printed_) accept();
     return printed_;
 }
 

@@ -48,7 +48,7 @@ QString StaffFile::deleteQuestion() {
 
 bool StaffFile::remove(ui::Prompter& prompter) {
     dbf::Table& t = table();
-    if (!prompter.ask(deleteQuestion())) return false;
+    if (!prompter.askToDelete(deleteQuestion())) return false;
     t.deleteRecord();
     return true;
 }

@@ -101,7 +101,7 @@ Totals saveText(store::Database& db, bool jumbo) {
 bool deleteText(store::Database& db, ui::Prompter& prompter) {
     dbf::Table& t = openText(db);
     if (t.recNo() == 0 || t.eof()) return false;
-    if (!prompter.ask(QStringLiteral("Text (Nr.: ") + t.text(textNr) + QStringLiteral(") löschen ?")))
+    if (!prompter.askToDelete(QStringLiteral("Text (Nr.: ") + t.text(textNr) + QStringLiteral(") löschen ?")))
         return false;
     const QString number = t.text(textNr).trimmed();
     const bool jumbo = text::isYes(t.text("MATERIAL"));
@@ -267,7 +267,7 @@ Totals MaterialList::saveLine() {
 std::optional<Totals> MaterialList::deleteLine(ui::Prompter& prompter) {
     if (lines_->recNo() == 0 || lines_->eof()) return std::nullopt;
     lines_->cancel();
-    if (!prompter.ask(QStringLiteral("Material (Nr.: ") + lines_->text("MAT_NR") +
+    if (!prompter.askToDelete(QStringLiteral("Material (Nr.: ") + lines_->text("MAT_NR") +
                       QStringLiteral(") löschen ?")))
         return std::nullopt;
     lines_->deleteRecord();

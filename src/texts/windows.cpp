@@ -503,6 +503,10 @@ ServiceTextPage::ServiceTextPage(store::Database& db, QWidget* parent) : QWidget
     connect(deleteBtn_, &QPushButton::clicked, this, ui::slot([this] { onDelete(); }));
     connect(materialBtn_, &QPushButton::clicked, this, ui::slot([this] { onMaterial(); }));
     connect(copyBtn_, &QPushButton::clicked, this, ui::slot([this] { onCopy(); }));
+    // "Gesamt" follows the text the page shows, however it became current (list, navigator,
+    // search, "&neu").
+    connect(&db_.text(), &dbf::Table::cursorMoved, this, [this] { ui::guarded([this] { showCurrentTotals(); }); });
+    ui::guarded([this] { showCurrentTotals(); });
 }
 
 double ServiceTextPage::ekTotal() const {
@@ -540,16 +544,25 @@ void ServiceTextPage::numberLeft() {
     if (number_->text().isEmpty()) return;
     materialBtn_->setEnabled(true);
     if (!findTextNumber(db_, number_->text())) searchBtn_->setFocus();
+    showCurrentTotals();
 }
 
 void ServiceTextPage::numberButton() {
     if (!number_->text().isEmpty()) materialBtn_->setEnabled(true);
     if (!searchTextNumber(db_, number_->text())) number_->setFocus();
+    showCurrentTotals();
 }
 
 void ServiceTextPage::shortTextLeft() {
     if (short_->text().isEmpty()) return;
     if (!findShortText(db_, short_->text())) shortBtn_->setFocus();
+    showCurrentTotals();
+}
+
+void ServiceTextPage::showCurrentTotals() {
+    // "Gesamt" belongs to the text the page shows, whichever way it became current.
+    dbf::Table& t = db_.text();
+    showTotals(t.isOpen() && (t.editing() || t.recNo() > 0) ? allTotals(t) : Totals{});
 }
 
 void ServiceTextPage::selectText() {
@@ -563,6 +576,7 @@ void ServiceTextPage::selectText() {
 
 void ServiceTextPage::onNew() {
     newText(db_);
+    showCurrentTotals();
     lockFields(false);
     saveBtn_->setEnabled(true);
     materialBtn_->setEnabled(true);

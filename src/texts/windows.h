@@ -132,6 +132,7 @@ public:
 
 private:
     void showTotals(const Totals& t);
+    void showCurrentTotals();
     void lockFields(bool locked);
     store::Database& db_;
     QLineEdit *number_, *short_;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QRegularExpression>
+#include <algorithm>
 #include <unordered_map>
 
 namespace ui {
@@ -251,10 +252,21 @@ void DataGrid::applyWidths() {
             setColumnHidden(c, true);
         } else {
             setColumnHidden(c, false);
-            if (width > 0)
+            if (width > 0) {
                 setColumnWidth(c, width);
-            else
+            } else {
+                // A text column without a set width takes what the field can hold (up to 40
+                // characters), not just what the rows shown at this moment hold: a name or number
+                // that comes later must not be cut off.
                 resizeColumnToContents(c);
+                if (dbf::Table* t = model_->table(); t && t->isOpen() && c < static_cast<int>(columns.size())) {
+                    const int f = t->fieldIndex(columns[static_cast<size_t>(c)].field);
+                    if (f >= 0 && t->fields()[static_cast<size_t>(f)].type == dbf::FieldType::Character) {
+                        const int chars = std::min<int>(t->fields()[static_cast<size_t>(f)].width, 40);
+                        setColumnWidth(c, std::max(columnWidth(c), fontMetrics().averageCharWidth() * chars + 12));
+                    }
+                }
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "text/format.h"
 
 #include <QFocusEvent>
+#include <QTimer>
 #include <QValidator>
 
 namespace ui {
@@ -200,7 +201,15 @@ void DbEdit::focusOutEvent(QFocusEvent* event) {
     const Qt::FocusReason reason = event->reason();
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
     if (invalid_ || isModified()) {
-        if (!commit()) return; // the text stays for the user to correct
+        if (!commit()) {
+            // The text stays for the user to correct, and so does the focus: after the error box
+            // the user types on where the wrong text is.
+            // Given back once the focus change under way has ended.
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible() && isEnabled() && invalid_) setFocus(Qt::OtherFocusReason);
+            });
+            return;
+        }
     }
     refresh();
 }

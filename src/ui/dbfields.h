@@ -43,6 +43,11 @@ public:
     // A display format of this control, used instead of the handle's.
     void setDisplayFormat(const QString& pattern);
 
+    // The control shows (and writes) the record only while the condition holds.
+    void setRecordCondition(std::function<bool(dbf::Table&)> condition) {
+        link_.setRecordCondition(std::move(condition));
+    }
+
     // Shows the record's value again, discarding text that was not written.
     void refresh();
     // Writes the text into the record now. Shows the standard error box and returns false when the
@@ -95,6 +100,9 @@ public:
     static QString toStored(const QString& shown);
     static QString toShown(const QString& stored);
 
+    void setRecordCondition(std::function<bool(dbf::Table&)> condition) {
+        link_.setRecordCondition(std::move(condition));
+    }
     void refresh();
 
 private:
@@ -122,6 +130,9 @@ public:
     // The texts written into a character field for checked and unchecked.
     void setValues(const QString& checked, const QString& unchecked);
 
+    void setRecordCondition(std::function<bool(dbf::Table&)> condition) {
+        link_.setRecordCondition(std::move(condition));
+    }
     void refresh();
 
 protected:

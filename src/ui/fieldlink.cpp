@@ -40,10 +40,16 @@ void FieldLink::setAutoEdit(bool on) {
     emit editableChanged();
 }
 
+void FieldLink::setRecordCondition(std::function<bool(dbf::Table&)> condition) {
+    condition_ = std::move(condition);
+    emit editableChanged();
+    emit reload();
+}
+
 bool FieldLink::hasRecord() const {
     if (fieldIndex() < 0) return false;
-    if (table_->editing()) return true;
-    return table_->state() == dbf::State::Browse && table_->recNo() > 0;
+    const bool current = table_->editing() || (table_->state() == dbf::State::Browse && table_->recNo() > 0);
+    return current && (!condition_ || condition_(*table_));
 }
 
 bool FieldLink::editing() const {

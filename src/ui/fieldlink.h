@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 namespace ui {
 
@@ -32,7 +33,11 @@ public:
     void setAutoEdit(bool on);
     bool autoEdit() const { return autoEdit_; }
 
-    // The handle is open, knows the field and has a current record.
+    // A record the control shows only when the condition holds (a window that shows one job shows
+    // nothing of the record another handler left current); without one every current record.
+    void setRecordCondition(std::function<bool(dbf::Table&)> condition);
+
+    // The handle is open, knows the field and has a current record the control may show.
     bool hasRecord() const;
     bool editing() const; // the record is in edit or insert state
     // The user may change the field now.
@@ -69,6 +74,7 @@ private:
     bool locked_ = false;
     bool autoEdit_ = false;
     int writing_ = 0;
+    std::function<bool(dbf::Table&)> condition_;
     QMetaObject::Connection moved_, changed_, state_;
 };
 

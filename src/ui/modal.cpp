@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QLayout>
+#include <QScreen>
 
 namespace ui {
 
@@ -42,7 +44,24 @@ void setModalRunner(ModalRunner* runner) {
     current = runner;
 }
 
+void fitToScreen(QWidget& window) {
+    const QScreen* screen = window.screen();
+    if (!screen) return;
+    // Room for the frame the window manager adds.
+    const QSize room = screen->availableGeometry().size() - QSize(16, 40);
+    QSize size = window.size();
+    if (!window.testAttribute(Qt::WA_Resized)) {
+        // Qt gives a window that sets no size at most two thirds of the screen, which cuts off
+        // the columns of the wider lists: the window gets what its layout asks for instead.
+        window.ensurePolished();
+        if (window.layout()) window.layout()->activate();
+        size = window.sizeHint().expandedTo(window.minimumSizeHint());
+    }
+    window.resize(size.boundedTo(room));
+}
+
 int runModal(QDialog& dialog) {
+    fitToScreen(dialog);
     return modalRunner().run(dialog);
 }
 

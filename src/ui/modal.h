@@ -6,6 +6,7 @@
 #include <functional>
 
 class QDialog;
+class QWidget;
 
 namespace ui {
 
@@ -51,6 +52,10 @@ private:
 
 ModalRunner& modalRunner();
 void setModalRunner(ModalRunner* runner); // nullptr restores the exec() runner
+
+// Sizes a window to what its layout asks for (or keeps the size it set), never larger than the
+// screen. runModal() does it for every dialog.
+void fitToScreen(QWidget& window);
 
 // Runs the dialog through the installed runner.
 int runModal(QDialog& dialog);

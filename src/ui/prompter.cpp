@@ -55,16 +55,24 @@ MessageBoxPrompter& messageBoxPrompter() {
 
 Prompter* current = nullptr;
 
-} // namespace
-
-bool MessageBoxPrompter::ask(const QString& text, Icon icon) {
+bool askYesNo(const QString& text, Icon icon, bool defaultNo) {
     QMessageBox box(boxIcon(icon), boxTitle(icon), text, QMessageBox::NoButton, boxParent());
     QPushButton* yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
+    box.setDefaultButton(defaultNo ? no : yes);
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;
+}
+
+} // namespace
+
+bool MessageBoxPrompter::ask(const QString& text, Icon icon) {
+    return askYesNo(text, icon, false);
+}
+
+bool MessageBoxPrompter::askToDelete(const QString& text, Icon icon) {
+    return askYesNo(text, icon, true);
 }
 
 void MessageBoxPrompter::inform(const QString& text, Icon icon, Button button) {
@@ -76,8 +84,14 @@ void MessageBoxPrompter::inform(const QString& text, Icon icon, Button button) {
     box.exec();
 }
 
+bool ScriptedPrompter::askToDelete(const QString& text, Icon icon) {
+    const bool yes = ask(text, icon);
+    entries_.back().defaultNo = true;
+    return yes;
+}
+
 bool ScriptedPrompter::ask(const QString& text, Icon icon) {
-    entries_.push_back({true, text, icon, Button::Ja});
+    entries_.push_back({true, text, icon, Button::Ja, false});
     if (answers_.empty()) {
         ++unanswered_;
         return false;

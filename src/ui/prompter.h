@@ -21,6 +21,9 @@ public:
 
     // A question with the buttons "Ja" and "Nein"; true for "Ja".
     virtual bool ask(const QString& text, Icon icon = Icon::Confirmation) = 0;
+    // A question whose "Ja" destroys data: "Nein" is the default button, so that Enter, which moves
+    // to the next field everywhere else, never deletes.
+    virtual bool askToDelete(const QString& text, Icon icon = Icon::Confirmation) { return ask(text, icon); }
     // A notice with one button.
     virtual void inform(const QString& text, Icon icon, Button button) = 0;
 
@@ -35,6 +38,7 @@ public:
 class MessageBoxPrompter : public Prompter {
 public:
     bool ask(const QString& text, Icon icon = Icon::Confirmation) override;
+    bool askToDelete(const QString& text, Icon icon = Icon::Confirmation) override;
     void inform(const QString& text, Icon icon, Button button) override;
 };
 
@@ -47,6 +51,7 @@ public:
         QString text;
         Icon icon = Icon::None;
         Button button = Button::Ok; // notices only
+        bool defaultNo = false;     // questions asked with "Nein" as the default button
     };
 
     ScriptedPrompter& answer(bool yes) {
@@ -59,6 +64,7 @@ public:
     }
 
     bool ask(const QString& text, Icon icon = Icon::Confirmation) override;
+    bool askToDelete(const QString& text, Icon icon = Icon::Confirmation) override;
     void inform(const QString& text, Icon icon, Button button) override;
 
     const std::vector<Entry>& entries() const { return entries_; }

@@ -3,6 +3,10 @@
 #include "dbf/table.h"
 
 #include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
 
 namespace ui {
 
@@ -85,6 +89,31 @@ void StringGrid::setCell(int column, int row, const QString& text) {
     } else {
         i->setText(text);
     }
+    fitFigure(column, text);
+}
+
+QSize StringGrid::sizeHint() const {
+    QSize hint = QTableWidget::sizeHint();
+    int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < columnCount(); ++c)
+        if (!isColumnHidden(c)) width += QTableWidget::columnWidth(c);
+    if (const QScreen* s = screen()) width = std::min(width, s->availableGeometry().width() - 40);
+    hint.setWidth(std::max(hint.width(), width));
+    return hint;
+}
+
+void StringGrid::fitFigure(int column, const QString& text) {
+    // Right-aligned columns hold amounts and numbers: a cut-off figure ("1.183,3…") is a wrong
+    // figure, so such a column grows to its widest text (its set width stays what columnWidth()
+    // reports). Text columns keep their width.
+    const size_t c = static_cast<size_t>(column);
+    if (text.isEmpty() || widths_[c] == 0 || !(alignments_[c] & Qt::AlignRight)) return;
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+    const int needed = fontMetrics().horizontalAdvance(text) + margin;
+    if (needed > QTableWidget::columnWidth(column)) {
+        QTableWidget::setColumnWidth(column, needed);
+        updateGeometry();
+    }
 }
 
 QStringList StringGrid::rowTexts(int row) const {
@@ -119,6 +148,7 @@ void StringGrid::setColumnWidth(int column, int width) {
     // widen.
     setColumnHidden(column, width == 0);
     if (width > 0) QTableWidget::setColumnWidth(column, width);
+    updateGeometry();
 }
 
 Qt::Alignment StringGrid::columnAlignment(int column) const {

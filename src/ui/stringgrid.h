@@ -64,7 +64,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
+    // As wide as its columns (and the scroll bar), so that a window built around the grid shows
+    // every column; no wider than the screen.
+    QSize sizeHint() const override;
+
 private:
+    // Widens a right-aligned column to a figure that would not fit.
+    void fitFigure(int column, const QString& text);
+
     bool mouseDown_ = false;
     bool settingRow_ = false;
     void applyAlignment(int column);

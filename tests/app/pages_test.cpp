@@ -422,13 +422,15 @@ TEST(MainWindowPages, PageRulesReachThePagesButtons) {
         EXPECT_FALSE(child<QPushButton>(texts, b)->isEnabled()) << b;
     EXPECT_TRUE(child<ui::DbEdit>(texts, "DBEdit67")->isReadOnly());
 
-    // A new customer, then the first page: the exit discards it and locks the fields.
+    // A new customer, then the first page: the exit asks before it throws the typing away ("Nein"
+    // discards it) and locks the fields.
     o.prompter.clear();
     const int customerCount = o.firm.db.openTable("Dbf1").recordCount();
     click(customers, "BitBtn13");
     enter(child<QLineEdit>(customers, "DBEdit6"), "NEUKUNDE");
+    o.prompter.answer(false);
     o.show(MainPageId::Jobs);
-    EXPECT_TRUE(o.prompter.texts().isEmpty());
+    EXPECT_EQ(o.prompter.questions(), QStringList{"Änderungen Datensatz Kunde speichern?"});
     EXPECT_EQ(o.firm.db.kunden().recordCount(), customerCount);
     EXPECT_TRUE(child<ui::DbEdit>(customers, "DBEdit6")->isReadOnly());
     EXPECT_FALSE(child<QPushButton>(customers, "BitBtn14")->isEnabled());
@@ -442,7 +444,8 @@ TEST(MainWindowPages, PageRulesReachThePagesButtons) {
     o.firm.db.material().edit();
     o.firm.db.text().first();
     o.firm.db.text().edit();
-    apptest::focus(o.w.find(QStringLiteral("BitBtnEnde"))); // leaving "Kunden" discards the customer
+    o.prompter.answer(false);
+    apptest::focus(o.w.find(QStringLiteral("BitBtnEnde"))); // leaving "Kunden" asks for the customer
     EXPECT_EQ(o.firm.db.kunden().state(), dbf::State::Browse);
     o.firm.db.kunden().edit();
     o.prompter.clear();
@@ -458,6 +461,42 @@ TEST(MainWindowPages, PageRulesReachThePagesButtons) {
     for (const char* b : {"BitBtnSpeichern", "BitBtnLoeschen", "BitBtnBearbeiten", "BitBtnKopieren"})
         EXPECT_FALSE(child<QPushButton>(materials, b)->isEnabled()) << b;
     EXPECT_TRUE(child<QPushButton>(materials, "BitBtnNeu")->isEnabled());
+    EXPECT_EQ(o.prompter.unanswered(), 0);
+}
+
+// "Ja" to the page-change question saves a position as "Position &speichern" does: prices, the
+// grid and the job's sum follow, and the position buttons are usable when the page is back.
+TEST(MainWindowPages, PositionSavedThroughThePageChangeQuestion) {
+    Office o;
+    o.show(MainPageId::Jobs);
+    typeAndLeave(onPage<QLineEdit>(o.main, MainPageId::Jobs, "FnpNumericEdit1"), "1");
+    auto* grid = o.grid("StringAlignGrid2");
+    ASSERT_EQ(grid->cell(4, 1), "Position 0/1");
+    auto& jobs = *o.page(MainPageId::Jobs);
+    clickRow(grid, 1);
+    click(jobs, "BitBtnPositionBearbeiten");
+    dbf::Table& p = o.firm.db.openTable("Dbf4");
+    ASSERT_EQ(p.state(), dbf::State::Edit);
+    p.setNumber("MAT_VK", 5); // the unit price the save works out: material 5, no labour
+    enter(child<QLineEdit>(jobs, "DBEdit4"), "4");
+    o.prompter.answer(true);
+    o.show(MainPageId::Customers);
+    EXPECT_EQ(o.prompter.questions(), QStringList{"Änderungen Datensatz Position speichern?"});
+
+    EXPECT_EQ(p.state(), dbf::State::Browse);
+    dbf::Table side(p.path());
+    side.open();
+    side.goTo(grid->cell(7, 1).toInt());
+    EXPECT_DOUBLE_EQ(side.number("MENGE"), 4);
+    EXPECT_DOUBLE_EQ(side.number("G_PREIS"), 20);
+    EXPECT_EQ(grid->cell(5, 1), text::fixed(4, 2));
+    dbf::Table job(o.firm.db.openTable("Dbf2").path());
+    job.open();
+    ASSERT_TRUE(job.locate("NR", 1));
+    EXPECT_DOUBLE_EQ(job.number("G_BETRAG"), 27);
+
+    o.show(MainPageId::Jobs);
+    EXPECT_TRUE(child<QPushButton>(jobs, "BitBtnPositionNeu")->isEnabled());
     EXPECT_EQ(o.prompter.unanswered(), 0);
 }
 

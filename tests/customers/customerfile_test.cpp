@@ -56,6 +56,21 @@ TEST(CustomerSearch, ButtonMatchesTheBeginningAndLeavingTheFieldTheWholeKeyInAny
     }
 }
 
+// A key typed in lower case finds the customer; the jobs are those of the key as stored.
+TEST(CustomerSearch, LowerCaseKeyListsTheJobsOfTheStoredKey) {
+    Folder f;
+    f.customer("FISCHER", "Emil Fischer");
+    f.job(241, "FISCHER");
+    f.job(242, "FISCHER");
+    for (const char* typed : {"fischer", "FISCHER", " Fischer "}) {
+        SCOPED_TRACE(typed);
+        const CustomerSearch s = searchCustomers(f.db, typed, SearchMode::WholeKey);
+        ASSERT_TRUE(s.found);
+        ASSERT_EQ(s.jobs.size(), 2u);
+        EXPECT_EQ(s.jobs[0].number, 242);
+    }
+}
+
 TEST(CustomerSearch, ListsAtMostFiveHundredCustomersAndRowNumbersFindThemAgain) {
     Folder f;
     for (int i = 0; i < 520; ++i)
@@ -160,6 +175,8 @@ TEST(CustomerDeletion, AsksOnceWithoutJobsAndTwiceWithThemAndNoDeletesNothing) {
         EXPECT_EQ(deleteCustomer(f.db, p), c.deleted);
         ASSERT_EQ(p.questions().size(), c.questions);
         EXPECT_EQ(p.questions()[0], QString("Kunde %1 löschen ?").arg(c.key));
+        for (const auto& e : p.entries())
+            EXPECT_TRUE(e.defaultNo) << e.text.toStdString(); // Enter must not delete
         if (c.questions == 2) {
             EXPECT_EQ(p.questions()[1], "ACHTUNG!! Zu diesem Kunden existieren Angebote bzw. Aufträge und "
                                         "Rechnungen. Diese werden auch gelöscht. Wollen Sie das ?");

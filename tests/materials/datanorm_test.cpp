@@ -150,6 +150,7 @@ TEST_F(DatanormTest, DosLettersAreConverted) {
     EXPECT_EQ(material().text("TEXT_M"), QStringLiteral("Kabelmäntel Grün öl ü ß ÄÖÜ"));
     EXPECT_EQ(convert("\x84"), QStringLiteral("ä"));
     EXPECT_EQ(convert("\x90"), QStringLiteral("ü"));
+    EXPECT_EQ(convert("z.\xFF" "B."), QStringLiteral("z. B.")); // the DOS no-break space
     EXPECT_EQ(convert("Pultgeh\xC3\xA4use"), QStringLiteral("Pultgehäuse")); // UTF-8 export
     // Long-text lines in DOS letters and in UTF-8 go into the memo alike.
     articles(header + "\nA;N;6;00;Geh\x84use;f\x81r Au\xE1"

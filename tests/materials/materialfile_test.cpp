@@ -138,8 +138,32 @@ TEST_F(MaterialFileTest, SaveNewDeleteAndLeave) {
     EXPECT_TRUE(deleteMaterial(*db, prompter));
     EXPECT_EQ(prompter.questions(),
               (QStringList{"Material (Nr.: N1) löschen ?", "Material (Nr.: N1) löschen ?"}));
+    EXPECT_TRUE(prompter.entries().back().defaultNo);
     m.first();
     EXPECT_TRUE(m.eof());
+}
+
+// The short text is one line: the first line of the long text, at most 40 characters.
+TEST_F(MaterialFileTest, ShortTextIsTheFirstLineOfTheLongText) {
+    struct Case {
+        QString longText;
+        QString shortText;
+    } cases[] = {
+        {"Thermostatkopf weiß\r\npulverbeschichtet bz", "Thermostatkopf weiß"},
+        {"Kupferrohr 15 mm\nhalbhart", "Kupferrohr 15 mm"},
+        {QString(45, 'x') + "\r\nzweite Zeile", QString(40, 'x')},
+        {"Eine Zeile", "Eine Zeile"},
+    };
+    newMaterial(*db);
+    dbf::Table& m = db->material();
+    m.setText("MAT_NR", "N1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.longText.toStdString());
+        if (!m.editing()) editMaterial(*db);
+        m.setText("TEXT_M", c.longText);
+        saveMaterial(*db);
+        EXPECT_EQ(m.text("TEXT_S"), c.shortText);
+    }
 }
 
 TEST_F(MaterialFileTest, CopyRefusesATakenNumber) {

@@ -6,6 +6,7 @@
 #include "ui/prompter.h"
 #include "ui/stringgrid.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,6 +84,31 @@ TEST_F(MaterialWindowsTest, SearchAndTakeOverIntoNewPosition) {
     MaterialSearchWindow w2(*db);
     child<QLineEdit>(w2, "Edit1")->setText("Q");
     child<QPushButton>(w2, "BitBtn3")->click();
+    EXPECT_EQ(prompter.texts(), QStringList{"Keinen passenden Datensatz gefunden..."});
+}
+
+// Typing the beginning of a short text and clicking its "Suchen" runs the button's search: the
+// leaving of the field (which wants the whole text) shows no "not found" that eats the click.
+TEST_F(MaterialWindowsTest, ClickOnTheShortTextSearchButtonSearchesTheBeginning) {
+    MaterialSearchWindow w(*db);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    auto* shortText = child<QLineEdit>(w, "Edit4");
+    shortText->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(shortText, "Kurz K");
+    QTest::mouseClick(child<QPushButton>(w, "BitBtn6"), Qt::LeftButton);
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('|').toStdString();
+    auto* grid = child<ui::StringGrid>(w, "StringAlignGrid1");
+    EXPECT_EQ(grid->cell(0, 1), "K100");
+    EXPECT_EQ(grid->cell(0, 2), "K200");
+
+    // Leaving the field elsewhere still searches the whole text.
+    shortText->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(shortText, "X");
+    child<QLineEdit>(w, "Edit3")->setFocus();
+    QApplication::processEvents();
     EXPECT_EQ(prompter.texts(), QStringList{"Keinen passenden Datensatz gefunden..."});
 }
 

@@ -5,6 +5,7 @@
 #include "ui/prompter.h"
 
 #include <QProcess>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace measure;
@@ -61,7 +62,7 @@ TEST(MeasureSheet, NewCalculationLineGetsDefaultsAndTextLinesHaveNoResult) {
     EXPECT_DOUBLE_EQ(t.number("MENGE"), 10.5);
     EXPECT_EQ(f.prompter.notices().back(), "FEHLER! Klammer nicht geschlossen...");
     t.setText("AUFMASS", "4,20*2,5");
-    ASSERT_TRUE(s.save());
+    ASSERT_EQ(s.save(), MeasureSheet::Saved::Yes);
 
     // A line without kind becomes a text line with result 0.
     s.newLine();
@@ -70,7 +71,7 @@ TEST(MeasureSheet, NewCalculationLineGetsDefaultsAndTextLinesHaveNoResult) {
     EXPECT_EQ(s.formulaLeft(), MeasureSheet::Next::Save);
     EXPECT_EQ(t.text("KZ"), "T");
     EXPECT_DOUBLE_EQ(t.number("MENGE"), 0);
-    ASSERT_TRUE(s.save());
+    ASSERT_EQ(s.save(), MeasureSheet::Saved::Yes);
     const auto rows = s.rows();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1].mid(0, 8), QStringList({"1", "4", "", "B", "4,20*2,5", "10,50", "m²", "+"}));
@@ -80,11 +81,109 @@ TEST(MeasureSheet, NewCalculationLineGetsDefaultsAndTextLinesHaveNoResult) {
     // No positive position: refused.
     s.newLine();
     t.setInteger("POSITION", 0);
-    EXPECT_FALSE(s.save());
+    EXPECT_EQ(s.save(), MeasureSheet::Saved::NoPosition);
     EXPECT_EQ(f.prompter.notices().back(), "Fehler! Keine Position eingegeben");
 }
 
-TEST(MeasureSheet, TakeOverSubtractsButQuantityTakeOverAddsAndTitlesKeepPositionsApart) {
+// "&Mengen Aufmass in Angebot übernehmen" counts the lines as the printout does and keeps each
+// position and the job consistent.
+TEST(MeasureSheet, QuantityTakeOverCountsSignsKeepsUnmeasuredPositionsAndRestatesTotals) {
+    Sheet f;
+    f.job(7, "MEIER", {.total = 999, .measured = 1});
+    struct Case {
+        int number;
+        QString mark;
+        double typed, delivered;
+        std::vector<std::pair<double, QString>> lines; // result and sign
+        double quantity;                               // afterwards
+    } cases[] = {
+        {1, "", 3, 2, {{8, "+"}, {1, "-"}}, 7},  // subtracted as printed
+        {2, "", 1, 0, {}, 1},                    // nothing measured: the typed quantity stays
+        {3, "A", 0, 0, {{5, "+"}}, 0},           // an alternative is not carried out
+        {4, "", 2, 0, {{4, "?"}}, 2},            // a line without a valid sign does not count
+        {5, "", 4, 0, {{2, "+"}, {2, "-"}}, 0},  // measured to nothing
+    };
+    std::map<int, int> record;
+    for (const Case& c : cases) {
+        record[c.number] = f.position(7, 0, c.number, {.quantity = c.typed, .unitPrice = 10,
+                                                         .materialCost = 3, .labourCost = 1,
+                                                         .delivered = c.delivered, .mark = c.mark});
+        dbf::Table& p = f.db.position();
+        p.goTo(record[c.number]);
+        p.edit();
+        p.setNumber("E_EINK", 4);
+        p.post();
+        for (const auto& [m, sign] : c.lines)
+            f.line(7, 0, c.number, "B", "x", m, sign);
+    }
+    f.line(7, 0, 1, "T", "Wand Nord", 0, "");
+    MeasureSheet s(f.db, f.prompter, 7);
+    EXPECT_EQ(s.quantitiesIntoPositions(), 2);
+
+    dbf::Table& p = f.db.position();
+    p.setFiltered(false);
+    double sum = 0, cost = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        p.goTo(record[c.number]);
+        EXPECT_DOUBLE_EQ(p.number("MENGE"), c.quantity);
+        if (c.mark.isEmpty() && !c.lines.empty() && c.quantity != c.typed) {
+            EXPECT_DOUBLE_EQ(p.number("G_PREIS"), c.quantity * 10);
+            EXPECT_DOUBLE_EQ(p.number("G_EINK"), c.quantity * 4);
+            EXPECT_DOUBLE_EQ(p.number("REST"), c.quantity - c.delivered);
+        }
+        if (p.number("G_PREIS") > 0) {
+            sum += p.number("MENGE") * 10;
+            cost += p.number("MENGE") * 4;
+        }
+    }
+    dbf::Table& a = f.db.auftrag();
+    ASSERT_TRUE(a.locate("NR", 7));
+    EXPECT_DOUBLE_EQ(a.number("G_BETRAG"), sum);
+    EXPECT_DOUBLE_EQ(sum, 70 + 10 + 20);
+    EXPECT_DOUBLE_EQ(a.number("G_EK"), cost);
+    EXPECT_DOUBLE_EQ(a.number("MARGE"), sum - cost);
+}
+
+// After a formula error the user corrects the formula; whatever became of the evaluation when
+// the field was left, the saved result is the corrected formula's.
+TEST(MeasureSheet, SaveStoresTheResultOfTheFormulaShownAfterAFormulaError) {
+    Sheet f;
+    f.job(5, "MEIER");
+    const int rec = f.line(5, 0, 1, "B", "3+3", 6);
+    MeasureSheet s(f.db, f.prompter, 5);
+    dbf::Table& t = s.lines();
+    ASSERT_TRUE(s.selectRecord(rec));
+    s.editLine();
+    t.setText("AUFMASS", "(3+3");
+    EXPECT_EQ(s.formulaLeft(), MeasureSheet::Next::Formula);
+    EXPECT_EQ(f.prompter.notices().back(), "FEHLER! Klammer nicht geschlossen...");
+    t.setText("AUFMASS", "3+4");
+    ASSERT_EQ(s.save(), MeasureSheet::Saved::Yes);
+    EXPECT_EQ(s.rows()[0].mid(4, 2), QStringList({"3+4", "7,00"}));
+
+    // A new line whose first formula was empty.
+    s.newLine();
+    t.setText("KZ", "B");
+    s.kindLeft();
+    t.setText("AUFMASS", "");
+    EXPECT_EQ(s.formulaLeft(), MeasureSheet::Next::Formula);
+    EXPECT_EQ(f.prompter.notices().back(), "'' ist kein gültiger Gleitkommawert");
+    t.setText("AUFMASS", "7*2");
+    ASSERT_EQ(s.save(), MeasureSheet::Saved::Yes);
+    EXPECT_EQ(s.rows()[1].mid(4, 2), QStringList({"7*2", "14,00"}));
+
+    // A formula that does not evaluate is not saved with some earlier result.
+    ASSERT_TRUE(s.selectRecord(rec));
+    s.editLine();
+    t.setText("AUFMASS", "3+");
+    EXPECT_EQ(s.save(), MeasureSheet::Saved::BadFormula);
+    EXPECT_TRUE(t.editing());
+    t.cancel();
+    EXPECT_EQ(s.rows()[0].mid(4, 2), QStringList({"3+4", "7,00"}));
+}
+
+TEST(MeasureSheet, TakeOverAndQuantityTakeOverSubtractAndTitlesKeepPositionsApart) {
     Sheet f;
     f.job(5, "MEIER", {.title = "J", .measured = 1});
     f.position(5, 1, 2);
@@ -102,7 +201,7 @@ TEST(MeasureSheet, TakeOverSubtractsButQuantityTakeOverAddsAndTitlesKeepPosition
     std::map<std::pair<int, int>, double> menge;
     for (p.first(); !p.eof(); p.next())
         menge[{int(p.integer("TIT_NR")), int(p.integer("POSITION"))}] = p.number("MENGE");
-    EXPECT_DOUBLE_EQ((menge[{1, 2}]), 15); // 12 and 3 added as they are
+    EXPECT_DOUBLE_EQ((menge[{1, 2}]), 9); // 12, less the 3 marked "-", as the printout shows
     EXPECT_DOUBLE_EQ((menge[{2, 2}]), 5);
     EXPECT_DOUBLE_EQ((menge[{0, 9}]), 3);
 
@@ -145,15 +244,29 @@ TEST(MeasurePrintout, TotalsSkippedPositionsAndTitlesFromThePageModel) {
     EXPECT_EQ(cap.elementTexts(1, "Text"),
               QStringList({"3*4", "3", "Gesamt Tit. 1 / Pos. 2", "2", "Gesamt Tit. 1 / Pos. 4", "Nur Text",
                            "Gesamt Tit. 3 / Pos. 1"}));
-    EXPECT_EQ(cap.elementTexts(1, "Ergebnis"), QStringList({"12,000", "3,000", "2,000"}));
+    // The subtracted line carries its minus sign: the printed lines add up to the printed total.
+    EXPECT_EQ(cap.elementTexts(1, "Ergebnis"), QStringList({"12,000", "-3,000", "2,000"}));
     // 12 - 3 = 9 with the unit of the last counted line; the text-only position keeps the unit seen last.
     EXPECT_EQ(cap.elementTexts(1, "Gesamt"), QStringList({"9,000", "2,000", "0,000"}));
     EXPECT_EQ(cap.elementTexts(1, "GesamtEinheit"), QStringList({"m", "Stk", "Stk"}));
     EXPECT_EQ(cap.elementTexts(1, "Tit"), QStringList({"1", "1", "3"}));
     EXPECT_EQ(cap.elementTexts(1, "Pos"), QStringList({"2", "4", "1"}));
+
+    // The headings end where their figures end, whatever unit follows, and clear of the frame.
+    std::map<QString, std::vector<double>> rightEnds;
+    for (const report::TextRun& r : cap.runs(1))
+        if (!r.text.isEmpty()) rightEnds[r.element].push_back(r.x + r.width);
+    for (const auto& [heading, figures] : {std::pair{"KopfZwischen", "Ergebnis"}, {"KopfGesamt", "Gesamt"}}) {
+        SCOPED_TRACE(heading);
+        ASSERT_EQ(rightEnds[heading].size(), 1u);
+        const double end = rightEnds[heading][0];
+        EXPECT_LT(end, rightEnds["Datum"].at(0) - 1); // the date ends at the frame's right edge
+        for (double e : rightEnds[figures])
+            EXPECT_NEAR(e, end, 0.5);
+    }
 }
 
-TEST(MeasurePrintout, UntitledJobPrintsUnderTitleZeroAndEmptySheetPrintsNothing) {
+TEST(MeasurePrintout, UntitledJobPrintsPositionsWithoutTitleAndEmptySheetPrintsNothing) {
     Sheet f;
     f.job(6, "MEIER");
     f.job(7, "MEIER");
@@ -161,7 +274,9 @@ TEST(MeasurePrintout, UntitledJobPrintsUnderTitleZeroAndEmptySheetPrintsNothing)
     const report::PageModel model = measurementPrintout(f.db, 6, QDate(2026, 3, 5));
     report::CaptureTarget cap;
     ASSERT_TRUE(cap.output(model));
-    EXPECT_EQ(cap.elementTexts(1, "Text"), QStringList({"2*3", "Gesamt Tit. 0 / Pos. 1"}));
+    EXPECT_EQ(cap.elementTexts(1, "Text"), QStringList({"2*3", "Gesamt Pos. 1"}));
+    EXPECT_EQ(cap.elementTexts(1, "Tit"), QStringList()); // no "0" for a job without titles
+    EXPECT_EQ(cap.elementTexts(1, "Pos"), QStringList({"1"}));
     EXPECT_TRUE(measurementPrintout(f.db, 7, QDate(2026, 3, 5)).empty());
 }
 
@@ -179,7 +294,7 @@ TEST(MeasurePrintout, PrintCommandWritesPdfAndRefusesBadArguments) {
     QProcess p;
     p.start("pdftotext", {pdf, "-"});
     if (p.waitForFinished(20000)) {
-        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains("Gesamt Tit. 0 / Pos. 1"));
+        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains("Gesamt Pos. 1"));
     }
     EXPECT_EQ(printCommand({"--data", f.dir.path(), "aufmass", "99", "--pdf", pdf}, out, err), 1);
     EXPECT_EQ(printCommand({"--data", f.dir.path(), "rechnung", "6", "--pdf", pdf}, out, err), 2);

@@ -244,3 +244,61 @@ TEST(JobWindows, NewCustomerFromTheCreationWindowGetsTheJobWithItsAddressOnly) {
     EXPECT_EQ(a.text("L_NAME"), "Nina Neu");
     EXPECT_EQ(a.text("L_STRASSE"), "Neue Str. 1");
 }
+
+// The fields bound to the job handle show the job of "Auftrags-Nr", or nothing: the handle is
+// moved by creation, deletion and lists behind the page's back.
+TEST(JobWindows, BoundFieldsShowTheJobOfTheNumberFieldOrNothing) {
+    Office f;
+    f.title(2, 1, "Fremder Titel");
+    ui::ScriptedPrompter prompter;
+    ui::ScopedPrompter scopedPrompter(prompter);
+    ui::ScriptedModalRunner runner;
+    ui::ScopedModalRunner scopedRunner(runner);
+    JobState state;
+    JobView view(f.db, state);
+    view.show();
+    view.showJob(1, JobEntry::ByNumber);
+    auto* sum = child<QLineEdit>(view, "DBEdit25");
+    EXPECT_EQ(sum->text(), "17,00");
+    EXPECT_EQ(child<QLineEdit>(view, "Edit34")->text(), "Altbau");
+
+    // "&Neuer Auftrag": TForm4 shows nothing of job 1 before a customer is taken.
+    prompter.answers({true, true});
+    QStringList before;
+    runner.then([&before](QDialog& d) {
+        for (const char* name : {"DBEdit1", "DBEdit5", "DBEdit6"})
+            before << child<QLineEdit>(d, name)->text();
+        auto* search = child<QLineEdit>(d, "Edit1");
+        QTest::keyClicks(search, "MEIER");
+        QTest::keyClick(search, Qt::Key_Return);
+        QTest::keyClicks(child<QLineEdit>(d, "DBEdit1"), "Neubau");
+        QTest::keyClicks(child<QLineEdit>(d, "DBEdit4"), "23");
+        click(d, "BitBtn3");
+    });
+    click(view, "BitBtn2");
+    EXPECT_EQ(before, QStringList({"", "", ""}));
+    EXPECT_EQ(state.jobNumber, 11);
+    EXPECT_EQ(child<QLineEdit>(view, "Edit34")->text(), "Neubau");
+    EXPECT_EQ(child<QLineEdit>(view, "Edit35")->text(), "23");
+    EXPECT_DOUBLE_EQ(child<ui::NumericEdit>(view, "FnpNumericEdit5")->value(), 0);
+    EXPECT_NE(sum->text(), "17,00");
+
+    // TForm8 of job 11 while the title handle stands on job 2's title.
+    f.db.titel().first();
+    QStringList titleFields;
+    runner.then([&titleFields](QDialog& d) {
+        for (const char* name : {"DBEdit1", "DBEdit4", "DBEdit5"})
+            titleFields << child<QLineEdit>(d, name)->text();
+        click(d, "BitBtn5");
+    });
+    view.onTitles();
+    EXPECT_EQ(titleFields, QStringList({"11", "", ""}));
+
+    // After a deletion the handle stands on some other job; the emptied page shows no sum.
+    view.showJob(1, JobEntry::ByNumber);
+    EXPECT_EQ(sum->text(), "17,00");
+    f.db.auftrag().first();
+    view.clearJob();
+    EXPECT_EQ(sum->text(), "");
+    EXPECT_EQ(child<QLineEdit>(view, "Edit35")->text(), "");
+}

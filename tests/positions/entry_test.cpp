@@ -125,6 +125,20 @@ TEST(PositionEntry, InsertingRenumbersOnlyTheSameTitle) {
             f.position(42, titled ? 1 : 0, n);
         if (titled) f.position(42, 2, 3);
         f.position(43, 0, 3); // another job
+        // Measurement lines of positions 2, 3 and 5 (and of title 2's position 3, of job 43's).
+        auto line = [&f](qint64 job, int title, int position) {
+            dbf::Table& a = f.db.aufmass();
+            a.append();
+            a.setInteger("AUF_NR", job);
+            a.setInteger("TITEL", title);
+            a.setInteger("POSITION", position);
+            a.setText("KZ", "B");
+            a.post();
+            return a.recNo();
+        };
+        const int t = titled ? 1 : 0;
+        const int l2 = line(42, t, 2), l3 = line(42, t, 3), l5 = line(42, t, 5);
+        const int other = titled ? line(42, 2, 3) : line(43, 0, 3);
         f.show();
         PositionEntryLogic e(f.db, f.prompter, f.state);
         ASSERT_TRUE(e.newPosition(42));
@@ -147,6 +161,13 @@ TEST(PositionEntry, InsertingRenumbersOnlyTheSameTitle) {
         p.setFiltered(false);
         p.locate("AUF_NR", 43);
         EXPECT_EQ(p.integer("POSITION"), 3);
+        // The sheet still points at the same work: its lines moved with their positions.
+        dbf::Table& a = f.db.aufmass();
+        a.setFiltered(false);
+        for (auto [rec, number] : {std::pair{l2, 2}, {l3, 4}, {l5, 6}, {other, 3}}) {
+            a.goTo(rec);
+            EXPECT_EQ(a.integer("POSITION"), number) << rec;
+        }
     }
 }
 

@@ -285,8 +285,8 @@ TEST(PositionEntryWindow, MeasurementSheetQuantitiesGoIntoThePositions) {
     s.runner.then([](QDialog& d) { d.findChild<QPushButton*>("BitBtn6")->click(); });
     click(*s.entry, "BitBtnAufmass");
     EXPECT_EQ(s.runner.opened(), QStringList{"TForm9"});
-    // The page shows the measured quantities (every line adds in this take-over).
-    EXPECT_EQ(s.grid().cell(5, 1), "15,00");
+    // The page shows the measured quantities ("-" lines subtract, as in the printout).
+    EXPECT_EQ(s.grid().cell(5, 1), "9,00");
     EXPECT_EQ(s.grid().cell(5, 2), "5,00");
 
     // The prices follow with the position's save.
@@ -295,7 +295,7 @@ TEST(PositionEntryWindow, MeasurementSheetQuantitiesGoIntoThePositions) {
     EXPECT_EQ(s.page.focusWidget(), child<QWidget>(*s.entry, "DBEdit5"));
     typeAndLeave(*s.entry, "DBEdit7", "10");
     click(*s.entry, "BitBtnPositionSpeichern");
-    EXPECT_EQ(s.field("DBEdit11"), "150,00");
+    EXPECT_EQ(s.field("DBEdit11"), "90,00");
     dbf::Table other(s.f.db.position().path());
     other.open();
     other.locate("AUF_NR", 43);

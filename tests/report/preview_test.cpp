@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 using namespace report;
@@ -22,6 +23,10 @@ TEST(ReportPreview, ShowsEveryPageAndZooms) {
     for (int i = 1; i <= window.pageCount(); ++i)
         EXPECT_TRUE(window.findChild<QLabel*>(QString("Page%1").arg(i))) << i;
     EXPECT_TRUE(window.findChild<QPushButton*>("PrintButton"));
+    // The window fits the screen (the firm's screens are 1024 x 768).
+    const QRect room = window.screen()->availableGeometry();
+    EXPECT_LE(window.width(), room.width());
+    EXPECT_LE(window.height(), room.height());
 
     auto* page = window.findChild<QLabel*>("Page1");
     const int width = page->pixmap().width();

@@ -181,6 +181,17 @@ TEST_F(ServiceTextWindows, NewTextMaterialListAndCopy) {
     EXPECT_EQ(stored, (QStringList{"W1|M|FARBE1|2|10|12", "W2||FARBE1|2|10|12"}));
     EXPECT_EQ(runner.unscripted(), 0);
     EXPECT_EQ(prompter.unanswered(), 0);
+
+    // "Gesamt" belongs to the text shown: after "&neu" nothing is counted yet, after a search it is
+    // the found text's.
+    click(page, "BitBtn26");
+    EXPECT_DOUBLE_EQ(page.ekTotal(), 0);
+    EXPECT_DOUBLE_EQ(page.vkTotal(), 0);
+    t.cancel();
+    typeAndLeave(child<QLineEdit>(page, "Edit10"), "W1");
+    EXPECT_EQ(t.text("TEXT_NR"), "W1");
+    EXPECT_DOUBLE_EQ(page.ekTotal(), 35);
+    EXPECT_DOUBLE_EQ(page.vkTotal(), 40.5);
 }
 
 } // namespace

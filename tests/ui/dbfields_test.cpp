@@ -246,7 +246,10 @@ TEST_F(BoundFields, TextThatIsNoValueShowsTheErrorBoxAndStoresNothingHalfTyped) 
     EXPECT_EQ(prompter.entries()[0].text, QStringLiteral("'12,5,3' ist kein gültiger Gleitkommawert."));
     EXPECT_EQ(prompter.entries()[0].icon, ui::Icon::Error);
     EXPECT_EQ(amount->text(), QStringLiteral("12,5,3")); // kept for correcting
+    EXPECT_EQ(QApplication::focusWidget(), amount);      // where the user corrects it
     EXPECT_DOUBLE_EQ(table.number("BETRAG"), 1234.5);    // not the half-typed 12,5
+    amount->selectAll();
+    QTest::keyClicks(amount, "1234,5");
 
     focus(date);
     date->selectAll();
@@ -254,7 +257,11 @@ TEST_F(BoundFields, TextThatIsNoValueShowsTheErrorBoxAndStoresNothingHalfTyped) 
     focus(name);
     ASSERT_EQ(prompter.entries().size(), 2u);
     EXPECT_EQ(prompter.entries()[1].text, QStringLiteral("'31.02.2026' ist kein gültiges Datum."));
+    EXPECT_EQ(date->text(), QStringLiteral("31.02.2026"));
+    EXPECT_EQ(QApplication::focusWidget(), date);
     EXPECT_EQ(table.date("DATUM"), QDate(2026, 3, 5));
+    date->selectAll();
+    QTest::keyClicks(date, "05.03.2026");
     table.post();
     dbf::Table other(path);
     other.open();

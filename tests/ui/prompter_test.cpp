@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -102,6 +103,41 @@ TEST(MessageBoxPrompter, ShowsGermanButtonsAndReturnsTheAnswer) {
                          QStringLiteral("Position löschen ? | Ja,Nein | %1").arg(int(QMessageBox::Question)),
                          QStringLiteral("Keine Daten | Ja | %1").arg(int(QMessageBox::Question)),
                          QStringLiteral("Datei fehlt | OK | %1").arg(int(QMessageBox::Critical))}));
+}
+
+// Enter is "next field" throughout the program; on a question that deletes it must answer "Nein".
+TEST(MessageBoxPrompter, EnterOnADeleteQuestionAnswersNein) {
+    ui::MessageBoxPrompter real;
+    QString preset;
+    auto pressEnter = [&preset] {
+        QTimer::singleShot(0, [&preset] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            ASSERT_NE(box->defaultButton(), nullptr);
+            preset = box->defaultButton()->text().remove(QLatin1Char('&'));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(box->focusWidget() ? box->focusWidget() : box, &enter);
+        });
+    };
+    struct Case {
+        bool destructive;
+        const char* presetButton;
+        bool answer;
+    };
+    for (const Case c : {Case{true, "Nein", false}, Case{false, "Ja", true}}) {
+        SCOPED_TRACE(c.destructive);
+        pressEnter();
+        const QString q = QStringLiteral("Auftrag 241 löschen ?");
+        EXPECT_EQ(c.destructive ? real.askToDelete(q) : real.ask(q), c.answer);
+        EXPECT_EQ(preset, QString::fromLatin1(c.presetButton));
+    }
+
+    ui::ScriptedPrompter scripted;
+    scripted.answers({true, true});
+    EXPECT_TRUE(scripted.askToDelete(QStringLiteral("Kunde A löschen ?")));
+    EXPECT_TRUE(scripted.ask(QStringLiteral("Position zwischenfügen ?")));
+    EXPECT_TRUE(scripted.entries()[0].defaultNo);
+    EXPECT_FALSE(scripted.entries()[1].defaultNo);
 }
 
 TEST(Guarded, ShowsTheErrorInTheStandardErrorBoxAndStopsTheHandler) {

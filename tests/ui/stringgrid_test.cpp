@@ -1,7 +1,11 @@
 #include "qstring_printer.h"
+#include "ui/modal.h"
 #include "ui/stringgrid.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
@@ -68,6 +72,43 @@ TEST(StringGrid, HiddenColumnKeepsTheRecordNumber) {
     g->setColumnWidth(7, 30);
     EXPECT_FALSE(g->isColumnHidden(7));
     EXPECT_EQ(g->cell(7, 3), QStringLiteral("417"));
+}
+
+// An amount never shows cut off: a right-aligned column grows to it; text columns keep their width.
+TEST(StringGrid, FiguresWidenTheirColumnTextsDoNot) {
+    QWidget w;
+    ui::StringGrid* g = positionsGrid(&w);
+    g->setColumnWidth(6, 40);
+    w.show();
+    const QString amount = QStringLiteral("99.999,99\u00a0€");
+    const QString text(200, QLatin1Char('W'));
+    g->setRowTexts(1, {"1", "2", "", "m2", text, "3,000", amount, "417", "0,000"});
+    EXPECT_GE(g->horizontalHeader()->sectionSize(6), g->fontMetrics().horizontalAdvance(amount));
+    EXPECT_EQ(g->columnWidth(6), 40); // the width the window set
+    EXPECT_EQ(g->horizontalHeader()->sectionSize(4), 460);
+    EXPECT_EQ(g->horizontalHeader()->sectionSize(7), 0);
+}
+
+// A window around a list shows every column: wider than the two thirds of the screen Qt gives a
+// window by itself, never wider than the screen.
+TEST(StringGrid, DialogsAroundAListShowEveryColumnWithinTheScreen) {
+    const QRect room = QApplication::primaryScreen()->availableGeometry();
+    for (int total : {room.width() * 3 / 4, room.width() * 2}) {
+        SCOPED_TRACE(total);
+        QDialog d;
+        auto* layout = new QVBoxLayout(&d);
+        auto* g = new ui::StringGrid(3, 5, &d);
+        for (int c = 0; c < 3; ++c)
+            g->setColumn(c, QStringLiteral("Spalte"), total / 3);
+        layout->addWidget(g);
+        ui::ScriptedModalRunner runner;
+        ui::ScopedModalRunner scoped(runner);
+        int width = 0;
+        runner.then([&width](QDialog& shown) { width = shown.width(); });
+        ui::runModal(d);
+        EXPECT_LE(width, room.width());
+        EXPECT_GE(width, std::min(total, room.width() - 40));
+    }
 }
 
 TEST(StringGrid, AlignmentPerColumnHeadingsIncluded) {

@@ -1,0 +1,94 @@
+#include "customers/fixture.h"
+#include "orders/jobtotals.h"
+
+#include <gtest/gtest.h>
+
+using namespace orders;
+
+// Each variant over the same three positions: priced (3 x 10, cost 2 + 1), unpriced (G_PREIS 0,
+// 2 x 5, cost 4) and one without cost (1 x 7). The unit cost E_EINK is 6 everywhere.
+TEST(JobTotals, VariantsCountQuantitiesAndCostsAsTheirHandlersDo) {
+    const PositionFigures positions[] = {
+        {.quantity = 3, .unitPrice = 10, .totalPrice = 30, .materialCost = 2, .labourCost = 1, .unitCost = 6},
+        {.quantity = 2, .unitPrice = 5, .totalPrice = 0, .materialCost = 4, .labourCost = 0, .unitCost = 6},
+        {.quantity = 1, .unitPrice = 7, .totalPrice = 7, .materialCost = 0, .labourCost = 0, .unitCost = 6},
+    };
+    struct Case {
+        TotalsVariant variant;
+        double sum, cost;
+    } cases[] = {
+        {TotalsVariant::Display, 37, 9},               // the unpriced position does not count
+        {TotalsVariant::Save, 37, 9},
+        {TotalsVariant::DisplayEveryQuantity, 47, 17}, // it does here
+        {TotalsVariant::DeleteUntitled, 47, 17},
+        {TotalsVariant::DeleteTitled, 47, 36},         // cost from E_EINK
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.variant));
+        JobTotalsCounter counter(c.variant);
+        for (const PositionFigures& p : positions)
+            counter.add(p);
+        const JobTotals t = counter.totals();
+        EXPECT_DOUBLE_EQ(t.sum, c.sum);
+        EXPECT_DOUBLE_EQ(t.cost, c.cost);
+        EXPECT_DOUBLE_EQ(t.yield, c.sum - c.cost);
+        EXPECT_DOUBLE_EQ(t.percent(), (c.sum - c.cost) / c.sum * 100);
+        EXPECT_TRUE(counter.shouldWrite());
+    }
+}
+
+TEST(JobTotals, WriteConditionsOnTheSum) {
+    struct Case {
+        TotalsVariant variant;
+        double unitPrice;
+        bool written;
+    } cases[] = {
+        {TotalsVariant::Save, -5, false}, // a save writes only a positive sum
+        {TotalsVariant::Display, -5, true},
+        {TotalsVariant::DeleteUntitled, -5, true},
+        {TotalsVariant::Save, 0, false},
+        {TotalsVariant::DeleteTitled, 0, false}, // deleting the last priced position keeps the totals
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.variant));
+        fixture::Folder f;
+        f.job(3, "MEIER", {.total = 50});
+        f.position(3, 0, 1, {.quantity = 2, .unitPrice = c.unitPrice, .totalPrice = 1});
+        f.position(4, 0, 1, {.quantity = 100, .unitPrice = 100}); // another job's
+        const JobTotals t = jobTotals(f.db, 3, c.variant);
+        EXPECT_DOUBLE_EQ(t.sum, 2 * c.unitPrice);
+        EXPECT_EQ(t.written, c.written);
+        ASSERT_TRUE(f.db.auftrag().locate("NR", 3));
+        EXPECT_DOUBLE_EQ(f.db.auftrag().number("G_BETRAG"), c.written ? 2 * c.unitPrice : 50);
+    }
+}
+
+TEST(JobTotals, RestatePositionFollowsQuantityAndSkipsAlternatives) {
+    struct Case {
+        QString mark;
+        double quantity, delivered;
+        double total, cost, rest;
+    } cases[] = {
+        {"", 4, 1, 50, 12, 3},
+        {"", 0, 0, 0, 0, 0},
+        {"A", 4, 0, 99, 99, 99}, // an alternative keeps what it has
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mark.toStdString());
+        fixture::Folder f;
+        const int rec = f.position(3, 0, 1, {.quantity = 1, .unitPrice = 12.5, .totalPrice = 99,
+                                             .delivered = c.delivered, .mark = c.mark});
+        dbf::Table& p = f.db.position();
+        p.goTo(rec);
+        p.edit();
+        p.setNumber("E_EINK", 3);
+        p.setNumber("G_EINK", 99);
+        p.setNumber("REST", 99);
+        p.setNumber("MENGE", c.quantity);
+        restatePosition(p);
+        p.post();
+        EXPECT_DOUBLE_EQ(p.number("G_PREIS"), c.total);
+        EXPECT_DOUBLE_EQ(p.number("G_EINK"), c.cost);
+        EXPECT_DOUBLE_EQ(p.number("REST"), c.rest);
+    }
+}
