@@ -5,6 +5,7 @@
 #include "store/database.h"
 #include "store/masterdata.h"
 #include "text/marks.h"
+#include "text/shorttext.h"
 
 #include <memory>
 
@@ -133,7 +134,7 @@ Booked bookInvoice(store::Database& db, const Invoice& inv, const QDate& today,
         lines->setInteger(QStringLiteral("POS"), l.position);
         lines->setText(QStringLiteral("E_P"), l.mark);
         lines->setText(QStringLiteral("TEXT"), l.text);
-        lines->setText(QStringLiteral("TEXT_K"), l.text.left(40));
+        lines->setText(QStringLiteral("TEXT_K"), text::shortText(l.text));
         lines->setText(QStringLiteral("EINH"), l.unit);
         lines->setNumber(QStringLiteral("ME"), l.quantity);
         lines->setNumber(QStringLiteral("E_PREIS"), l.unitPrice);

@@ -85,7 +85,7 @@ TEST(FinalInvoice, BookingWritesEveryTableOnceAndMovesNoMainHandle) {
     EXPECT_EQ(testsupport::column(lines, "POS"), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(testsupport::column(lines, "E_P"), (QStringList{"", "", "A"}));
     lines.first();
-    EXPECT_EQ(lines.text("TEXT_K"), lines.text("TEXT").left(40).trimmed());
+    EXPECT_EQ(lines.text("TEXT_K"), lines.text("TEXT").left(40).trimmed()); // one line, 40 characters
     EXPECT_EQ(lines.integer("RNR"), 41);
 
     Last op(f.db, "Dbf7");
