@@ -2,11 +2,11 @@
 
 #include "app/help.h"
 #include "customers/customerpage.h"
-#include "materials/windows.h"
+#include "materials/materialwindows.h"
 #include "orders/jobview.h"
 #include "positions/entrywidget.h"
 #include "store/database.h"
-#include "texts/windows.h"
+#include "servicetexts/servicetextwindows.h"
 #include "ui/guard.h"
 
 #include <QLineEdit>
@@ -65,7 +65,7 @@ MaterialsPage::MaterialsPage(MainContext& context, QWidget* parent)
 
 ServiceTextsPage::ServiceTextsPage(MainContext& context, QWidget* parent)
     : MainPage(MainPageId::ServiceTexts, context, parent),
-      content_(new texts::ServiceTextPage(context.db, this)) {
+      content_(new servicetexts::ServiceTextPage(context.db, this)) {
     host(this, content_);
     context.hooks.serviceTextAsked = [this] { content_->setControlsAfterPageChange(); };
 }

@@ -14,7 +14,7 @@ class CustomerPage;
 namespace materials {
 class MaterialPage;
 }
-namespace texts {
+namespace servicetexts {
 class ServiceTextPage;
 }
 
@@ -73,13 +73,13 @@ class ServiceTextsPage : public MainPage {
     Q_OBJECT
 public:
     ServiceTextsPage(MainContext& context, QWidget* parent = nullptr);
-    texts::ServiceTextPage* serviceTextPage() const { return content_; }
+    servicetexts::ServiceTextPage* serviceTextPage() const { return content_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    texts::ServiceTextPage* content_;
+    servicetexts::ServiceTextPage* content_;
 };
 
 } // namespace app

@@ -4,7 +4,7 @@
 #include "app/mainpage.h"
 #include "app/masterdatapages.h"
 #include "app/systempage.h"
-#include "reports/staffpages.h"
+#include "staff/staffpages.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -107,9 +107,9 @@ QWidget* createSubPage(SubPageId id, MainContext& context, QWidget* parent) {
     case SubPageId::System:
         return new SystemPage(context.db, parent);
     case SubPageId::Personnel:
-        return new reports::StaffPage(context.db, reports::StaffKind::Personnel, parent);
+        return new staff::StaffPage(context.db, staff::StaffKind::Personnel, parent);
     case SubPageId::Machines:
-        return new reports::StaffPage(context.db, reports::StaffKind::Machines, parent);
+        return new staff::StaffPage(context.db, staff::StaffKind::Machines, parent);
     }
     return new QWidget(parent);
 }

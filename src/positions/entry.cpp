@@ -3,7 +3,7 @@
 #include "materials/takeover.h"
 #include "store/database.h"
 #include "text/format.h"
-#include "texts/servicetexts.h"
+#include "servicetexts/servicetexts.h"
 #include "ui/prompter.h"
 #include "ui/stringgrid.h"
 
@@ -239,7 +239,7 @@ Focus PositionEntryLogic::numberLeft() {
     if (number.isEmpty()) return Focus::None;
     if (auto m = materials::materialByNumber(db_, number))
         m->writeInto(p);
-    else if (auto s = texts::serviceTextByNumber(db_, number))
+    else if (auto s = servicetexts::serviceTextByNumber(db_, number))
         s->writeInto(p);
     return Focus::Quantity;
 }

@@ -1,11 +1,11 @@
 #include "positions/entrywidget.h"
 
-#include "measure/windows.h"
+#include "measure/measurewindows.h"
 #include "orders/jobview.h"
 #include "positions/jobedit.h"
-#include "positions/windows.h"
+#include "positions/positionwindows.h"
 #include "store/database.h"
-#include "texts/windows.h"
+#include "servicetexts/servicetextwindows.h"
 #include "ui/dbfields.h"
 #include "ui/guard.h"
 #include "ui/modal.h"
@@ -462,7 +462,7 @@ void PositionEntry::onMarginLeft() {
 void PositionEntry::onSearch() {
     BusyMark busy(busy_);
     {
-        texts::SearchChooserWindow window(db_, this);
+        servicetexts::SearchChooserWindow window(db_, this);
         ui::runModal(window);
     }
     focus(logic_->afterSearch());

@@ -2,12 +2,12 @@
 // side on a small data folder, with scripted message boxes and scripted modal windows.
 
 #include "customers/fixture.h"
-#include "materials/windows.h"
+#include "materials/materialwindows.h"
 #include "orders/jobview.h"
 #include "positions/entrywidget.h"
-#include "positions/windows.h"
+#include "positions/positionwindows.h"
 #include "text/format.h"
-#include "texts/windows.h"
+#include "servicetexts/servicetextwindows.h"
 #include "ui/dbfields.h"
 #include "ui/modal.h"
 #include "ui/numericedit.h"
@@ -186,7 +186,7 @@ TEST(PositionEntryWindow, EntersPositionsFromAMaterialAndFromServiceTexts) {
     // 3: a service text through TForm53 "&Leistungstext" and TForm56, as an alternative position.
     click(*s.entry, "BitBtnPositionNeu");
     s.runner.then([](QDialog& d) { d.findChild<QPushButton*>("BitBtn2")->click(); }).then([](QDialog& d) {
-        auto& w = dynamic_cast<texts::ServiceTextPickWindow&>(d);
+        auto& w = dynamic_cast<servicetexts::ServiceTextPickWindow&>(d);
         d.findChild<QLineEdit*>("Edit1")->setText("L2");
         w.searchNumber();
         w.takeOver();

@@ -120,6 +120,11 @@ TEST(JobEdit, CopyingATitledJobWithMeasurementLines) {
     f.db.rechnNr().first();
     EXPECT_EQ(f.db.rechnNr().integer("AUFNR"), 100); // No changes nothing
 
+    // A source whose stored yield is stale: the copy shows the yield of its own positions.
+    ASSERT_TRUE(f.db.auftrag().locate("NR", 42));
+    f.db.auftrag().edit();
+    f.db.auftrag().setNumber("MARGE", 999);
+    f.db.auftrag().post();
     f.prompter.answers({true, true});
     qint64 seen = 0;
     const qint64 n = copyJob(f.db, f.prompter, f.state, 42,
@@ -139,6 +144,7 @@ TEST(JobEdit, CopyingATitledJobWithMeasurementLines) {
     EXPECT_EQ(jobs.text("L_ORT"), "Kassel");
     EXPECT_EQ(jobs.text("OBJEKT"), "Bad");
     EXPECT_DOUBLE_EQ(jobs.number("G_BETRAG"), 150);
+    EXPECT_DOUBLE_EQ(jobs.number("MARGE"), jobs.number("G_BETRAG") - jobs.number("G_EK"));
     dbf::Table& p = f.db.position();
     p.setFiltered(false);
     QStringList copied;

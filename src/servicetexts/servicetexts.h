@@ -17,7 +17,7 @@ namespace ui {
 class Prompter;
 }
 
-namespace texts {
+namespace servicetexts {
 
 struct Totals {
     double ek = 0;
@@ -118,4 +118,4 @@ std::optional<materials::PositionValues> serviceTextByNumber(store::Database& db
 // The searches of window TForm56 (prefix, same case).
 bool pickerSearch(store::Database& db, const QString& field, const QString& entry);
 
-} // namespace texts
+} // namespace servicetexts

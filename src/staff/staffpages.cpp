@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace reports {
+namespace staff {
 
 StaffPage::StaffPage(store::Database& db, StaffKind kind, QWidget* parent)
     : QWidget(parent), file_(db, kind) {
@@ -237,4 +237,4 @@ bool StaffPage::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-} // namespace reports
+} // namespace staff

@@ -1,4 +1,4 @@
-#include "materials/windows.h"
+#include "materials/materialwindows.h"
 #include "store/database.h"
 #include "store/masterdata.h"
 #include "support/tempdir.h"

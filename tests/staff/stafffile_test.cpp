@@ -1,5 +1,5 @@
 #include "../ui/qstring_printer.h"
-#include "reports/stafffile.h"
+#include "staff/stafffile.h"
 #include "store/database.h"
 #include "support/tempdir.h"
 #include "ui/prompter.h"
@@ -12,11 +12,11 @@ struct Folder {
     testsupport::TempDir dir;
     store::Database db{dir.path()};
     Folder() { db.open(); }
-    void add(reports::StaffKind kind, qint64 number, const QString& name) {
-        dbf::Table& t = reports::StaffFile(db, kind).table();
+    void add(staff::StaffKind kind, qint64 number, const QString& name) {
+        dbf::Table& t = staff::StaffFile(db, kind).table();
         t.append();
         t.setInteger(QStringLiteral("NR"), number);
-        t.setText(kind == reports::StaffKind::Personnel ? QStringLiteral("NAME") : QStringLiteral("TEXT"),
+        t.setText(kind == staff::StaffKind::Personnel ? QStringLiteral("NAME") : QStringLiteral("TEXT"),
                   name);
         t.post();
     }
@@ -33,12 +33,12 @@ TEST(StaffFile, ProposesTheLastEnteredNumberPlusOne) {
         {{7, 1, 2}, 3}, // the record entered last counts, not the highest number
         {{4, 0}, 1},    // a record without a number counts as 0
     };
-    for (auto kind : {reports::StaffKind::Personnel, reports::StaffKind::Machines}) {
+    for (auto kind : {staff::StaffKind::Personnel, staff::StaffKind::Machines}) {
         for (const auto& c : cases) {
             Folder f;
             for (qint64 n : c.numbers)
                 f.add(kind, n, QStringLiteral("X"));
-            reports::StaffFile file(f.db, kind);
+            staff::StaffFile file(f.db, kind);
             EXPECT_EQ(file.proposedNumber(), c.expected);
             EXPECT_EQ(file.startNew(), c.expected);
             EXPECT_EQ(file.table().state(), dbf::State::Insert);
@@ -53,16 +53,16 @@ TEST(StaffFile, ProposesTheLastEnteredNumberPlusOne) {
 
 TEST(StaffFile, DeleteAsksWithTheNameAndDeletesOnlyOnYes) {
     struct Case {
-        reports::StaffKind kind;
+        staff::StaffKind kind;
         const char* name;
     };
-    const Case cases[] = {{reports::StaffKind::Personnel, "Brandt, Martin"},
-                          {reports::StaffKind::Machines, "Minibagger 1,8 t"}};
+    const Case cases[] = {{staff::StaffKind::Personnel, "Brandt, Martin"},
+                          {staff::StaffKind::Machines, "Minibagger 1,8 t"}};
     for (const auto& c : cases) {
         Folder f;
         f.add(c.kind, 1, QStringLiteral("Erster"));
         f.add(c.kind, 2, QString::fromUtf8(c.name));
-        reports::StaffFile file(f.db, c.kind);
+        staff::StaffFile file(f.db, c.kind);
         file.table().last();
         ui::ScriptedPrompter no;
         no.answer(false);
@@ -88,8 +88,8 @@ TEST(StaffFile, DeleteAsksWithTheNameAndDeletesOnlyOnYes) {
 
 TEST(StaffFile, EditAndSaveChangeTheCurrentRecord) {
     Folder f;
-    f.add(reports::StaffKind::Personnel, 3, QStringLiteral("Yilmaz"));
-    reports::StaffFile file(f.db, reports::StaffKind::Personnel);
+    f.add(staff::StaffKind::Personnel, 3, QStringLiteral("Yilmaz"));
+    staff::StaffFile file(f.db, staff::StaffKind::Personnel);
     file.table().first();
     file.startEdit();
     EXPECT_EQ(file.table().state(), dbf::State::Edit);

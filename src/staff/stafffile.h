@@ -12,7 +12,7 @@ namespace ui {
 class Prompter;
 }
 
-namespace reports {
+namespace staff {
 
 // The two small files of the firm's resources: employees (PERSONAL.dbf, handle Dbf9d) and
 // machines (MASCHINE.DBF, handle Dbf9e). Both are kept the same way on their tab pages.
@@ -48,4 +48,4 @@ private:
     StaffKind kind_;
 };
 
-} // namespace reports
+} // namespace staff

@@ -1,4 +1,4 @@
-#include "positions/windows.h"
+#include "positions/positionwindows.h"
 
 #include "customers/customerwindows.h"
 #include "orders/jobwindows.h"

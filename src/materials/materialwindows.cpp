@@ -1,4 +1,4 @@
-#include "materials/windows.h"
+#include "materials/materialwindows.h"
 
 #include "dbf/table.h"
 #include "store/database.h"

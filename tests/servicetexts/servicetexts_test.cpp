@@ -2,12 +2,12 @@
 #include "store/masterdata.h"
 #include "support/dbfhelp.h"
 #include "support/tempdir.h"
-#include "texts/servicetexts.h"
+#include "servicetexts/servicetexts.h"
 #include "ui/prompter.h"
 
 #include <gtest/gtest.h>
 
-using namespace texts;
+using namespace servicetexts;
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "texts/windows.h"
+#include "servicetexts/servicetextwindows.h"
 
 #include "dbf/table.h"
-#include "materials/windows.h"
+#include "materials/materialwindows.h"
 #include "store/database.h"
 #include "text/marks.h"
 #include "ui/datagrid.h"
@@ -23,7 +23,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace texts {
+namespace servicetexts {
 
 namespace {
 using ui::makeButton;
@@ -638,4 +638,4 @@ void ServiceTextPage::onCopy() {
     if (focusEdit) editBtn_->setFocus();
 }
 
-} // namespace texts
+} // namespace servicetexts

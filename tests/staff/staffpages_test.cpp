@@ -1,5 +1,5 @@
 #include "../ui/qstring_printer.h"
-#include "reports/staffpages.h"
+#include "staff/staffpages.h"
 #include "store/database.h"
 #include "support/tempdir.h"
 #include "ui/datagrid.h"
@@ -19,18 +19,18 @@ struct Page {
     store::Database db{dir.path()};
     ui::ScriptedPrompter prompter;
     ui::ScopedPrompter scope{prompter};
-    std::unique_ptr<reports::StaffPage> page;
+    std::unique_ptr<staff::StaffPage> page;
 
-    explicit Page(reports::StaffKind kind, const std::vector<std::pair<qint64, QString>>& records = {}) {
+    explicit Page(staff::StaffKind kind, const std::vector<std::pair<qint64, QString>>& records = {}) {
         db.open();
-        reports::StaffFile file(db, kind);
+        staff::StaffFile file(db, kind);
         for (const auto& [n, name] : records) {
             file.table().append();
             file.table().setInteger(QStringLiteral("NR"), n);
             file.table().setText(file.nameField(), name);
             file.table().post();
         }
-        page = std::make_unique<reports::StaffPage>(db, kind);
+        page = std::make_unique<staff::StaffPage>(db, kind);
         page->resize(900, 500);
         page->show();
         QApplication::setActiveWindow(page.get());
@@ -45,17 +45,17 @@ struct Page {
 
 TEST(StaffPages, ButtonNamesGridColumnsAndStartStates) {
     struct Case {
-        reports::StaffKind kind;
+        staff::StaffKind kind;
         QStringList buttons;
         QStringList headings;
         std::vector<int> widths; // -1: not fixed
     };
     const Case cases[] = {
-        {reports::StaffKind::Personnel,
+        {staff::StaffKind::Personnel,
          {"BitBtn56", "BitBtn57", "BitBtn58", "BitBtn59"},
          {"Nr.", "Name", "Std.Lohn", "Anz.Std.", "Gesamt €"},
          {28, -1, 65, 67, 80}},
-        {reports::StaffKind::Machines,
+        {staff::StaffKind::Machines,
          {"BitBtn60", "BitBtn61", "BitBtn62", "BitBtn63"},
          {"Nr.", "Bezeichnung", "Kennzeichen", "Ansch.-Kost.", "VK (Std.)", "EK (Std.)", "Nutz.-Std."},
          {-1, 272, 125, -1, 69, 69, 72}},
@@ -85,7 +85,7 @@ TEST(StaffPages, ButtonNamesGridColumnsAndStartStates) {
 }
 
 TEST(StaffPages, NewEditSaveAndDeleteOnThePersonnelPage) {
-    Page p(reports::StaffKind::Personnel, {{1, "Brandt"}, {2, "Yilmaz"}, {7, "Kowalski"}});
+    Page p(staff::StaffKind::Personnel, {{1, "Brandt"}, {2, "Yilmaz"}, {7, "Kowalski"}});
     p.page->newButton()->click();
     EXPECT_EQ(p.states(), (QList<bool>{false, false, true, false}));
     EXPECT_EQ(p.page->file().table().integer(QStringLiteral("NR")), 8);
@@ -117,7 +117,7 @@ TEST(StaffPages, NewEditSaveAndDeleteOnThePersonnelPage) {
 }
 
 TEST(StaffPages, MachineNumberEditableAndYearCostsLeadToSave) {
-    Page p(reports::StaffKind::Machines, {{1, "Minibagger"}});
+    Page p(staff::StaffKind::Machines, {{1, "Minibagger"}});
     p.page->file().table().first();
     p.page->onRowChosen();
     p.page->editButton()->click();

@@ -1,4 +1,4 @@
-#include "measure/windows.h"
+#include "measure/measurewindows.h"
 
 #include "measure/printout.h"
 #include "report/preview.h"

@@ -4,7 +4,7 @@
 #include "store/database.h"
 #include "ui/prompter.h"
 
-namespace reports {
+namespace staff {
 
 StaffFile::StaffFile(store::Database& db, StaffKind kind) : db_(db), kind_(kind) {}
 
@@ -53,4 +53,4 @@ bool StaffFile::remove(ui::Prompter& prompter) {
     return true;
 }
 
-} // namespace reports
+} // namespace staff

@@ -1,4 +1,4 @@
-#include "texts/servicetexts.h"
+#include "servicetexts/servicetexts.h"
 
 #include "dbf/table.h"
 #include "store/database.h"
@@ -6,7 +6,7 @@
 #include "text/marks.h"
 #include "ui/prompter.h"
 
-namespace texts {
+namespace servicetexts {
 
 namespace {
 const QString textNr = QStringLiteral("TEXT_NR");
@@ -346,4 +346,4 @@ bool pickerSearch(store::Database& db, const QString& field, const QString& entr
     return openText(db).locate(field, entry.trimmed(), {true, false});
 }
 
-} // namespace texts
+} // namespace servicetexts

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/stafffile.h"
+#include "staff/stafffile.h"
 
 #include <QWidget>
 #include <vector>
@@ -13,7 +13,7 @@ class DbEdit;
 class Navigator;
 } // namespace ui
 
-namespace reports {
+namespace staff {
 
 // The tab pages "Personal" and "Maschinen": a read-only grid over the file, the record's fields
 // (read-only until "&Neu" or "&Bearbeiten"), a navigator and the buttons "&Neu", "&Bearbeiten",
@@ -57,4 +57,4 @@ private:
     QPushButton* delete_;
 };
 
-} // namespace reports
+} // namespace staff

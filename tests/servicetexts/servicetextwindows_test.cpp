@@ -5,7 +5,7 @@
 #include "store/database.h"
 #include "store/masterdata.h"
 #include "support/tempdir.h"
-#include "texts/windows.h"
+#include "servicetexts/servicetextwindows.h"
 #include "ui/datagrid.h"
 #include "ui/dbfields.h"
 #include "ui/modal.h"
@@ -77,7 +77,7 @@ protected:
 };
 
 TEST_F(ServiceTextWindows, NewTextMaterialListAndCopy) {
-    texts::ServiceTextPage page(*db);
+    servicetexts::ServiceTextPage page(*db);
     page.show();
     QApplication::setActiveWindow(&page);
     for (const char* b : {"BitBtn27", "BitBtn28", "BitBtn29", "BitBtn30", "BitBtn53"})
@@ -120,7 +120,7 @@ TEST_F(ServiceTextWindows, NewTextMaterialListAndCopy) {
             click(d, "BitBtn6"); // the material search, TForm32 below
             EXPECT_EQ(child<QLineEdit>(d, "DBEdit3")->text(), "FARBE1");
             typeAndLeave(child<QLineEdit>(d, "DBEdit5"), "2");
-            auto& list = static_cast<texts::MaterialListWindow&>(d);
+            auto& list = static_cast<servicetexts::MaterialListWindow&>(d);
             EXPECT_DOUBLE_EQ(list.list().lines().number("PREIS"), 12); // 10 x factor 1.2
             click(d, "BitBtn4");                                       // "&speichern"
             EXPECT_DOUBLE_EQ(list.shownEk(), 20);
@@ -158,7 +158,7 @@ TEST_F(ServiceTextWindows, NewTextMaterialListAndCopy) {
     const QStringList questions = prompter.questions();
     ASSERT_EQ(questions.size(), 3);
     EXPECT_EQ(questions[0], "Text W1 kopieren ?");
-    EXPECT_EQ(questions[1], texts::takenNumberText());
+    EXPECT_EQ(questions[1], servicetexts::takenNumberText());
     EXPECT_TRUE(questions[2].startsWith("Neuer Text-Datensatz angelegt."));
     EXPECT_EQ(t.text("TEXT_NR"), "W2");
     EXPECT_EQ(t.text("SUCH_TEX1"), "Wand streichen");

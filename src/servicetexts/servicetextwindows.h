@@ -1,6 +1,6 @@
 #pragma once
 
-#include "texts/servicetexts.h"
+#include "servicetexts/servicetexts.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -24,7 +24,7 @@ class NumericEdit;
 class StringGrid;
 } // namespace ui
 
-namespace texts {
+namespace servicetexts {
 
 // Window TForm38: the number of a copied text.
 class TextCopyWindow : public QDialog {
@@ -147,4 +147,4 @@ private:
     ui::StringGrid* scratch_;
 };
 
-} // namespace texts
+} // namespace servicetexts
