@@ -82,9 +82,9 @@ CustomerSearchWindow::CustomerSearchWindow(store::Database& db, QLineEdit* targe
     layout->addLayout(top);
     grid_ = ui::makeListGrid(this, "StringAlignGrid1", 4, 51);
     grid_->setColumn(0, QStringLiteral("KUNDE"), 205);
-    grid_->setColumn(1, QStringLiteral("PLZ"), 45);
+    grid_->setColumn(1, QStringLiteral("PLZ"), 60); // five digits and a margin
     grid_->setColumn(2, QStringLiteral("ORT"), 150);
-    grid_->setColumn(3, QStringLiteral("STRASSE"), 150);
+    grid_->setColumn(3, QStringLiteral("STRASSE"), 210);
     layout->addWidget(grid_);
     auto* take = ui::makeButton(this, "BitBtn1", QStringLiteral("Übernehmen"));
     auto* cancel = ui::makeButton(this, "BitBtn2", QStringLiteral("Abbrechen"));
