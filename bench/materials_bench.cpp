@@ -132,7 +132,7 @@ void importArticles(benchmark::State& state) {
         QDir().mkpath(dataDir(n));
         store::Database db(dataDir(n));
         db.open();
-        ui::ScriptedPrompter p;
+        store::ScriptedPrompter p;
         materials::datanorm::Session session;
         materials::datanorm::Importer im(db, p, session);
         im.setOptionsDialog([](const materials::datanorm::Header&) {
@@ -188,7 +188,7 @@ void runPrices(benchmark::State& state, int n, int tableSize) {
     for (auto _ : state) {
         store::Database db(dataDir(tableSize));
         db.open();
-        ui::ScriptedPrompter p;
+        store::ScriptedPrompter p;
         materials::datanorm::Session session;
         materials::datanorm::Importer im(db, p, session);
         im.setOptionsDialog([](const materials::datanorm::Header&) {

@@ -175,7 +175,7 @@ struct Subject {
     std::unique_ptr<store::Database> db;
     qint64 job = 0;
     orders::JobState state;
-    ui::ScriptedPrompter prompter;
+    store::ScriptedPrompter prompter;
 };
 
 std::map<std::string, double> results; // real time per iteration in ns

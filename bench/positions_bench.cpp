@@ -94,7 +94,7 @@ void BM_SavePosition(benchmark::State& state) {
     const int n = int(state.range(0));
     store::Database db(folders().folder(n));
     db.open();
-    ui::ScriptedPrompter prompter;
+    store::ScriptedPrompter prompter;
     orders::JobState js;
     orders::displayJob(db, prompter, js, 1);
     positions::PositionEntryLogic entry(db, prompter, js);
@@ -119,7 +119,7 @@ void BM_CopyJob(benchmark::State& state) {
         {
             store::Database db(work);
             db.open();
-            ui::ScriptedPrompter prompter;
+            store::ScriptedPrompter prompter;
             prompter.answer(true);
             orders::JobState js;
             state.ResumeTiming();

@@ -17,10 +17,10 @@
 namespace {
 
 // Questions are answered "Ja", notices are dropped.
-class SilentPrompter : public ui::Prompter {
+class SilentPrompter : public store::Prompter {
 public:
-    bool ask(const QString&, ui::Icon) override { return true; }
-    void inform(const QString&, ui::Icon, ui::Button) override {}
+    bool ask(const QString&, store::Icon) override { return true; }
+    void inform(const QString&, store::Icon, store::Button) override {}
 };
 
 void readAll(dbf::Table& t) {

@@ -18,7 +18,7 @@ void call(const std::function<void()>& hook) {
 
 // Asks whether the pending change of a record is to be kept; posts it on "Ja", cancels on "Nein".
 // Returns false (asking nothing) when the record is not being changed.
-bool settle(dbf::Table& table, ui::Prompter& prompter, const QString& question) {
+bool settle(dbf::Table& table, store::Prompter& prompter, const QString& question) {
     if (!editing(table)) return false;
     if (prompter.ask(question))
         table.post();
@@ -29,7 +29,7 @@ bool settle(dbf::Table& table, ui::Prompter& prompter, const QString& question) 
 
 } // namespace
 
-void confirmPendingChanges(store::Database& db, ui::Prompter& prompter, MainPageId shown,
+void confirmPendingChanges(store::Database& db, store::Prompter& prompter, MainPageId shown,
                            const PageRuleHooks& hooks) {
     if (shown != MainPageId::Jobs) {
         dbf::Table& p = db.position();
@@ -59,7 +59,7 @@ void confirmPendingChanges(store::Database& db, ui::Prompter& prompter, MainPage
         call(hooks.openItemAsked);
 }
 
-void discardOnPageExit(store::Database& db, ui::Prompter& prompter, MainPageId page,
+void discardOnPageExit(store::Database& db, store::Prompter& prompter, MainPageId page,
                        const PageRuleHooks& hooks) {
     auto cancel = [](dbf::Table& table) {
         if (editing(table)) table.cancel();

@@ -5,7 +5,7 @@
 namespace store {
 class Database;
 }
-namespace ui {
+namespace store {
 class Prompter;
 }
 
@@ -38,13 +38,13 @@ struct PageRuleHooks {
 // The questions asked when another tab page is shown: a record of a page that is no longer shown
 // and still being changed is saved ("Ja") or discarded ("Nein"), in the order positions, job,
 // customer, material, service text, open item.
-void confirmPendingChanges(store::Database& db, ui::Prompter& prompter, MainPageId shown,
+void confirmPendingChanges(store::Database& db, store::Prompter& prompter, MainPageId shown,
                            const PageRuleHooks& hooks = {});
 
 // The exit rule of a page, when the focus leaves it: pending changes of the page's records are
 // discarded without a question, except a customer being entered or changed: that one is asked
 // for ("Änderungen Datensatz Kunde speichern?"), as when another tab page is shown.
-void discardOnPageExit(store::Database& db, ui::Prompter& prompter, MainPageId page,
+void discardOnPageExit(store::Database& db, store::Prompter& prompter, MainPageId page,
                        const PageRuleHooks& hooks = {});
 
 } // namespace app

@@ -1,12 +1,15 @@
 #include "customers/customerfile.h"
 
-#include "customers/sidehandle.h"
+#include "store/sidehandle.h"
 #include "store/database.h"
 #include "text/format.h"
 #include "text/marks.h"
-#include "ui/prompter.h"
+#include "store/prompter.h"
 
 namespace customers {
+
+using store::findRecord;
+using store::SideHandle;
 
 namespace {
 
@@ -192,7 +195,7 @@ void saveCustomer(store::Database& db) {
     if (k.editing()) k.post();
 }
 
-bool deleteCustomer(store::Database& db, ui::Prompter& prompter, DeletionCounts* counts,
+bool deleteCustomer(store::Database& db, store::Prompter& prompter, DeletionCounts* counts,
                     const std::function<void()>& afterEachDeletion) {
     DeletionCounts local;
     DeletionCounts& n = counts ? *counts : local;

@@ -9,11 +9,17 @@
 namespace store {
 class Database;
 }
-namespace ui {
+namespace store {
 class Prompter;
 }
 
 namespace customers {
+
+// Keys of customers are compared after trimming blanks on both sides.
+inline bool sameKey(const QString& a, const QString& b) {
+    return a.trimmed() == b.trimmed();
+}
+
 
 // Limits of the lists of the customer page.
 inline constexpr int customerListLimit = 500;
@@ -118,7 +124,7 @@ struct DeletionCounts {
 // open items) in one transaction, so that an error in between leaves every table as it was. Returns
 // whether anything was deleted. afterEachDeletion, when set, is called after every deleted record
 // (a test uses it to break off the cascade in the middle).
-bool deleteCustomer(store::Database& db, ui::Prompter& prompter, DeletionCounts* counts = nullptr,
+bool deleteCustomer(store::Database& db, store::Prompter& prompter, DeletionCounts* counts = nullptr,
                     const std::function<void()>& afterEachDeletion = {});
 
 } // namespace customers

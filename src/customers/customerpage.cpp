@@ -290,7 +290,7 @@ void CustomerPage::leavePage() {
     newButton_->setEnabled(true);
 }
 
-void CustomerPage::pageChangedAway(ui::Prompter& prompter) {
+void CustomerPage::pageChangedAway(store::Prompter& prompter) {
     dbf::Table& k = db_.table(QStringLiteral("Dbf1"));
     if (!k.isOpen() || k.state() != dbf::State::Edit) return;
     if (prompter.ask(QStringLiteral("Änderungen Datensatz Kunde speichern?")))

@@ -11,11 +11,13 @@ class QPushButton;
 namespace store {
 class Database;
 }
+namespace store {
+class Prompter;
+}
 namespace ui {
 class DbEdit;
 class StringGrid;
-class Prompter;
-} // namespace ui
+}
 
 namespace customers {
 
@@ -46,7 +48,7 @@ public:
     void leavePage();
     // The main window changes to another page while the customer record is being edited: asks
     // "Änderungen Datensatz Kunde speichern?", posts or cancels, and sets the buttons back.
-    void pageChangedAway(ui::Prompter& prompter);
+    void pageChangedAway(store::Prompter& prompter);
     // The buttons after that question was answered: "&Speichern", "&Löschen" and "&bearbeiten"
     // disabled, "&Neu" enabled.
     void setButtonsAfterPageChange();

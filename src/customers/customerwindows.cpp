@@ -1,7 +1,7 @@
 #include "customers/customerwindows.h"
 
 #include "customers/customerfile.h"
-#include "customers/sidehandle.h"
+#include "store/sidehandle.h"
 #include "store/database.h"
 #include "text/marks.h"
 #include "ui/dbfields.h"
@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 
 namespace customers {
+
+using store::findRecord;
 
 const std::vector<CustomerFieldLabel>& customerFields() {
     static const std::vector<CustomerFieldLabel> fields = {{"KUNDE", "Suchbegriff"},

@@ -6,7 +6,7 @@
 #include "dbf/tablefile.h"
 #include "store/database.h"
 #include "text/format.h"
-#include "ui/prompter.h"
+#include "store/prompter.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -786,7 +786,7 @@ struct Importer::Run {
     }
 };
 
-Importer::Importer(store::Database& db, ui::Prompter& prompter, Session& session)
+Importer::Importer(store::Database& db, store::Prompter& prompter, Session& session)
     : db_(db), prompter_(prompter), session_(session) {}
 
 Summary Importer::importArticles(const QString& path) {
@@ -934,18 +934,18 @@ Summary Importer::run(const QString& path, FileKind kind, bool deleteExisting, b
 
 void Importer::showEndMessages(const Summary& s) {
     if (s.refused) {
-        prompter_.inform(s.refusal, ui::Icon::Error, ui::Button::Ok);
+        prompter_.inform(s.refusal, store::Icon::Error, store::Button::Ok);
         return;
     }
     if (s.cancelled) {
         prompter_.inform(QStringLiteral("Einlesen abgebrochen. Die Daten sind wie vor dem Einlesen."),
-                         ui::Icon::Information, ui::Button::Ok);
+                         store::Icon::Information, store::Button::Ok);
         return;
     }
     switch (s.kind) {
     case FileKind::Articles:
     case FileKind::Prices:
-        prompter_.inform(QStringLiteral("Datei einlesen beendet..."), ui::Icon::Information, ui::Button::Ja);
+        prompter_.inform(QStringLiteral("Datei einlesen beendet..."), store::Icon::Information, store::Button::Ja);
         break;
     case FileKind::ProductGroups:
         prompter_.ask(QStringLiteral("Warengruppen eingelesen, Sie können das Programm beenden."));
@@ -954,10 +954,10 @@ void Importer::showEndMessages(const Summary& s) {
         prompter_.notice(QStringLiteral("Rabatt-Datei eingelesen..."));
         break;
     }
-    if (s.skipped() > 0) prompter_.inform(s.skippedText(), ui::Icon::Warning, ui::Button::Ok);
+    if (s.skipped() > 0) prompter_.inform(s.skippedText(), store::Icon::Warning, store::Button::Ok);
 }
 
-qint64 applyDiscounts(store::Database& db, ui::Prompter& prompter, bool onlyWithoutPurchasePrice,
+qint64 applyDiscounts(store::Database& db, store::Prompter& prompter, bool onlyWithoutPurchasePrice,
                       const std::function<bool(int, int)>& progress) {
     dbf::Table& groups = db.openTable(QStringLiteral("rgruppe"));
     dbf::Table& material = db.openTable(QStringLiteral("Dbf3"));

@@ -11,7 +11,7 @@
 namespace store {
 class Database;
 }
-namespace ui {
+namespace store {
 class Prompter;
 }
 
@@ -115,7 +115,7 @@ public:
     // that show the records as they come. May be empty.
     using RecordHook = std::function<void()>;
 
-    Importer(store::Database& db, ui::Prompter& prompter, Session& session);
+    Importer(store::Database& db, store::Prompter& prompter, Session& session);
 
     void setOptionsDialog(OptionsDialog dialog) { options_ = std::move(dialog); }
     void setProgress(Progress progress) { progress_ = std::move(progress); }
@@ -142,7 +142,7 @@ private:
     Summary run(const QString& path, FileKind kind, bool deleteExisting, bool dryRun);
 
     store::Database& db_;
-    ui::Prompter& prompter_;
+    store::Prompter& prompter_;
     Session& session_;
     OptionsDialog options_;
     Progress progress_;
@@ -153,7 +153,7 @@ private:
 // material of each discount group with a discount. onlyWithoutPurchasePrice leaves materials that
 // already have a purchase price alone. progress(done, total) after each group; false cancels (and
 // rolls back). Ends with "Alle Rabatte verarbeitet..." unless cancelled. Returns the materials changed.
-qint64 applyDiscounts(store::Database& db, ui::Prompter& prompter, bool onlyWithoutPurchasePrice,
+qint64 applyDiscounts(store::Database& db, store::Prompter& prompter, bool onlyWithoutPurchasePrice,
                       const std::function<bool(int done, int total)>& progress = {});
 
 // Copies MATERIAL.DBF and its memo file into the folder "Sicherung" of the data folder, under a

@@ -4,7 +4,7 @@
 #include "materials/datanorm.h"
 #include "store/database.h"
 #include "store/folderclaim.h"
-#include "ui/prompter.h"
+#include "store/prompter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,14 +14,14 @@ namespace materials {
 namespace {
 
 // The messages of the import as lines of text; questions are answered as the flags say.
-class StreamPrompter : public ui::Prompter {
+class StreamPrompter : public store::Prompter {
 public:
     explicit StreamPrompter(QTextStream& out) : out_(out) {}
-    bool ask(const QString& text, ui::Icon) override {
+    bool ask(const QString& text, store::Icon) override {
         out_ << text << '\n';
         return false;
     }
-    void inform(const QString& text, ui::Icon, ui::Button) override { out_ << text << '\n'; }
+    void inform(const QString& text, store::Icon, store::Button) override { out_ << text << '\n'; }
 
 private:
     QTextStream& out_;

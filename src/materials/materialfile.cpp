@@ -3,7 +3,7 @@
 #include "dbf/table.h"
 #include "store/database.h"
 #include "text/shorttext.h"
-#include "ui/prompter.h"
+#include "store/prompter.h"
 
 namespace materials {
 
@@ -133,7 +133,7 @@ void saveMaterial(store::Database& db) {
     m.post();
 }
 
-bool deleteMaterial(store::Database& db, ui::Prompter& prompter) {
+bool deleteMaterial(store::Database& db, store::Prompter& prompter) {
     dbf::Table& m = openMaterial(db);
     m.cancel();
     if (m.recNo() == 0 || m.eof()) return false;
@@ -162,7 +162,7 @@ QString takenNumberText() {
         "Bitte eine andere Material-Nummer eingeben.");
 }
 
-NewNumber takeNewMaterialNumber(store::Database& db, ui::Prompter& prompter, const QString& number) {
+NewNumber takeNewMaterialNumber(store::Database& db, store::Prompter& prompter, const QString& number) {
     if (number.isEmpty()) return NewNumber::Empty;
     dbf::Table& m = openMaterial(db);
     if (m.locate(matNr, number, {false, true})) {
@@ -174,7 +174,7 @@ NewNumber takeNewMaterialNumber(store::Database& db, ui::Prompter& prompter, con
     return NewNumber::Created;
 }
 
-bool copyMaterial(store::Database& db, ui::Prompter& prompter, const std::function<bool()>& numberWindow) {
+bool copyMaterial(store::Database& db, store::Prompter& prompter, const std::function<bool()>& numberWindow) {
     dbf::Table& m = openMaterial(db);
     m.cancel();
     if (m.recNo() == 0 || m.eof()) return false;

@@ -10,7 +10,7 @@ class Table;
 namespace store {
 class Database;
 }
-namespace ui {
+namespace store {
 class Prompter;
 }
 
@@ -88,7 +88,7 @@ void editMaterial(store::Database& db);
 // "&Speichern": the short text becomes the first 40 characters of a non-empty long text; post.
 void saveMaterial(store::Database& db);
 // "&Löschen": asks "Material (Nr.: ...) löschen ?"; true when the record was deleted.
-bool deleteMaterial(store::Database& db, ui::Prompter& prompter);
+bool deleteMaterial(store::Database& db, store::Prompter& prompter);
 // Leaving the tab page while a material is being changed cancels the change; true when it did.
 bool leaveMaterialPage(store::Database& db);
 // A click on a list row: the row's number, whole match in order MATNR; true when found.
@@ -96,13 +96,13 @@ bool selectMaterialRow(store::Database& db, const QString& matNr);
 
 // Window TForm36 "Weiter": the new number of a copy.
 enum class NewNumber { Empty, Taken, Created };
-NewNumber takeNewMaterialNumber(store::Database& db, ui::Prompter& prompter, const QString& number);
+NewNumber takeNewMaterialNumber(store::Database& db, store::Prompter& prompter, const QString& number);
 QString takenNumberText();
 
 // "&Kopieren": asks, remembers the fields of the current material, lets numberWindow (window
 // TForm36, which appends the new record through takeNewMaterialNumber) ask for the number, writes
 // the remembered fields into the new record, posts it and tells the user. False when the user said
 // no or closed the number window without a new record.
-bool copyMaterial(store::Database& db, ui::Prompter& prompter, const std::function<bool()>& numberWindow);
+bool copyMaterial(store::Database& db, store::Prompter& prompter, const std::function<bool()>& numberWindow);
 
 } // namespace materials

@@ -4,7 +4,7 @@
 #include "orders/jobtotals.h"
 #include "store/database.h"
 #include "text/format.h"
-#include "ui/prompter.h"
+#include "store/prompter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +66,7 @@ double signedQuantity(dbf::Table& t) {
 
 } // namespace
 
-MeasureSheet::MeasureSheet(store::Database& db, ui::Prompter& prompter, qint64 jobNumber)
+MeasureSheet::MeasureSheet(store::Database& db, store::Prompter& prompter, qint64 jobNumber)
     : db_(db), prompter_(prompter), job_(jobNumber) {
     dbf::Table& t = sheetHandle(db_, job_);
     for (const Line& l : jobLines(t))
@@ -178,7 +178,7 @@ MeasureSheet::Saved MeasureSheet::save() {
 }
 
 bool MeasureSheet::remove() {
-    if (!prompter_.askToDelete(QStringLiteral("Aufmass löschen ?"), ui::Icon::Confirmation)) return false;
+    if (!prompter_.askToDelete(QStringLiteral("Aufmass löschen ?"), store::Icon::Confirmation)) return false;
     dbf::Table& t = lines();
     cancelPending(t);
     if (t.recNo() == 0 || t.eof()) return false;
@@ -289,7 +289,7 @@ PairChoice choosePair(store::Database& db, qint64 jobNumber, int title, int /*po
     return c;
 }
 
-TakeOverOutcome takeOverQuantity(store::Database& db, ui::Prompter& prompter, qint64 jobNumber,
+TakeOverOutcome takeOverQuantity(store::Database& db, store::Prompter& prompter, qint64 jobNumber,
                                  int sourceTitle, int sourcePosition, int newTitle, int newPosition,
                                  const QString& sign) {
     if (newPosition <= 0) {

@@ -10,7 +10,7 @@ class Table;
 namespace store {
 class Database;
 }
-namespace ui {
+namespace store {
 class Prompter;
 }
 
@@ -25,7 +25,7 @@ class MeasureSheet {
 public:
     // Opening: the handle in record order, filtered to the job; the last title and position used
     // for new lines start as the highest title of the sheet and the highest position within it.
-    MeasureSheet(store::Database& db, ui::Prompter& prompter, qint64 jobNumber);
+    MeasureSheet(store::Database& db, store::Prompter& prompter, qint64 jobNumber);
 
     qint64 jobNumber() const { return job_; }
     dbf::Table& lines();
@@ -69,7 +69,7 @@ private:
     bool evaluateLine();
 
     store::Database& db_;
-    ui::Prompter& prompter_;
+    store::Prompter& prompter_;
     qint64 job_;
     int lastTitle_ = 0;
     int lastPosition_ = 0;
@@ -102,7 +102,7 @@ enum class TakeOverOutcome {
     Added,          // the line was appended; the window closes
     Nothing,        // the sum was 0: no line; the window closes
 };
-TakeOverOutcome takeOverQuantity(store::Database& db, ui::Prompter& prompter, qint64 jobNumber,
+TakeOverOutcome takeOverQuantity(store::Database& db, store::Prompter& prompter, qint64 jobNumber,
                                  int sourceTitle, int sourcePosition, int newTitle, int newPosition,
                                  const QString& sign);
 

@@ -1,12 +1,12 @@
 #include "orders/jobcreation.h"
 
 #include "customers/customerfile.h"
-#include "customers/sidehandle.h"
+#include "store/sidehandle.h"
 #include "orders/jobdisplay.h"
 #include "store/database.h"
 #include "store/masterdata.h"
 #include "text/marks.h"
-#include "ui/prompter.h"
+#include "store/prompter.h"
 
 namespace orders {
 
@@ -18,7 +18,7 @@ QStringList CustomerPick::cells() const {
     return {key, name, postcode, town, QString::number(record)};
 }
 
-JobCreation::JobCreation(store::Database& db, ui::Prompter& prompter) : db_(db), prompter_(prompter) {}
+JobCreation::JobCreation(store::Database& db, store::Prompter& prompter) : db_(db), prompter_(prompter) {}
 
 std::vector<CustomerPick> JobCreation::listFromCurrent() {
     std::vector<CustomerPick> out;
@@ -117,7 +117,7 @@ void JobCreation::confirm(bool measured, bool titled, bool noVat) {
     jobs.post();
 }
 
-bool askNewJob(ui::Prompter& prompter) {
+bool askNewJob(store::Prompter& prompter) {
     return prompter.ask(QStringLiteral("Neuen Auftrag anlegen?"));
 }
 

@@ -9,7 +9,7 @@
 namespace store {
 class Database;
 }
-namespace ui {
+namespace store {
 class Prompter;
 }
 
@@ -29,7 +29,7 @@ class JobCreation {
 public:
     static constexpr int listLimit = 50;
 
-    JobCreation(store::Database& db, ui::Prompter& prompter);
+    JobCreation(store::Database& db, store::Prompter& prompter);
 
     // Leaving the search field with a text: lists the customers from the first key that begins with
     // the text and, when a key equals it in any letter case, asks whether to take that customer.
@@ -66,7 +66,7 @@ private:
     std::vector<CustomerPick> listFromCurrent();
 
     store::Database& db_;
-    ui::Prompter& prompter_;
+    store::Prompter& prompter_;
     bool taken_ = false;
     qint64 jobNumber_ = 0;
     QStringList customerLines_;
@@ -74,7 +74,7 @@ private:
 
 // "&Neuer Auftrag" on the main window, the parts around the window: the question, the tables, and the
 // preparation of the first page for the new job.
-bool askNewJob(ui::Prompter& prompter);
+bool askNewJob(store::Prompter& prompter);
 void openTablesForNewJob(store::Database& db);
 
 struct NewJobMarks {

@@ -1,11 +1,11 @@
 #include "orders/jobdisplay.h"
 
-#include "customers/sidehandle.h"
+#include "store/sidehandle.h"
 #include "orders/jobtotals.h"
 #include "store/database.h"
 #include "text/format.h"
 #include "text/marks.h"
-#include "ui/prompter.h"
+#include "store/prompter.h"
 
 #include <algorithm>
 #include <limits>
@@ -14,7 +14,7 @@ namespace orders {
 
 namespace {
 
-using customers::SideHandle;
+using store::SideHandle;
 
 const QString kNr = QStringLiteral("NR");
 
@@ -62,7 +62,7 @@ QStringList customerLinesOf(const QString& name, const QString& street, const QS
             (postcode.trimmed() + QLatin1Char(' ') + town.trimmed()).trimmed()};
 }
 
-JobDisplay displayJob(store::Database& db, ui::Prompter& prompter, JobState& state, qint64 number,
+JobDisplay displayJob(store::Database& db, store::Prompter& prompter, JobState& state, qint64 number,
                       JobEntry entry) {
     JobDisplay r;
     for (const char* h :
@@ -85,7 +85,7 @@ JobDisplay displayJob(store::Database& db, ui::Prompter& prompter, JobState& sta
         // The shown job stays the current one: positions entered next still belong to it.
         prompter.inform(QStringLiteral("Unter dieser Nummer konnte kein Auftrag gefunden werden. Bitte eine "
                                        "existierende Auftrags-Nr. eingeben oder die Such-Funktion nutzen."),
-                        ui::Icon::Error, ui::Button::Ja);
+                        store::Icon::Error, store::Button::Ja);
         r.outcome = JobDisplay::Outcome::NotFound;
         r.jobNumber = 0;
         r.focus = Focus::JobNumberField;

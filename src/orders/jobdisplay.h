@@ -11,7 +11,7 @@
 namespace store {
 class Database;
 }
-namespace ui {
+namespace store {
 class Prompter;
 }
 
@@ -88,7 +88,7 @@ struct JobDisplay {
 // position table to the job and places it on the job's first position, and sets the job state.
 // A number of 0 or less changes nothing but the current title number. An unknown number shows the
 // message and asks for the focus on the number field.
-JobDisplay displayJob(store::Database& db, ui::Prompter& prompter, JobState& state, qint64 number,
+JobDisplay displayJob(store::Database& db, store::Prompter& prompter, JobState& state, qint64 number,
                       JobEntry entry = JobEntry::ByNumber);
 
 // "Auftrag vor" / "Auftrag zurück": from the job the job table stands on, the next (previous) job of

@@ -1,7 +1,7 @@
 #include "orders/jobsearch.h"
 
 #include "customers/customerfile.h"
-#include "customers/sidehandle.h"
+#include "store/sidehandle.h"
 #include "store/database.h"
 #include "text/format.h"
 #include "text/marks.h"
@@ -10,7 +10,7 @@
 
 namespace orders {
 
-using customers::SideHandle;
+using store::SideHandle;
 
 JobSearch::JobSearch(store::Database& db) : db_(db) {}
 

@@ -1,6 +1,6 @@
 #include "orders/jobtotals.h"
 
-#include "customers/sidehandle.h"
+#include "store/sidehandle.h"
 #include "dbf/table.h"
 #include "store/database.h"
 
@@ -40,7 +40,7 @@ bool JobTotalsCounter::shouldWrite() const {
 JobTotals jobTotals(store::Database& db, qint64 jobNumber, TotalsVariant variant) {
     dbf::Table& main = db.openTable(QStringLiteral("Dbf4"));
     if (main.editing()) main.post();
-    customers::SideHandle p(db, QStringLiteral("Dbf4"));
+    store::SideHandle p(db, QStringLiteral("Dbf4"));
     JobTotalsCounter counter(variant);
     for (int record : p.matching(QStringLiteral("AUF_NR"), jobNumber)) {
         p->goTo(record);

@@ -1,8 +1,8 @@
 #include "orders/titles.h"
 
-#include "customers/sidehandle.h"
+#include "store/sidehandle.h"
 #include "store/database.h"
-#include "ui/prompter.h"
+#include "store/prompter.h"
 
 #include <algorithm>
 
@@ -13,12 +13,12 @@ const QString kTitNr = QStringLiteral("TIT_NR");
 const QString kAufNr = QStringLiteral("AUF_NR");
 } // namespace
 
-Titles::Titles(store::Database& db, ui::Prompter& prompter, qint64 jobNumber)
+Titles::Titles(store::Database& db, store::Prompter& prompter, qint64 jobNumber)
     : db_(db), prompter_(prompter), job_(jobNumber) {}
 
 std::vector<Titles::Row> Titles::rows() {
     db_.openTable(QStringLiteral("Dbf8"));
-    customers::SideHandle side(db_, QStringLiteral("Dbf8"));
+    store::SideHandle side(db_, QStringLiteral("Dbf8"));
     std::vector<Row> out;
     for (int rec : side.matching(kAufNr, job_)) {
         side->goTo(rec);
@@ -75,7 +75,7 @@ bool Titles::remove(const QString& firstCell) {
     dbf::Table& t = db_.openTable(QStringLiteral("Dbf8"));
     // A title being entered is saved first, as moving the handle would.
     if (t.editing()) t.post();
-    customers::SideHandle side(db_, QStringLiteral("Dbf8"));
+    store::SideHandle side(db_, QStringLiteral("Dbf8"));
     std::vector<int> doomed;
     for (int rec : side.matching(kAufNr, job_)) {
         side->goTo(rec);

@@ -6,7 +6,7 @@
 namespace store {
 class Database;
 }
-namespace ui {
+namespace store {
 class Prompter;
 }
 
@@ -25,7 +25,7 @@ public:
         int record = 0;
     };
 
-    Titles(store::Database& db, ui::Prompter& prompter, qint64 jobNumber);
+    Titles(store::Database& db, store::Prompter& prompter, qint64 jobNumber);
     qint64 jobNumber() const { return job_; }
 
     // The title records of the job, at most rowLimit.
@@ -48,7 +48,7 @@ public:
 
 private:
     store::Database& db_;
-    ui::Prompter& prompter_;
+    store::Prompter& prompter_;
     qint64 job_;
 };
 

@@ -4,8 +4,8 @@
 #include "store/database.h"
 #include "text/format.h"
 #include "servicetexts/servicetexts.h"
-#include "ui/prompter.h"
-#include "ui/stringgrid.h"
+#include "store/prompter.h"
+#include "store/sidehandle.h"
 
 #include <algorithm>
 
@@ -74,7 +74,7 @@ std::vector<QStringList> positionRows(store::Database& db, qint64 jobNumber, boo
     return rows;
 }
 
-PositionEntryLogic::PositionEntryLogic(store::Database& db, ui::Prompter& prompter, orders::JobState& state)
+PositionEntryLogic::PositionEntryLogic(store::Database& db, store::Prompter& prompter, orders::JobState& state)
     : db_(db), prompter_(prompter), state_(state) {}
 
 dbf::Table& PositionEntryLogic::position() {
@@ -218,7 +218,7 @@ bool PositionEntryLogic::insertAt(int record, int n) {
         moveMeasurementLines(titled, title, n);
         tx.commit();
     }
-    ui::walkToRecord(p, record);
+    store::walkToRecord(p, record);
     p.edit();
     return true;
 }
@@ -312,7 +312,7 @@ PositionEntryLogic::SaveResult PositionEntryLogic::save(qint64 jobNumberField) {
 bool PositionEntryLogic::select(int record) {
     dbf::Table& p = position();
     if (p.editing()) p.cancel();
-    const bool found = ui::walkToRecord(p, record);
+    const bool found = store::walkToRecord(p, record);
     jobTitled();
     return found;
 }

@@ -13,7 +13,7 @@ class Table;
 namespace store {
 class Database;
 }
-namespace ui {
+namespace store {
 class Prompter;
 }
 
@@ -47,7 +47,7 @@ std::vector<QStringList> positionRows(store::Database& db, qint64 jobNumber, boo
 // the focus goes; the widget refreshes its fields from the record afterwards.
 class PositionEntryLogic {
 public:
-    PositionEntryLogic(store::Database& db, ui::Prompter& prompter, orders::JobState& state);
+    PositionEntryLogic(store::Database& db, store::Prompter& prompter, orders::JobState& state);
 
     dbf::Table& position();
     orders::JobState& state() { return state_; }
@@ -108,7 +108,7 @@ private:
     void moveMeasurementLines(bool titled, qint64 title, int n);
 
     store::Database& db_;
-    ui::Prompter& prompter_;
+    store::Prompter& prompter_;
     orders::JobState& state_;
 };
 

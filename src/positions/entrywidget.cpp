@@ -5,6 +5,7 @@
 #include "positions/jobedit.h"
 #include "positions/positionwindows.h"
 #include "store/database.h"
+#include "store/sidehandle.h"
 #include "servicetexts/servicetextwindows.h"
 #include "ui/dbfields.h"
 #include "ui/guard.h"
@@ -431,7 +432,7 @@ void PositionEntry::onPositionLeft() {
     showRows(positionRows(db_, job, logic_->jobTitled()));
     // The entry continues on the inserted record (also when the window was closed without a
     // number: the record was posted with number 0 and is changed further).
-    ui::walkToRecord(p, record);
+    store::walkToRecord(p, record);
     if (!p.editing()) p.edit();
     focus(Focus::Mark);
 }
@@ -498,7 +499,7 @@ void PositionEntry::onMeasurement() {
         // Carrying the quantities into the positions posts the position being entered; the entry
         // goes on with it and ends with its save.
         if (!p.editing()) {
-            ui::walkToRecord(p, record);
+            store::walkToRecord(p, record);
             if (!p.editing()) p.edit();
         }
         return;

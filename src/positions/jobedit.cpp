@@ -6,7 +6,7 @@
 #include "store/masterdata.h"
 #include "text/cents.h"
 #include "text/marks.h"
-#include "ui/prompter.h"
+#include "store/prompter.h"
 
 #include <QLocale>
 #include <cmath>
@@ -18,7 +18,7 @@ namespace {
 const QString kAufNr = QStringLiteral("AUF_NR");
 
 // Steps 4 to 6 of the repricing with factor f.
-RepriceResult reprice(store::Database& db, ui::Prompter& prompter, qint64 job, double f) {
+RepriceResult reprice(store::Database& db, store::Prompter& prompter, qint64 job, double f) {
     RepriceResult r;
     dbf::Table& jobs = db.openTable(QStringLiteral("Dbf2"));
     if (jobs.editing()) jobs.post();
@@ -71,7 +71,7 @@ RepriceResult reprice(store::Database& db, ui::Prompter& prompter, qint64 job, d
 
 } // namespace
 
-RepriceResult repriceByPercent(store::Database& db, ui::Prompter& prompter, qint64 jobNumber, double markup,
+RepriceResult repriceByPercent(store::Database& db, store::Prompter& prompter, qint64 jobNumber, double markup,
                                double discount) {
     if (markup > 0 && discount > 0) {
         prompter.notice(
@@ -88,7 +88,7 @@ RepriceResult repriceByPercent(store::Database& db, ui::Prompter& prompter, qint
     return reprice(db, prompter, jobNumber, f);
 }
 
-RepriceResult repriceToTotal(store::Database& db, ui::Prompter& prompter, qint64 jobNumber, double oldTotal,
+RepriceResult repriceToTotal(store::Database& db, store::Prompter& prompter, qint64 jobNumber, double oldTotal,
                              double newTotal) {
     if (newTotal == 0) {
         prompter.notice(
@@ -109,11 +109,11 @@ RepriceResult repriceToTotal(store::Database& db, ui::Prompter& prompter, qint64
         }
         r = reprice(db, prompter, jobNumber, newValue / oldValue);
     }
-    prompter.inform(QStringLiteral("Kalkulation geändert!"), ui::Icon::Confirmation, ui::Button::Ok);
+    prompter.inform(QStringLiteral("Kalkulation geändert!"), store::Icon::Confirmation, store::Button::Ok);
     return r;
 }
 
-bool deleteJob(store::Database& db, ui::Prompter& prompter, orders::JobState& state, qint64 jobNumber) {
+bool deleteJob(store::Database& db, store::Prompter& prompter, orders::JobState& state, qint64 jobNumber) {
     if (!prompter.askToDelete(QStringLiteral("Auftrag %1 löschen ?").arg(jobNumber))) return false;
     dbf::Table& jobs = db.openTable(QStringLiteral("Dbf2"));
     dbf::Table& p = db.openTable(QStringLiteral("Dbf4"));
@@ -139,7 +139,7 @@ bool deleteJob(store::Database& db, ui::Prompter& prompter, orders::JobState& st
     return true;
 }
 
-qint64 copyJob(store::Database& db, ui::Prompter& prompter, orders::JobState& state, qint64 source,
+qint64 copyJob(store::Database& db, store::Prompter& prompter, orders::JobState& state, qint64 source,
                const CopySteps& steps) {
     if (!prompter.ask(QStringLiteral("Auftrag %1 kopieren ?").arg(source))) return 0;
     dbf::Table& jobs = db.openTable(QStringLiteral("Dbf2"));
@@ -303,7 +303,7 @@ qint64 copyJob(store::Database& db, ui::Prompter& prompter, orders::JobState& st
     return target;
 }
 
-CopyCustomer::CopyCustomer(store::Database& db, ui::Prompter& prompter, qint64 newJob)
+CopyCustomer::CopyCustomer(store::Database& db, store::Prompter& prompter, qint64 newJob)
     : db_(db), prompter_(prompter), job_(newJob) {}
 
 std::vector<QStringList> CopyCustomer::list(const QString& text) {

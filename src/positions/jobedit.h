@@ -10,7 +10,7 @@
 namespace store {
 class Database;
 }
-namespace ui {
+namespace store {
 class Prompter;
 }
 
@@ -23,16 +23,16 @@ struct RepriceResult {
 };
 
 // "Ausführen" under "Auf-/Abschlag in %" of window TForm12 for the job with this number.
-RepriceResult repriceByPercent(store::Database& db, ui::Prompter& prompter, qint64 jobNumber, double markup,
+RepriceResult repriceByPercent(store::Database& db, store::Prompter& prompter, qint64 jobNumber, double markup,
                                double discount);
 // "Ausführen" under "Auf-/Abschlag in €". An old total of 0 cannot be scaled and is refused with a
 // message.
-RepriceResult repriceToTotal(store::Database& db, ui::Prompter& prompter, qint64 jobNumber, double oldTotal,
+RepriceResult repriceToTotal(store::Database& db, store::Prompter& prompter, qint64 jobNumber, double oldTotal,
                              double newTotal);
 
 // "Auftrag l&öschen": asks, then deletes the job record and every position of the job in one
 // transaction. Titles and measurement lines stay.
-bool deleteJob(store::Database& db, ui::Prompter& prompter, orders::JobState& state, qint64 jobNumber);
+bool deleteJob(store::Database& db, store::Prompter& prompter, orders::JobState& state, qint64 jobNumber);
 
 // "Auftrag &kopieren". customerStep runs window TForm35 for the new job (which stands current on
 // the job handle); positionCopied is called after each copied position (nullptr: nothing). The
@@ -42,13 +42,13 @@ struct CopySteps {
     std::function<void(qint64 newJob)> customerStep;
     std::function<void(int copied)> positionCopied;
 };
-qint64 copyJob(store::Database& db, ui::Prompter& prompter, orders::JobState& state, qint64 source,
+qint64 copyJob(store::Database& db, store::Prompter& prompter, orders::JobState& state, qint64 source,
                const CopySteps& steps = {});
 
 // The logic of window TForm35 "Auftrag kopieren": the customer of the new job.
 class CopyCustomer {
 public:
-    CopyCustomer(store::Database& db, ui::Prompter& prompter, qint64 newJob);
+    CopyCustomer(store::Database& db, store::Prompter& prompter, qint64 newJob);
     // Search-list button: up to 50 customers from the first key that begins with the text. Cells:
     // KUNDE, NAME1, PLZ, ORT, record number.
     std::vector<QStringList> list(const QString& text);
@@ -65,7 +65,7 @@ public:
 
 private:
     store::Database& db_;
-    ui::Prompter& prompter_;
+    store::Prompter& prompter_;
     qint64 job_;
     bool taken_ = false;
     QStringList lines_;

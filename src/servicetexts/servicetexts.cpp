@@ -4,7 +4,7 @@
 #include "store/database.h"
 #include "store/masterdata.h"
 #include "text/marks.h"
-#include "ui/prompter.h"
+#include "store/prompter.h"
 
 namespace servicetexts {
 
@@ -98,7 +98,7 @@ Totals saveText(store::Database& db, bool jumbo) {
     return totals;
 }
 
-bool deleteText(store::Database& db, ui::Prompter& prompter) {
+bool deleteText(store::Database& db, store::Prompter& prompter) {
     dbf::Table& t = openText(db);
     if (t.recNo() == 0 || t.eof()) return false;
     if (!prompter.askToDelete(QStringLiteral("Text (Nr.: ") + t.text(textNr) + QStringLiteral(") löschen ?")))
@@ -132,7 +132,7 @@ QString takenNumberText() {
         "eine andere Text-Nummer eingeben.");
 }
 
-NewNumber takeNewTextNumber(store::Database& db, ui::Prompter& prompter, const QString& entry,
+NewNumber takeNewTextNumber(store::Database& db, store::Prompter& prompter, const QString& entry,
                             const std::function<void(int, int)>& progress) {
     if (entry.isEmpty()) return NewNumber::Empty;
     dbf::Table& t = openText(db);
@@ -152,7 +152,7 @@ NewNumber takeNewTextNumber(store::Database& db, ui::Prompter& prompter, const Q
     return NewNumber::Created;
 }
 
-bool copyText(store::Database& db, ui::Prompter& prompter, const std::function<bool()>& numberWindow,
+bool copyText(store::Database& db, store::Prompter& prompter, const std::function<bool()>& numberWindow,
               bool* focusEdit) {
     dbf::Table& t = openText(db);
     if (t.recNo() == 0 || t.eof()) return false;
@@ -264,7 +264,7 @@ Totals MaterialList::saveLine() {
     return sums(true);
 }
 
-std::optional<Totals> MaterialList::deleteLine(ui::Prompter& prompter) {
+std::optional<Totals> MaterialList::deleteLine(store::Prompter& prompter) {
     if (lines_->recNo() == 0 || lines_->eof()) return std::nullopt;
     lines_->cancel();
     if (!prompter.askToDelete(QStringLiteral("Material (Nr.: ") + lines_->text("MAT_NR") +

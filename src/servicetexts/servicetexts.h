@@ -13,7 +13,7 @@ class Table;
 namespace store {
 class Database;
 }
-namespace ui {
+namespace store {
 class Prompter;
 }
 
@@ -55,18 +55,18 @@ void editText(store::Database& db);
 // "&speichern": totals, the JUMBO mark, post. Returns labour + material totals.
 Totals saveText(store::Database& db, bool jumbo);
 // "&löschen": asks; deletes the text and, for a JUMBO text, its material list. True when deleted.
-bool deleteText(store::Database& db, ui::Prompter& prompter);
+bool deleteText(store::Database& db, store::Prompter& prompter);
 
 // Window TForm38 "Weiter": the number of a copied text (exact comparison with every text number).
 enum class NewNumber { Empty, Taken, Created };
-NewNumber takeNewTextNumber(store::Database& db, ui::Prompter& prompter, const QString& entry,
+NewNumber takeNewTextNumber(store::Database& db, store::Prompter& prompter, const QString& entry,
                             const std::function<void(int done, int total)>& progress = {});
 QString takenNumberText();
 
 // "&Kopieren": asks, keeps the values, lets numberWindow (TForm38) append the new text, writes the
 // values and, for a JUMBO text, copies the material list. Returns whether a copy was made;
 // *focusEdit is set to the answer of the closing question.
-bool copyText(store::Database& db, ui::Prompter& prompter, const std::function<bool()>& numberWindow,
+bool copyText(store::Database& db, store::Prompter& prompter, const std::function<bool()>& numberWindow,
               bool* focusEdit = nullptr);
 
 // ---- The material list of a text (window TForm31) ----
@@ -94,7 +94,7 @@ public:
     void quantityLeft();
     Totals saveLine();
     // Asks "Material (Nr.: ...) löschen ?"; returns the sums without fallback when deleted.
-    std::optional<Totals> deleteLine(ui::Prompter& prompter);
+    std::optional<Totals> deleteLine(store::Prompter& prompter);
     // OK of window TForm32: the current material into the current line.
     void takeMaterial(dbf::Table& material);
     // A click in window TForm68: the current machine into the current line.

@@ -2,7 +2,7 @@
 
 #include "dbf/table.h"
 #include "store/database.h"
-#include "ui/prompter.h"
+#include "store/prompter.h"
 
 namespace staff {
 
@@ -46,7 +46,7 @@ QString StaffFile::deleteQuestion() {
     return table().text(nameField()) + QStringLiteral(" löschen ?");
 }
 
-bool StaffFile::remove(ui::Prompter& prompter) {
+bool StaffFile::remove(store::Prompter& prompter) {
     dbf::Table& t = table();
     if (!prompter.askToDelete(deleteQuestion())) return false;
     t.deleteRecord();

@@ -8,7 +8,7 @@ class Table;
 namespace store {
 class Database;
 }
-namespace ui {
+namespace store {
 class Prompter;
 }
 
@@ -41,7 +41,7 @@ public:
     // The question "&Löschen" asks: the record's name followed by " löschen ?".
     QString deleteQuestion();
     // "&Löschen": asks, and deletes the current record on "Ja". Returns whether it deleted.
-    bool remove(ui::Prompter& prompter);
+    bool remove(store::Prompter& prompter);
 
 private:
     store::Database& db_;

@@ -15,7 +15,7 @@ QString currentErrorText();
 // The boundary of every event handler: runs the handler; an error of the table component or any
 // other exception is shown in the standard error box and the handler stops where it stands. Returns
 // false when the handler was stopped by an error.
-template <class Handler> bool guarded(Prompter& prompter, Handler&& handler) {
+template <class Handler> bool guarded(store::Prompter& prompter, Handler&& handler) {
     try {
         std::forward<Handler>(handler)();
         return true;

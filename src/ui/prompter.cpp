@@ -9,34 +9,34 @@ namespace ui {
 
 namespace {
 
-QMessageBox::Icon boxIcon(Icon icon) {
+QMessageBox::Icon boxIcon(store::Icon icon) {
     switch (icon) {
-    case Icon::Confirmation:
+    case store::Icon::Confirmation:
         return QMessageBox::Question;
-    case Icon::Information:
+    case store::Icon::Information:
         return QMessageBox::Information;
-    case Icon::Warning:
+    case store::Icon::Warning:
         return QMessageBox::Warning;
-    case Icon::Error:
+    case store::Icon::Error:
         return QMessageBox::Critical;
-    case Icon::None:
+    case store::Icon::None:
         break;
     }
     return QMessageBox::NoIcon;
 }
 
 // Window titles as the German message boxes of the system carry them.
-QString boxTitle(Icon icon) {
+QString boxTitle(store::Icon icon) {
     switch (icon) {
-    case Icon::Confirmation:
+    case store::Icon::Confirmation:
         return QStringLiteral("Bestätigen");
-    case Icon::Information:
+    case store::Icon::Information:
         return QStringLiteral("Information");
-    case Icon::Warning:
+    case store::Icon::Warning:
         return QStringLiteral("Warnung");
-    case Icon::Error:
+    case store::Icon::Error:
         return QStringLiteral("Fehler");
-    case Icon::None:
+    case store::Icon::None:
         break;
     }
     return QApplication::applicationDisplayName();
@@ -53,9 +53,9 @@ MessageBoxPrompter& messageBoxPrompter() {
     return instance;
 }
 
-Prompter* current = nullptr;
+store::Prompter* current = nullptr;
 
-bool askYesNo(const QString& text, Icon icon, bool defaultNo) {
+bool askYesNo(const QString& text, store::Icon icon, bool defaultNo) {
     QMessageBox box(boxIcon(icon), boxTitle(icon), text, QMessageBox::NoButton, boxParent());
     QPushButton* yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
@@ -67,80 +67,32 @@ bool askYesNo(const QString& text, Icon icon, bool defaultNo) {
 
 } // namespace
 
-bool MessageBoxPrompter::ask(const QString& text, Icon icon) {
+bool MessageBoxPrompter::ask(const QString& text, store::Icon icon) {
     return askYesNo(text, icon, false);
 }
 
-bool MessageBoxPrompter::askToDelete(const QString& text, Icon icon) {
+bool MessageBoxPrompter::askToDelete(const QString& text, store::Icon icon) {
     return askYesNo(text, icon, true);
 }
 
-void MessageBoxPrompter::inform(const QString& text, Icon icon, Button button) {
+void MessageBoxPrompter::inform(const QString& text, store::Icon icon, store::Button button) {
     QMessageBox box(boxIcon(icon), boxTitle(icon), text, QMessageBox::NoButton, boxParent());
-    QPushButton* only = button == Button::Ja ? box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole)
+    QPushButton* only = button == store::Button::Ja ? box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole)
                                              : box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(only);
     box.setEscapeButton(only);
     box.exec();
 }
 
-bool ScriptedPrompter::askToDelete(const QString& text, Icon icon) {
-    const bool yes = ask(text, icon);
-    entries_.back().defaultNo = true;
-    return yes;
-}
-
-bool ScriptedPrompter::ask(const QString& text, Icon icon) {
-    entries_.push_back({true, text, icon, Button::Ja, false});
-    if (answers_.empty()) {
-        ++unanswered_;
-        return false;
-    }
-    const bool yes = answers_.front();
-    answers_.pop_front();
-    return yes;
-}
-
-void ScriptedPrompter::inform(const QString& text, Icon icon, Button button) {
-    entries_.push_back({false, text, icon, button});
-}
-
-QStringList ScriptedPrompter::texts() const {
-    QStringList list;
-    for (const Entry& e : entries_)
-        list << e.text;
-    return list;
-}
-
-QStringList ScriptedPrompter::questions() const {
-    QStringList list;
-    for (const Entry& e : entries_)
-        if (e.question) list << e.text;
-    return list;
-}
-
-QStringList ScriptedPrompter::notices() const {
-    QStringList list;
-    for (const Entry& e : entries_)
-        if (!e.question) list << e.text;
-    return list;
-}
-
-void ScriptedPrompter::clear() {
-    answers_.clear();
-    entries_.clear();
-    unanswered_ = 0;
-}
-
-Prompter& prompter() {
+store::Prompter& prompter() {
     return current ? *current : messageBoxPrompter();
 }
 
-void setPrompter(Prompter* prompter) {
+void setPrompter(store::Prompter* prompter) {
     current = prompter;
 }
 
-ScopedPrompter::ScopedPrompter(Prompter& p) : previous_(current) {
+ScopedPrompter::ScopedPrompter(store::Prompter& p) : previous_(current) {
     current = &p;
 }
 

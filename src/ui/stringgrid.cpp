@@ -229,13 +229,4 @@ void StringGrid::clearRow(int row) {
         if (QTableWidgetItem* i = item(row - 1, c)) i->setText(QString());
 }
 
-bool walkToRecord(dbf::Table& table, int recordNumber) {
-    table.first();
-    while (!table.eof()) {
-        if (table.recNo() == recordNumber) return true;
-        table.next();
-    }
-    return false;
-}
-
 } // namespace ui

@@ -81,9 +81,6 @@ private:
     std::vector<Qt::Alignment> alignments_;
 };
 
-// Makes the record with this physical number current by walking the table from its first record,
-// as the lists find the record of a clicked row again (within the handle's order and filter).
-// Returns false, at the end of the table, when no such record is visible.
-bool walkToRecord(dbf::Table& table, int recordNumber);
+
 
 } // namespace ui

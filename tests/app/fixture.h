@@ -31,7 +31,7 @@ struct Folder {
 
 // The main window on a folder, shown and active, with a scripted prompter.
 struct Window {
-    ui::ScriptedPrompter prompter;
+    store::ScriptedPrompter prompter;
     ui::ScopedPrompter scope{prompter};
     std::unique_ptr<app::MainWindow> window;
 

@@ -127,7 +127,7 @@ struct Office {
     ui::ScopedModalRunner scopedRunner{runner};
     apptest::Window w{firm.db};
     app::MainWindow& main = *w.window;
-    ui::ScriptedPrompter& prompter = w.prompter;
+    store::ScriptedPrompter& prompter = w.prompter;
 
     app::MainPage* page(MainPageId id) { return main.page(id); }
     void show(MainPageId id) {

@@ -2,7 +2,7 @@
 // deleted records, in the middle of the cascade; without a number it finishes and exits normally.
 #include "customers/customerfile.h"
 #include "store/database.h"
-#include "ui/prompter.h"
+#include "store/prompter.h"
 
 #include <QCoreApplication>
 #include <csignal>
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
         db.open();
         db.openAll();
         if (!customers::searchCustomers(db, "O'NEIL", customers::SearchMode::WholeKey).found) return 3;
-        ui::ScriptedPrompter prompter;
+        store::ScriptedPrompter prompter;
         prompter.answers({true, true});
         int deletions = 0;
         customers::deleteCustomer(db, prompter, nullptr, [&] {

@@ -1,6 +1,6 @@
 #include "customers/customerfile.h"
 #include "customers/fixture.h"
-#include "ui/prompter.h"
+#include "store/prompter.h"
 #include "ui/qstring_printer.h"
 
 #include <gtest/gtest.h>
@@ -170,7 +170,7 @@ TEST(CustomerDeletion, AsksOnceWithoutJobsAndTwiceWithThemAndNoDeletesNothing) {
         fixture::twoCustomers(f);
         const auto before = fixture::snapshot(f.db);
         ASSERT_TRUE(searchCustomers(f.db, c.key, SearchMode::WholeKey).found);
-        ui::ScriptedPrompter p;
+        store::ScriptedPrompter p;
         p.answers(c.answers);
         EXPECT_EQ(deleteCustomer(f.db, p), c.deleted);
         ASSERT_EQ(p.questions().size(), c.questions);
@@ -194,7 +194,7 @@ TEST(CustomerDeletion, RemovesExactlyTheCustomersRecordsFromEveryTable) {
     fixture::twoCustomers(f);
     const auto before = fixture::snapshot(f.db);
     ASSERT_TRUE(searchCustomers(f.db, "O'NEIL", SearchMode::WholeKey).found);
-    ui::ScriptedPrompter p;
+    store::ScriptedPrompter p;
     p.answers({true, true});
     DeletionCounts n;
     ASSERT_TRUE(deleteCustomer(f.db, p, &n));
@@ -256,7 +256,7 @@ TEST(CustomerDeletion, AnErrorInTheMiddleOfTheCascadeLeavesEveryTableAsItWas) {
         fixture::twoCustomers(f);
         const auto before = fixture::snapshot(f.db);
         ASSERT_TRUE(searchCustomers(f.db, "O'NEIL", SearchMode::WholeKey).found);
-        ui::ScriptedPrompter p;
+        store::ScriptedPrompter p;
         p.answers({true, true});
         int deletions = 0;
         EXPECT_THROW(deleteCustomer(f.db, p, nullptr,

@@ -26,7 +26,7 @@ template <class T> T* child(QWidget& w, const char* name) {
 TEST(CustomerPage, SearchChooseShowJobAndDeleteThroughTheControls) {
     fixture::Folder f;
     fixture::twoCustomers(f);
-    ui::ScriptedPrompter prompter;
+    store::ScriptedPrompter prompter;
     ui::ScopedPrompter scoped(prompter);
     CustomerPage page(f.db);
     page.show();
@@ -80,7 +80,7 @@ TEST(CustomerPage, SearchChooseShowJobAndDeleteThroughTheControls) {
 TEST(CustomerPage, NewSaveAndTheEditWindow) {
     fixture::Folder f;
     f.customer("ALT", "Alter Kunde");
-    ui::ScriptedPrompter prompter;
+    store::ScriptedPrompter prompter;
     ui::ScopedPrompter scoped(prompter);
     CustomerPage page(f.db);
     page.show();

@@ -3,7 +3,7 @@
 #include "store/database.h"
 #include "support/dbfhelp.h"
 #include "support/tempdir.h"
-#include "ui/prompter.h"
+#include "store/prompter.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -48,7 +48,7 @@ protected:
 
     testsupport::TempDir dir;
     std::unique_ptr<store::Database> db;
-    ui::ScriptedPrompter prompter;
+    store::ScriptedPrompter prompter;
     Session session;
     std::vector<Header> headers;
 };
@@ -300,7 +300,7 @@ TEST_F(DatanormTest, DiscountGroupsAndApplying) {
 
     articles(header + "\nA;N;M1;00;a;;1;0;St;10000;R1;;\nA;N;M2;00;b;;1;0;St;10000;R9;;\n"
                       "A;N;M3;00;c;;1;0;St;10000;R2;;\nA;N;M4;00;d;;2;0;St;500;R2;;\n");
-    ui::ScriptedPrompter p;
+    store::ScriptedPrompter p;
     EXPECT_EQ(applyDiscounts(*db, p, false), 3);
     EXPECT_EQ(p.texts(), QStringList{"Alle Rabatte verarbeitet..."});
     EXPECT_FALSE(material().filtered());
@@ -410,7 +410,7 @@ TEST_F(DatanormTest, PublicSamples) {
         if (name.endsWith(".md") || name == "SHA256SUMS") continue;
         ++files;
         Session fresh;
-        ui::ScriptedPrompter p;
+        store::ScriptedPrompter p;
         Importer im(*db, p, fresh);
         im.setOptionsDialog([](const Header&) { return Options{true, QString(), QString()}; });
         Summary s;

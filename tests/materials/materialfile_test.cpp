@@ -4,7 +4,7 @@
 #include "store/masterdata.h"
 #include "support/dbfhelp.h"
 #include "support/tempdir.h"
-#include "ui/prompter.h"
+#include "store/prompter.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ protected:
     }
     testsupport::TempDir dir;
     std::unique_ptr<store::Database> db;
-    ui::ScriptedPrompter prompter;
+    store::ScriptedPrompter prompter;
 };
 
 TEST_F(MaterialFileTest, TakeOverPricesMaterialWithoutSalesPrice) {

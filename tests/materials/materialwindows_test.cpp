@@ -42,7 +42,7 @@ protected:
     }
     testsupport::TempDir dir;
     std::unique_ptr<store::Database> db;
-    ui::ScriptedPrompter prompter;
+    store::ScriptedPrompter prompter;
     ui::ScopedPrompter scoped{prompter};
 };
 

@@ -2,7 +2,7 @@
 #include "measure/printout.h"
 #include "measure/sheet.h"
 #include "report/capture.h"
-#include "ui/prompter.h"
+#include "store/prompter.h"
 
 #include <QProcess>
 #include <map>
@@ -13,7 +13,7 @@ using namespace measure;
 namespace {
 
 struct Sheet : fixture::Folder {
-    ui::ScriptedPrompter prompter;
+    store::ScriptedPrompter prompter;
     int line(qint64 job, int title, int position, const QString& kind, const QString& text, double quantity,
              const QString& sign = "+", const QString& unit = "m²") {
         dbf::Table& t = db.aufmass();

@@ -1,6 +1,6 @@
 #include "customers/fixture.h"
 #include "orders/jobcreation.h"
-#include "ui/prompter.h"
+#include "store/prompter.h"
 #include "ui/qstring_printer.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ QStringList keys(const std::vector<CustomerPick>& rows) {
 
 TEST(JobCreation, LeavingTheSearchFieldListsFromThePrefixAndAsksOnlyForAnEqualKey) {
     Customers f;
-    ui::ScriptedPrompter p;
+    store::ScriptedPrompter p;
     JobCreation c(f.db, p);
     JobCreation::Search s = c.searchFieldLeft("MEI");
     EXPECT_TRUE(s.found);
@@ -53,7 +53,7 @@ TEST(JobCreation, LeavingTheSearchFieldListsFromThePrefixAndAsksOnlyForAnEqualKe
 
 TEST(JobCreation, TakingACustomerGivesOutTheNumberAndCopiesTheCustomer) {
     Customers f;
-    ui::ScriptedPrompter p;
+    store::ScriptedPrompter p;
     p.answer(true);
     JobCreation c(f.db, p);
     c.rowClicked("MEIER");
@@ -96,7 +96,7 @@ TEST(JobCreation, TakingACustomerGivesOutTheNumberAndCopiesTheCustomer) {
 TEST(JobCreation, NoLeavesTheCounterAndYesUsesItUpEvenWhenCancelled) {
     Customers f;
     {
-        ui::ScriptedPrompter p;
+        store::ScriptedPrompter p;
         p.answer(false);
         JobCreation c(f.db, p);
         c.rowClicked("MEIER");
@@ -105,7 +105,7 @@ TEST(JobCreation, NoLeavesTheCounterAndYesUsesItUpEvenWhenCancelled) {
         EXPECT_EQ(f.db.auftrag().recordCount(), 0);
     }
     {
-        ui::ScriptedPrompter p;
+        store::ScriptedPrompter p;
         p.answer(true);
         JobCreation c(f.db, p);
         c.searchFieldLeft("MEIER");
@@ -119,7 +119,7 @@ TEST(JobCreation, NoLeavesTheCounterAndYesUsesItUpEvenWhenCancelled) {
     }
     {
         // The handle stands on another key than the one chosen: the number is used up, no job.
-        ui::ScriptedPrompter p;
+        store::ScriptedPrompter p;
         JobCreation c(f.db, p);
         f.db.kunden().locate("KUNDE", "MEIERHOF");
         EXPECT_FALSE(c.take("MEIER", false));
@@ -133,7 +133,7 @@ TEST(JobCreation, AfterANewCustomerOnlyTheAddressIsCopiedAndTheCounterStartsAtOn
     f.setCounter(-5);
     // What window TForm33 leaves behind: the new customer, current on the customer handle.
     f.customer("NEUKUNDE", "Nina Neu", "Neue Str. 1", "34001", "Neustadt", "Frau", "Zusatz");
-    ui::ScriptedPrompter p;
+    store::ScriptedPrompter p;
     p.answer(true);
     JobCreation c(f.db, p);
     EXPECT_TRUE(c.afterNewCustomer("N").isEmpty());
@@ -157,7 +157,7 @@ TEST(JobCreation, AfterANewCustomerOnlyTheAddressIsCopiedAndTheCounterStartsAtOn
 
 TEST(JobCreation, ACustomerWithoutNameGivesAnEmptyFirstLine) {
     Customers f;
-    ui::ScriptedPrompter p;
+    store::ScriptedPrompter p;
     p.answer(true);
     JobCreation c(f.db, p);
     c.rowClicked("MÜLLER");

@@ -1,6 +1,6 @@
 #include "customers/fixture.h"
 #include "orders/jobdisplay.h"
-#include "ui/prompter.h"
+#include "store/prompter.h"
 #include "ui/qstring_printer.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ struct UntitledJob : Folder {
 
 TEST(JobDisplay, ShowsAnUntitledJobAndWritesItsSumsBack) {
     UntitledJob f;
-    ui::ScriptedPrompter p;
+    store::ScriptedPrompter p;
     JobState s;
     const JobDisplay d = displayJob(f.db, p, s, 42);
     EXPECT_TRUE(p.texts().isEmpty());
@@ -114,7 +114,7 @@ TEST(JobDisplay, UnpricedPositionsLeaveTheStoredSumAndAFinalInvoiceHidesTheInvoi
     f.position(5, 0, 1, {.quantity = 3, .unitPrice = 7, .totalPrice = 0, .materialCost = 2});
     f.invoice(5, 200, "J", 100);
     f.invoice(5, 201, "Z", 50);
-    ui::ScriptedPrompter p;
+    store::ScriptedPrompter p;
     JobState s;
     const JobDisplay d = displayJob(f.db, p, s, 5);
     EXPECT_FALSE(d.sumsWritten);
@@ -138,7 +138,7 @@ TEST(JobDisplay, TitledJobListsTitleByTitleAndEndsOnTheHighestTitle) {
     f.position(9, 1, 1, {.delivered = 0.25});
     f.position(9, 3, 4);
     f.position(9, 1, 2, {.text = "zweite Pos. 2"});
-    ui::ScriptedPrompter p;
+    store::ScriptedPrompter p;
     JobState s;
     s.nextPosition = 77;
     const JobDisplay d = displayJob(f.db, p, s, 9);
@@ -180,7 +180,7 @@ TEST(JobDisplay, TheEntriesDifferAsTheProgramDefinesThem) {
         f.position(44, 2, 4);
         f.position(44, 1, 9);
         f.position(44, 2, 1);
-        ui::ScriptedPrompter p;
+        store::ScriptedPrompter p;
         JobState s;
         const JobDisplay d = displayJob(f.db, p, s, 42, c.entry);
         EXPECT_EQ(s.nextPosition, c.untitledNext);
@@ -204,7 +204,7 @@ TEST(JobDisplay, MoreThanFiveHundredPositionsShowTheFirstFiveHundredButCountAll)
     f.job(1, "K");
     for (int i = 1; i <= 520; ++i)
         f.position(1, 0, i, {.quantity = 1, .unitPrice = 2});
-    ui::ScriptedPrompter p;
+    store::ScriptedPrompter p;
     JobState s;
     const JobDisplay d = displayJob(f.db, p, s, 1);
     ASSERT_EQ(d.positionRows.size(), 500u);
@@ -217,7 +217,7 @@ TEST(JobDisplay, MoreThanFiveHundredPositionsShowTheFirstFiveHundredButCountAll)
 
 TEST(JobDisplay, UnknownNumberShowsTheMessageAndZeroChangesNothing) {
     UntitledJob f;
-    ui::ScriptedPrompter p;
+    store::ScriptedPrompter p;
     JobState s;
     displayJob(f.db, p, s, 42);
     const JobState shown = s;
@@ -229,8 +229,8 @@ TEST(JobDisplay, UnknownNumberShowsTheMessageAndZeroChangesNothing) {
     ASSERT_EQ(p.entries().size(), 1u);
     EXPECT_EQ(p.entries()[0].text, "Unter dieser Nummer konnte kein Auftrag gefunden werden. Bitte eine "
                                    "existierende Auftrags-Nr. eingeben oder die Such-Funktion nutzen.");
-    EXPECT_EQ(p.entries()[0].icon, ui::Icon::Error);
-    EXPECT_EQ(p.entries()[0].button, ui::Button::Ja);
+    EXPECT_EQ(p.entries()[0].icon, store::Icon::Error);
+    EXPECT_EQ(p.entries()[0].button, store::Button::Ja);
     EXPECT_EQ(s.jobNumber, shown.jobNumber); // the shown job stays the current job
 
     for (qint64 n : {0, -3}) {
@@ -251,7 +251,7 @@ TEST(JobBrowsing, StepsThroughTheCustomersJobsAndStaysOnTheLastAndFirst) {
     f.job(4, "OTHER");
     f.job(5, "O'NEIL");
     f.job(6, "OTHER");
-    ui::ScriptedPrompter p;
+    store::ScriptedPrompter p;
     JobState s;
     displayJob(f.db, p, s, 1);
     QList<qint64> forward, backward;

@@ -48,7 +48,7 @@ struct Office : Folder {
 
 TEST(JobWindows, CreateAJobTitleItLoadBrowseAndSearchIt) {
     Office f;
-    ui::ScriptedPrompter prompter;
+    store::ScriptedPrompter prompter;
     ui::ScopedPrompter scopedPrompter(prompter);
     ui::ScriptedModalRunner runner;
     ui::ScopedModalRunner scopedRunner(runner);
@@ -170,7 +170,7 @@ TEST(JobWindows, CreateAJobTitleItLoadBrowseAndSearchIt) {
 
 TEST(JobWindows, ACustomerWithoutNameCreatesTheJobButLeavesThePageUnprepared) {
     Office f;
-    ui::ScriptedPrompter prompter;
+    store::ScriptedPrompter prompter;
     ui::ScopedPrompter scopedPrompter(prompter);
     ui::ScriptedModalRunner runner;
     ui::ScopedModalRunner scopedRunner(runner);
@@ -198,7 +198,7 @@ TEST(JobWindows, ACustomerWithoutNameCreatesTheJobButLeavesThePageUnprepared) {
 TEST(JobWindows, CustomerPickerOfTheSearchWindowFillsTheKeyByName) {
     Office f;
     f.customer("MEIER2", "Hans Meier"); // same name, later key: the picker takes this one
-    ui::ScriptedPrompter prompter;
+    store::ScriptedPrompter prompter;
     ui::ScopedPrompter scopedPrompter(prompter);
     QLineEdit target;
     CustomerSearchWindow w(f.db, &target);
@@ -214,7 +214,7 @@ TEST(JobWindows, CustomerPickerOfTheSearchWindowFillsTheKeyByName) {
 
 TEST(JobWindows, NewCustomerFromTheCreationWindowGetsTheJobWithItsAddressOnly) {
     Office f;
-    ui::ScriptedPrompter prompter;
+    store::ScriptedPrompter prompter;
     ui::ScopedPrompter scopedPrompter(prompter);
     ui::ScriptedModalRunner runner;
     ui::ScopedModalRunner scopedRunner(runner);
@@ -250,7 +250,7 @@ TEST(JobWindows, NewCustomerFromTheCreationWindowGetsTheJobWithItsAddressOnly) {
 TEST(JobWindows, BoundFieldsShowTheJobOfTheNumberFieldOrNothing) {
     Office f;
     f.title(2, 1, "Fremder Titel");
-    ui::ScriptedPrompter prompter;
+    store::ScriptedPrompter prompter;
     ui::ScopedPrompter scopedPrompter(prompter);
     ui::ScriptedModalRunner runner;
     ui::ScopedModalRunner scopedRunner(runner);

@@ -1,6 +1,6 @@
 #include "customers/fixture.h"
 #include "orders/titles.h"
-#include "ui/prompter.h"
+#include "store/prompter.h"
 #include "ui/qstring_printer.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ struct TitledJobs : Folder {
 
 TEST(Titles, ListsTheJobsTitlesByNumberAndDeletesOnlyThatNumberOfThatJob) {
     TitledJobs f;
-    ui::ScriptedPrompter p;
+    store::ScriptedPrompter p;
     Titles t(f.db, p, 100);
     EXPECT_EQ(listed(t.open()), QStringList({"1 Küche", "2 Flur", "3 Bad", "3 Bad doppelt"}));
 
@@ -52,13 +52,13 @@ TEST(Titles, ListsTheJobsTitlesByNumberAndDeletesOnlyThatNumberOfThatJob) {
     p.clear();
     EXPECT_FALSE(t.remove(""));
     ASSERT_EQ(p.entries().size(), 1u);
-    EXPECT_EQ(p.entries()[0].icon, ui::Icon::Error);
+    EXPECT_EQ(p.entries()[0].icon, store::Icon::Error);
     EXPECT_EQ(listed(t.rows()), QStringList({"1 Küche"}));
 }
 
 TEST(Titles, SavingRefusesANumberBelowOneAndKeepsTheRecordOpen) {
     TitledJobs f;
-    ui::ScriptedPrompter p;
+    store::ScriptedPrompter p;
     Titles t(f.db, p, 300);
     t.open();
     EXPECT_FALSE(t.edit()); // no title of this job to change

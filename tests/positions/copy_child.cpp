@@ -1,7 +1,7 @@
 // Copies job 42 of the data folder and dies in the middle of the positions, as a crash would.
 #include "positions/jobedit.h"
 #include "store/database.h"
-#include "ui/prompter.h"
+#include "store/prompter.h"
 
 #include <QCoreApplication>
 #include <cstdlib>
@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return 2;
     store::Database db(QString::fromLocal8Bit(argv[1]));
     db.open();
-    ui::ScriptedPrompter prompter;
+    store::ScriptedPrompter prompter;
     prompter.answer(true);
     orders::JobState state;
     positions::copyJob(db, prompter, state, 42, {{}, [](int copied) {

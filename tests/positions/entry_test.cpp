@@ -3,7 +3,7 @@
 #include "positions/calculation.h"
 #include "positions/entry.h"
 #include "support/dbfhelp.h"
-#include "ui/prompter.h"
+#include "store/prompter.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ using namespace positions;
 namespace {
 
 struct Job : fixture::Folder {
-    ui::ScriptedPrompter prompter;
+    store::ScriptedPrompter prompter;
     orders::JobState state;
     Job(const QString& titled = "N") {
         job(42, "MEIER", {.title = titled});

@@ -50,7 +50,7 @@ void typeAndLeave(QWidget& w, const char* name, const QString& text) {
 
 struct Page {
     fixture::Folder f;
-    ui::ScriptedPrompter prompter;
+    store::ScriptedPrompter prompter;
     ui::ScopedPrompter scopedPrompter{prompter};
     ui::ScriptedModalRunner runner;
     ui::ScopedModalRunner scopedRunner{runner};

@@ -1,7 +1,7 @@
 #include "customers/fixture.h"
 #include "positions/jobedit.h"
 #include "support/dbfhelp.h"
-#include "ui/prompter.h"
+#include "store/prompter.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ namespace {
 // Job 42 with titles 1 and 2, five positions (three of them in title 1), measurement lines and a
 // text line of the sheet; job 43 is someone else's.
 struct TitledJob : fixture::Folder {
-    ui::ScriptedPrompter prompter;
+    store::ScriptedPrompter prompter;
     orders::JobState state;
     TitledJob() {
         customer("MEIER", "Hans Meier", "Lindenweg 4", "34117", "Kassel");
@@ -53,7 +53,7 @@ struct TitledJob : fixture::Folder {
 
 TEST(JobEdit, PercentRepricing) {
     fixture::Folder f;
-    ui::ScriptedPrompter pr;
+    store::ScriptedPrompter pr;
     f.job(1, "A");
     const int a = f.position(1, 0, 1, {.quantity = 2, .unitPrice = 12.34, .materialCost = 5});
     const int b = f.position(1, 0, 2, {.quantity = 0, .unitPrice = 20});
@@ -86,7 +86,7 @@ TEST(JobEdit, PercentRepricing) {
 
 TEST(JobEdit, RepricingToANewTotalAndRefusingAnOldTotalOfZero) {
     fixture::Folder f;
-    ui::ScriptedPrompter pr;
+    store::ScriptedPrompter pr;
     f.job(1, "A");
     const int a = f.position(1, 0, 1, {.quantity = 1, .unitPrice = 100});
     RepriceResult r = repriceToTotal(f.db, pr, 1, 0, 150);
@@ -97,7 +97,7 @@ TEST(JobEdit, RepricingToANewTotalAndRefusingAnOldTotalOfZero) {
     r = repriceToTotal(f.db, pr, 1, 100, 150);
     ASSERT_TRUE(r.done);
     EXPECT_DOUBLE_EQ(r.total, 150);
-    EXPECT_EQ(pr.entries().back().button, ui::Button::Ok);
+    EXPECT_EQ(pr.entries().back().button, store::Button::Ok);
     EXPECT_FALSE(repriceToTotal(f.db, pr, 1, 100, 0).done);
 }
 

@@ -3,7 +3,7 @@
 #include "support/dbfhelp.h"
 #include "support/tempdir.h"
 #include "servicetexts/servicetexts.h"
-#include "ui/prompter.h"
+#include "store/prompter.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ protected:
     }
     testsupport::TempDir dir;
     std::unique_ptr<store::Database> db;
-    ui::ScriptedPrompter prompter;
+    store::ScriptedPrompter prompter;
 };
 
 TEST(MaterialFactor, Cases) {

@@ -70,7 +70,7 @@ protected:
     }
     testsupport::TempDir dir;
     std::unique_ptr<store::Database> db;
-    ui::ScriptedPrompter prompter;
+    store::ScriptedPrompter prompter;
     ui::ScopedPrompter scopedPrompter{prompter};
     ui::ScriptedModalRunner runner;
     ui::ScopedModalRunner scopedRunner{runner};

@@ -2,7 +2,7 @@
 #include "staff/stafffile.h"
 #include "store/database.h"
 #include "support/tempdir.h"
-#include "ui/prompter.h"
+#include "store/prompter.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ TEST(StaffFile, DeleteAsksWithTheNameAndDeletesOnlyOnYes) {
         f.add(c.kind, 2, QString::fromUtf8(c.name));
         staff::StaffFile file(f.db, c.kind);
         file.table().last();
-        ui::ScriptedPrompter no;
+        store::ScriptedPrompter no;
         no.answer(false);
         EXPECT_FALSE(file.remove(no));
         EXPECT_EQ(no.questions(), QStringList{QString::fromUtf8(c.name) + QStringLiteral(" löschen ?")});
@@ -75,7 +75,7 @@ TEST(StaffFile, DeleteAsksWithTheNameAndDeletesOnlyOnYes) {
         EXPECT_EQ(visible, 2);
 
         file.table().last();
-        ui::ScriptedPrompter yes;
+        store::ScriptedPrompter yes;
         yes.answer(true);
         EXPECT_TRUE(file.remove(yes));
         visible = 0;

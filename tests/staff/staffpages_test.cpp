@@ -17,7 +17,7 @@ namespace {
 struct Page {
     testsupport::TempDir dir;
     store::Database db{dir.path()};
-    ui::ScriptedPrompter prompter;
+    store::ScriptedPrompter prompter;
     ui::ScopedPrompter scope{prompter};
     std::unique_ptr<staff::StaffPage> page;
 

@@ -1,6 +1,7 @@
 #include "dbf/table.h"
 #include "qstring_printer.h"
 #include "support/tempdir.h"
+#include "store/sidehandle.h"
 #include "ui/datagrid.h"
 #include "ui/displayformat.h"
 #include "ui/navigator.h"
@@ -53,7 +54,7 @@ protected:
     testsupport::TempDir dir;
     QString path;
     dbf::Table table;
-    ui::ScriptedPrompter prompter;
+    store::ScriptedPrompter prompter;
     ui::ScopedPrompter installPrompter{prompter};
 };
 
@@ -210,9 +211,9 @@ TEST_F(GridOverHandle, WalkToRecordFindsAGridRowsRecordWithinTheFilter) {
     table.selectOrder("NAME");
     table.setFilter("LOHN > 18");
     table.setFiltered(true);
-    EXPECT_TRUE(ui::walkToRecord(table, 3));
+    EXPECT_TRUE(store::walkToRecord(table, 3));
     EXPECT_EQ(table.text("NAME"), QStringLiteral("Maier"));
-    EXPECT_FALSE(ui::walkToRecord(table, 4)); // Berger is outside the filter
+    EXPECT_FALSE(store::walkToRecord(table, 4)); // Berger is outside the filter
     EXPECT_TRUE(table.eof());
 }
 

@@ -68,7 +68,7 @@ protected:
     QString path;
     dbf::Table table;
     QWidget window;
-    ui::ScriptedPrompter prompter;
+    store::ScriptedPrompter prompter;
     ui::ScopedPrompter installPrompter{prompter};
 };
 
@@ -244,7 +244,7 @@ TEST_F(BoundFields, TextThatIsNoValueShowsTheErrorBoxAndStoresNothingHalfTyped) 
     focus(name);
     ASSERT_EQ(prompter.entries().size(), 1u);
     EXPECT_EQ(prompter.entries()[0].text, QStringLiteral("'12,5,3' ist kein gültiger Gleitkommawert."));
-    EXPECT_EQ(prompter.entries()[0].icon, ui::Icon::Error);
+    EXPECT_EQ(prompter.entries()[0].icon, store::Icon::Error);
     EXPECT_EQ(amount->text(), QStringLiteral("12,5,3")); // kept for correcting
     EXPECT_EQ(QApplication::focusWidget(), amount);      // where the user corrects it
     EXPECT_DOUBLE_EQ(table.number("BETRAG"), 1234.5);    // not the half-typed 12,5

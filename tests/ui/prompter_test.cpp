@@ -18,7 +18,7 @@
 namespace {
 
 TEST(ScriptedPrompter, RecordsEveryBoxAndAnswersFromTheQueue) {
-    ui::ScriptedPrompter p;
+    store::ScriptedPrompter p;
     p.answers({true, false});
     EXPECT_TRUE(p.ask(QStringLiteral("Auftrag 12 löschen ?")));
     p.notice(QStringLiteral("Bitte Kunde eingeben"));
@@ -38,14 +38,14 @@ TEST(ScriptedPrompter, RecordsEveryBoxAndAnswersFromTheQueue) {
     ASSERT_EQ(e.size(), 7u);
     struct Kind {
         bool question;
-        ui::Icon icon;
-        ui::Button button;
+        store::Icon icon;
+        store::Button button;
     };
     const Kind expected[] = {
-        {true, ui::Icon::Confirmation, ui::Button::Ja}, {false, ui::Icon::Confirmation, ui::Button::Ja},
-        {true, ui::Icon::Confirmation, ui::Button::Ja}, {false, ui::Icon::Information, ui::Button::Ok},
-        {false, ui::Icon::Error, ui::Button::Ok},       {false, ui::Icon::None, ui::Button::Ok},
-        {true, ui::Icon::Confirmation, ui::Button::Ja}};
+        {true, store::Icon::Confirmation, store::Button::Ja}, {false, store::Icon::Confirmation, store::Button::Ja},
+        {true, store::Icon::Confirmation, store::Button::Ja}, {false, store::Icon::Information, store::Button::Ok},
+        {false, store::Icon::Error, store::Button::Ok},       {false, store::Icon::None, store::Button::Ok},
+        {true, store::Icon::Confirmation, store::Button::Ja}};
     for (size_t i = 0; i < e.size(); ++i) {
         EXPECT_EQ(e[i].question, expected[i].question) << i;
         EXPECT_EQ(e[i].icon, expected[i].icon) << i;
@@ -56,13 +56,13 @@ TEST(ScriptedPrompter, RecordsEveryBoxAndAnswersFromTheQueue) {
 }
 
 TEST(ScriptedPrompter, ScopedInstallRestoresThePreviousPrompter) {
-    ui::Prompter* before = &ui::prompter();
+    store::Prompter* before = &ui::prompter();
     {
-        ui::ScriptedPrompter outer;
+        store::ScriptedPrompter outer;
         ui::ScopedPrompter a(outer);
         EXPECT_EQ(&ui::prompter(), &outer);
         {
-            ui::ScriptedPrompter inner;
+            store::ScriptedPrompter inner;
             ui::ScopedPrompter b(inner);
             ui::prompter().notice(QStringLiteral("innen"));
             EXPECT_EQ(inner.texts(), QStringList{QStringLiteral("innen")});
@@ -132,7 +132,7 @@ TEST(MessageBoxPrompter, EnterOnADeleteQuestionAnswersNein) {
         EXPECT_EQ(preset, QString::fromLatin1(c.presetButton));
     }
 
-    ui::ScriptedPrompter scripted;
+    store::ScriptedPrompter scripted;
     scripted.answers({true, true});
     EXPECT_TRUE(scripted.askToDelete(QStringLiteral("Kunde A löschen ?")));
     EXPECT_TRUE(scripted.ask(QStringLiteral("Position zwischenfügen ?")));
@@ -141,7 +141,7 @@ TEST(MessageBoxPrompter, EnterOnADeleteQuestionAnswersNein) {
 }
 
 TEST(Guarded, ShowsTheErrorInTheStandardErrorBoxAndStopsTheHandler) {
-    ui::ScriptedPrompter p;
+    store::ScriptedPrompter p;
     int reached = 0;
     struct Case {
         std::function<void()> fail;
@@ -165,8 +165,8 @@ TEST(Guarded, ShowsTheErrorInTheStandardErrorBoxAndStopsTheHandler) {
         EXPECT_EQ(reached, 1);
         ASSERT_EQ(p.entries().size(), 1u);
         EXPECT_EQ(p.entries()[0].text, c.shown);
-        EXPECT_EQ(p.entries()[0].icon, ui::Icon::Error);
-        EXPECT_EQ(p.entries()[0].button, ui::Button::Ok);
+        EXPECT_EQ(p.entries()[0].icon, store::Icon::Error);
+        EXPECT_EQ(p.entries()[0].button, store::Button::Ok);
     }
     p.clear();
     EXPECT_TRUE(ui::guarded(p, [&] { ++reached; }));
@@ -174,7 +174,7 @@ TEST(Guarded, ShowsTheErrorInTheStandardErrorBoxAndStopsTheHandler) {
 }
 
 TEST(Guarded, SlotWrapsAConnectedHandler) {
-    ui::ScriptedPrompter p;
+    store::ScriptedPrompter p;
     ui::ScopedPrompter install(p);
     QPushButton button;
     bool afterThrow = false;

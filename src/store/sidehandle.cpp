@@ -1,9 +1,8 @@
-#include "customers/sidehandle.h"
+#include "store/sidehandle.h"
 
 #include "store/database.h"
-#include "ui/stringgrid.h"
 
-namespace customers {
+namespace store {
 
 SideHandle::SideHandle(store::Database& db, const QString& handle) {
     dbf::Table& main = db.openTable(handle);
@@ -35,7 +34,16 @@ bool findRecord(dbf::Table& table, int recordNumber) {
         if (!table.eof()) table.next();
         return false;
     }
-    return ui::walkToRecord(table, recordNumber);
+    return walkToRecord(table, recordNumber);
 }
 
-} // namespace customers
+bool walkToRecord(dbf::Table& table, int recordNumber) {
+    table.first();
+    while (!table.eof()) {
+        if (table.recNo() == recordNumber) return true;
+        table.next();
+    }
+    return false;
+}
+
+} // namespace store

@@ -8,10 +8,8 @@
 #include <vector>
 
 namespace store {
-class Database;
-}
 
-namespace customers {
+class Database;
 
 // A second handle of its own on a table of the data folder, for lists and look-ups that must not
 // move the record, order or filter of the main window's handle. It shares the file with the main
@@ -35,9 +33,8 @@ private:
 // again: visible in the handle's order and filter and not deleted. False when there is none.
 bool findRecord(dbf::Table& table, int recordNumber);
 
-// Keys of customers are compared after trimming blanks on both sides.
-inline bool sameKey(const QString& a, const QString& b) {
-    return a.trimmed() == b.trimmed();
-}
+// Walks a handle from its first record (in its order and filter) to the record with this physical
+// number; false when it is not among them.
+bool walkToRecord(dbf::Table& table, int recordNumber);
 
-} // namespace customers
+} // namespace store
