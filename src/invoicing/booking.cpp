@@ -1,8 +1,8 @@
 #include "invoicing/booking.h"
 
-#include "dbf/filter.h"
 #include "dbf/table.h"
 #include "store/database.h"
+#include "store/sidehandle.h"
 #include "store/masterdata.h"
 #include "text/marks.h"
 #include "text/shorttext.h"
@@ -10,17 +10,6 @@
 #include <memory>
 
 namespace invoicing {
-
-namespace {
-
-// A handle of the booking's own on a table of the folder (sharing the file with the main handle).
-std::unique_ptr<dbf::Table> ownHandle(store::Database& db, const QString& handle) {
-    auto t = std::make_unique<dbf::Table>(db.openTable(handle).path());
-    t->open();
-    return t;
-}
-
-} // namespace
 
 QString registerLetter(InvoiceKind kind) {
     switch (kind) {
@@ -62,7 +51,7 @@ Booked bookInvoice(store::Database& db, const Invoice& inv, const QDate& today,
     Cents open = t.gross;
     if (inv.kind == InvoiceKind::Interim && t.gross == 0) open = t.net;
     if (!(inv.kind == InvoiceKind::Final && t.gross == 0)) {
-        auto op = ownHandle(db, QStringLiteral("Dbf7"));
+        store::SideHandle op(db, QStringLiteral("Dbf7"));
         op->append();
         op->setInteger(QStringLiteral("RNR"), n);
         op->setDate(QStringLiteral("RDAT"), today);
@@ -75,7 +64,7 @@ Booked bookInvoice(store::Database& db, const Invoice& inv, const QDate& today,
         booked.openAdded = open;
     }
 
-    auto reg = ownHandle(db, QStringLiteral("Dbf9b"));
+    store::SideHandle reg(db, QStringLiteral("Dbf9b"));
     reg->append();
     reg->setInteger(QStringLiteral("RNR"), n);
     reg->setDate(QStringLiteral("DATUM"), today);
@@ -91,7 +80,7 @@ Booked bookInvoice(store::Database& db, const Invoice& inv, const QDate& today,
     reg->post();
     written();
 
-    auto head = ownHandle(db, QStringLiteral("Dbf9h"));
+    store::SideHandle head(db, QStringLiteral("Dbf9h"));
     head->append();
     head->setInteger(QStringLiteral("RNR"), n);
     head->setDate(QStringLiteral("DATUM"), today);
@@ -116,7 +105,7 @@ Booked bookInvoice(store::Database& db, const Invoice& inv, const QDate& today,
     written();
 
     if (!inv.titles.empty()) {
-        auto titles = ownHandle(db, QStringLiteral("Dbf9j"));
+        store::SideHandle titles(db, QStringLiteral("Dbf9j"));
         for (const CopyTitle& ct : inv.titles) {
             titles->append();
             titles->setInteger(QStringLiteral("AUF_NR"), n); // the copy's titles are keyed by invoice number
@@ -126,7 +115,7 @@ Booked bookInvoice(store::Database& db, const Invoice& inv, const QDate& today,
             written();
         }
     }
-    auto lines = ownHandle(db, QStringLiteral("Dbf9i"));
+    store::SideHandle lines(db, QStringLiteral("Dbf9i"));
     for (const CopyLine& l : inv.lines) {
         lines->append();
         lines->setInteger(QStringLiteral("RNR"), n);
@@ -148,13 +137,8 @@ Booked bookInvoice(store::Database& db, const Invoice& inv, const QDate& today,
 
     // The turnover of the job's own customer, whichever customer the customer page shows.
     if (inv.kind != InvoiceKind::Advance) {
-        auto customers = ownHandle(db, QStringLiteral("Dbf1"));
-        customers->setFilter(dbf::Filter::equals(QStringLiteral("KUNDE"), inv.customer));
-        customers->setFiltered(true);
-        std::vector<int> records;
-        for (customers->first(); !customers->eof(); customers->next())
-            records.push_back(customers->recNo());
-        customers->setFiltered(false);
+        store::SideHandle customers(db, QStringLiteral("Dbf1"));
+        const std::vector<int> records = customers.matching(QStringLiteral("KUNDE"), inv.customer);
         for (int r : records) {
             customers->goTo(r);
             customers->edit();
@@ -172,7 +156,7 @@ Booked bookInvoice(store::Database& db, const Invoice& inv, const QDate& today,
 }
 
 double unpaidTotal(store::Database& db) {
-    auto op = ownHandle(db, QStringLiteral("Dbf7"));
+    store::SideHandle op(db, QStringLiteral("Dbf7"));
     Cents sum = 0;
     for (op->first(); !op->eof(); op->next())
         sum += toCents(op->number(QStringLiteral("ROFFEN")));

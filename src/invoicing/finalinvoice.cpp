@@ -4,6 +4,7 @@
 #include "dbf/filter.h"
 #include "dbf/table.h"
 #include "store/database.h"
+#include "store/sidehandle.h"
 #include "store/masterdata.h"
 #include "text/marks.h"
 
@@ -16,23 +17,6 @@
 namespace invoicing {
 
 namespace {
-
-std::unique_ptr<dbf::Table> ownHandle(store::Database& db, const QString& handle) {
-    auto t = std::make_unique<dbf::Table>(db.openTable(handle).path());
-    t->open();
-    return t;
-}
-
-// The records of a handle whose field equals a value, in record order.
-std::vector<int> recordsWhere(dbf::Table& t, const QString& field, const QVariant& value) {
-    t.setFilter(dbf::Filter::equals(field, value));
-    t.setFiltered(true);
-    std::vector<int> out;
-    for (t.first(); !t.eof(); t.next())
-        out.push_back(t.recNo());
-    t.setFiltered(false);
-    return out;
-}
 
 struct PositionRow {
     int title;
@@ -51,8 +35,8 @@ FinalInvoice collectFinalInvoice(store::Database& db, qint64 job, const FinalOpt
     inv.kind = InvoiceKind::Final;
     inv.job = job;
 
-    auto jobs = ownHandle(db, QStringLiteral("Dbf2"));
-    const std::vector<int> jobRecords = recordsWhere(*jobs, QStringLiteral("NR"), job);
+    store::SideHandle jobs(db, QStringLiteral("Dbf2"));
+    const std::vector<int> jobRecords = jobs.matching(QStringLiteral("NR"), job);
     if (jobRecords.empty())
         throw dbf::Error(QStringLiteral("Den Auftrag %1 gibt es nicht.").arg(job));
     jobs->goTo(jobRecords.front());
@@ -72,18 +56,18 @@ FinalInvoice collectFinalInvoice(store::Database& db, qint64 job, const FinalOpt
     // The positions in the order the document prints them. Without titles: by title, position and
     // record (positions sharing a number after a copy are all printed). With titles: the groups of
     // the job's distinct title numbers, then what stands under no title record.
-    auto positions = ownHandle(db, QStringLiteral("Dbf4"));
+    store::SideHandle positions(db, QStringLiteral("Dbf4"));
     std::vector<PositionRow> rows;
-    for (int r : recordsWhere(*positions, QStringLiteral("AUF_NR"), job)) {
+    for (int r : positions.matching(QStringLiteral("AUF_NR"), job)) {
         positions->goTo(r);
         rows.push_back({int(positions->integer(QStringLiteral("TIT_NR"))),
                         int(positions->integer(QStringLiteral("POSITION"))), r});
     }
     std::sort(rows.begin(), rows.end());
     if (titled) {
-        auto titles = ownHandle(db, QStringLiteral("Dbf8"));
+        store::SideHandle titles(db, QStringLiteral("Dbf8"));
         std::map<int, QString> titleTexts; // one per number: a title stored twice prints once
-        for (int r : recordsWhere(*titles, QStringLiteral("AUF_NR"), job)) {
+        for (int r : titles.matching(QStringLiteral("AUF_NR"), job)) {
             titles->goTo(r);
             titleTexts.emplace(int(titles->integer(QStringLiteral("TIT_NR"))),
                                titles->text(QStringLiteral("TIT_TEXT")));
@@ -124,8 +108,8 @@ FinalInvoice collectFinalInvoice(store::Database& db, qint64 job, const FinalOpt
 
     // Every advance-payment and interim invoice of the job, in register order; an earlier final
     // invoice of the same job is not deducted again.
-    auto reg = ownHandle(db, QStringLiteral("Dbf9b"));
-    for (int r : recordsWhere(*reg, QStringLiteral("AUFTRAG"), job)) {
+    store::SideHandle reg(db, QStringLiteral("Dbf9b"));
+    for (int r : reg.matching(QStringLiteral("AUFTRAG"), job)) {
         reg->goTo(r);
         const QString letter = reg->text(QStringLiteral("ABSCHLAG")).trimmed();
         if (letter != QLatin1String("J") && letter != QLatin1String("V") && letter != QLatin1String("Z")) continue;
@@ -147,8 +131,8 @@ Booked bookFinalInvoice(store::Database& db, const FinalInvoice& fi, const QDate
     const Booked booked = bookInvoice(db, fi.invoice, today, afterEachWrite);
 
     // What was still to deliver is delivered now.
-    auto positions = ownHandle(db, QStringLiteral("Dbf4"));
-    for (int r : recordsWhere(*positions, QStringLiteral("AUF_NR"), fi.invoice.job)) {
+    store::SideHandle positions(db, QStringLiteral("Dbf4"));
+    for (int r : positions.matching(QStringLiteral("AUF_NR"), fi.invoice.job)) {
         positions->goTo(r);
         const double rest = positions->number(QStringLiteral("REST"));
         if (rest == 0) continue;
@@ -159,8 +143,8 @@ Booked bookFinalInvoice(store::Database& db, const FinalInvoice& fi, const QDate
         written();
     }
 
-    auto jobs = ownHandle(db, QStringLiteral("Dbf2"));
-    for (int r : recordsWhere(*jobs, QStringLiteral("NR"), fi.invoice.job)) {
+    store::SideHandle jobs(db, QStringLiteral("Dbf2"));
+    for (int r : jobs.matching(QStringLiteral("NR"), fi.invoice.job)) {
         jobs->goTo(r);
         if (jobs->text(QStringLiteral("ART")).trimmed() == QLatin1String("4")) continue;
         jobs->edit();
