@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "text/clock.h"
 #include "app/contentpages.h"
 #include "app/help.h"
 #include "app/infowindow.h"
@@ -195,7 +196,7 @@ const struct {
 
 MainWindow::MainWindow(store::Database& db, const MainWindowOptions& options, QWidget* parent)
     : QMainWindow(parent),
-      db_(db), context_{db_, job_, hooks_, options.today.isValid() ? options.today : QDate::currentDate()} {
+      db_(db), context_{db_, job_, hooks_, options.today.isValid() ? options.today : text::today()} {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral("VESTRANOX ORBANTIS - Vers. 18.1"));
     // 1. Keyboard preview: the Enter rule and the help key act on every window of the program.

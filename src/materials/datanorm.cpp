@@ -1,5 +1,6 @@
 #include "materials/datanorm.h"
 
+#include "text/clock.h"
 #include "dbf/codepage.h"
 #include "dbf/error.h"
 #include "dbf/order.h"
@@ -1013,7 +1014,7 @@ QString backupMaterialFile(store::Database& db) {
     if (!dir.exists(sub) && !dir.mkdir(sub))
         throw dbf::Error(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.")
                              .arg(QDir::toNativeSeparators(dir.filePath(sub))));
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    const QString stamp = text::now().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     const QString base = dir.filePath(sub + QStringLiteral("/MATERIAL_") + stamp);
     auto copy = [](const QString& from, const QString& to) {
         QFile::remove(to);

@@ -1,5 +1,6 @@
 #include "measure/measurewindows.h"
 
+#include "text/clock.h"
 #include "measure/printout.h"
 #include "report/preview.h"
 #include "store/database.h"
@@ -25,7 +26,7 @@ namespace measure {
 namespace {} // namespace
 
 MeasureWindow::MeasureWindow(store::Database& db, qint64 jobNumber, QWidget* parent)
-    : QDialog(parent), db_(db), today_(QDate::currentDate()) {
+    : QDialog(parent), db_(db), today_(text::today()) {
     setObjectName(QStringLiteral("TForm9"));
     setWindowTitle(QStringLiteral("Aufmass-Berechnung"));
     sheet_ = std::make_unique<MeasureSheet>(db_, ui::prompter(), jobNumber);

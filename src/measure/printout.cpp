@@ -1,5 +1,6 @@
 #include "measure/printout.h"
 
+#include "text/clock.h"
 #include "dbf/error.h"
 #include "report/layout.h"
 #include "report/render.h"
@@ -248,7 +249,7 @@ int printCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
             return 1;
         }
         report::PdfTarget target(pdf, QStringLiteral("Aufmass %1").arg(job));
-        const report::PageModel model = measurementPrintout(db, job, QDate::currentDate());
+        const report::PageModel model = measurementPrintout(db, job, text::today());
         if (model.empty()) {
             err << "Zum Auftrag " << job << " gibt es keine Aufmass-Zeilen; es wurde nichts gedruckt."
                 << Qt::endl;

@@ -1,5 +1,6 @@
 #include "report/direct.h"
 
+#include "text/clock.h"
 #include "report/render.h"
 
 #include <QDir>
@@ -26,7 +27,7 @@ QString pdfFileName(const QString& kind, const QString& number, const QDate& dat
     const QString k = safePart(kind), n = safePart(number);
     parts << (k.isEmpty() ? QStringLiteral("Ausdruck") : k);
     if (!n.isEmpty()) parts << n;
-    const QDate d = date.isValid() ? date : QDate::currentDate();
+    const QDate d = date.isValid() ? date : text::today();
     parts << QStringLiteral("vom") << d.toString(QStringLiteral("dd.MM.yyyy"));
     return parts.join(QLatin1Char(' ')) + QStringLiteral(".pdf");
 }

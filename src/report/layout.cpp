@@ -1,5 +1,6 @@
 #include "report/layout.h"
 
+#include "text/clock.h"
 #include "report/fonts.h"
 #include "report/picture.h"
 
@@ -180,7 +181,7 @@ class Layouter {
 public:
     Layouter(Report& report, const Progress& progress) : r_(report), progress_(progress) {
         model_.setup = report.page;
-        ctx_.printTime_ = report.printTime.isValid() ? report.printTime : QDateTime::currentDateTime();
+        ctx_.printTime_ = report.printTime.isValid() ? report.printTime : text::now();
     }
 
     PageModel run() {

@@ -3,6 +3,7 @@
 #include "report/render.h"
 #include "sample.h"
 #include "support/tempdir.h"
+#include "text/clock.h"
 #include "text/format.h"
 
 #include <QDir>
@@ -170,6 +171,22 @@ TEST(ReportOutput, RenderedPageShowsTheModel) {
     const QRgb bar = image.pixel(int(100 * dotsPerMm), int((10 + 30 + 8 + 0.5) * dotsPerMm));
     EXPECT_EQ(qGray(bar), 217);
     EXPECT_TRUE(renderPage(model, 5, 100).isNull());
+}
+
+} // namespace
+
+namespace {
+
+// The day a document is dated and filed under comes from the program's clock, which a test (or a
+// run that must repeat a day) fixes once; without a fixed day it is the system's.
+TEST(Clock, DirectPrintsAreFiledUnderTheClocksDay) {
+    {
+        const text::FixedClock clock(QDate(2026, 2, 28));
+        EXPECT_EQ(text::today(), QDate(2026, 2, 28));
+        EXPECT_EQ(report::pdfFileName("Rechnung", "41", QDate()), "Rechnung 41 vom 28.02.2026.pdf");
+        EXPECT_EQ(report::pdfFileName("Rechnung", "41", QDate(2026, 3, 1)), "Rechnung 41 vom 01.03.2026.pdf");
+    }
+    EXPECT_EQ(text::today(), QDate::currentDate());
 }
 
 } // namespace
