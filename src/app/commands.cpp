@@ -34,6 +34,27 @@ std::vector<const Command*> commands() {
     return list;
 }
 
+Arguments parseArguments(const QStringList& args, const QStringList& valueOptions,
+                         const QStringList& flagOptions, int maxPositional) {
+    Arguments parsed;
+    for (int i = 0; i < args.size() && parsed.ok(); ++i) {
+        const QString& a = args[i];
+        if (valueOptions.contains(a)) {
+            if (i + 1 < args.size())
+                parsed.values[a] = args[++i];
+            else
+                parsed.error = a;
+        } else if (flagOptions.contains(a)) {
+            parsed.flags << a;
+        } else if (a.startsWith(QLatin1String("--")) || parsed.positional.size() >= maxPositional) {
+            parsed.error = a;
+        } else {
+            parsed.positional << a;
+        }
+    }
+    return parsed;
+}
+
 int usageError(const Command& command, QTextStream& err) {
     err << "Aufruf: orbantis " << command.usage << Qt::endl;
     return exitUsage;

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,24 @@ std::vector<const Command*> commands();
 struct CommandRegistration {
     explicit CommandRegistration(Command command) { registerCommand(std::move(command)); }
 };
+
+// The arguments of a sub-command, read once: "--name value" options, "--name" flags and the
+// positional rest. An unknown option, an option without its value or more positional arguments
+// than allowed is an error (the text names the argument).
+struct Arguments {
+    std::map<QString, QString> values;
+    QStringList flags;
+    QStringList positional;
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+    QString value(const QString& name) const {
+        const auto it = values.find(name);
+        return it == values.end() ? QString() : it->second;
+    }
+    bool flag(const QString& name) const { return flags.contains(name); }
+};
+Arguments parseArguments(const QStringList& args, const QStringList& valueOptions,
+                         const QStringList& flagOptions = {}, int maxPositional = 1000);
 
 // Exit codes of the sub-commands.
 inline constexpr int exitOk = 0;

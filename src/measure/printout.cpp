@@ -204,39 +204,8 @@ bool printMeasurement(store::Database& db, qint64 jobNumber, const QDate& today,
     return target.output(model);
 }
 
-int printCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
-    QString data, kind, pdf;
-    qint64 job = 0;
-    QStringList rest;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if ((a == QLatin1String("--data") || a == QLatin1String("--pdf")) && i + 1 < args.size()) {
-            (a == QLatin1String("--data") ? data : pdf) = args[++i];
-        } else if (a.startsWith(QLatin1String("--"))) {
-            err << "Unbekannte Option: " << a << Qt::endl;
-            return 2;
-        } else {
-            rest << a;
-        }
-    }
-    const QString usage =
-        QStringLiteral("Aufruf: orbantis print --data VERZEICHNIS aufmass AUFTRAGSNR --pdf DATEI");
-    if (rest.size() != 2 || pdf.isEmpty()) {
-        err << usage << Qt::endl;
-        return 2;
-    }
-    kind = rest[0];
-    bool ok = false;
-    job = rest[1].toLongLong(&ok);
-    if (kind != QLatin1String("aufmass")) {
-        err << "Unbekannte Druckart: " << kind << " (möglich: aufmass)" << Qt::endl;
-        return 2;
-    }
-    if (!ok || job <= 0) {
-        err << "Ungültige Auftrags-Nr.: " << rest[1] << Qt::endl;
-        return 2;
-    }
-    const QString folder = store::resolveDataFolder(data);
+int printMeasurementPdf(const QString& folder, qint64 job, const QString& pdf, QTextStream& out,
+                        QTextStream& err) {
     if (!QFileInfo(folder).isDir()) {
         err << "Das Datenverzeichnis " << QDir::toNativeSeparators(folder) << " gibt es nicht." << Qt::endl;
         return 1;

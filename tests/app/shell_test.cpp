@@ -68,6 +68,15 @@ TEST(Commands, ErrorsGiveAGermanMessageAndANonZeroCode) {
         {{"demo"}, 2, "Aufruf: orbantis demo ORDNER"},
         {{"gibtsnicht"}, 2, "Unbekannter Befehl: gibtsnicht"},
         {{"--data"}, 2, "Unbekannter Aufruf"},
+        {{"datanorm-import", "--data", dir.path(), "a.dat", "--kind", "falsch"}, 2,
+         "Aufruf: orbantis datanorm-import"},
+        {{"datanorm-import", "--data", dir.path(), "a.dat", "b.dat"}, 2, "Unbekanntes oder unvollständiges Argument: b.dat"},
+        {{"datanorm-import", "--data", dir.path(), "a.dat", "--prefix", "LANG"}, 2, "höchstens 3 Zeichen"},
+        {{"datanorm-import", "--data", dir.path(), dir.file("fehlt.dat")}, 1, "gibt es nicht"},
+        {{"print", "--data", dir.path(), "rechnung", "6", "--pdf", "a.pdf"}, 2, "Unbekannte Druckart: rechnung"},
+        {{"print", "--data", dir.path(), "aufmass", "6"}, 2, "Aufruf: orbantis print"},
+        {{"print", "--data", dir.path(), "aufmass", "x", "--pdf", "a.pdf"}, 2, "Ungültige Auftrags-Nr."},
+        {{"print", "--data"}, 2, "Unbekanntes oder unvollständiges Argument: --data"},
     };
     for (const auto& c : cases) {
         const Result r = orbantis(c.args);

@@ -1,5 +1,5 @@
 #include "materials/datanorm.h"
-#include "materials/datanormcommand.h"
+#include "materials/datanormbatch.h"
 #include "store/database.h"
 #include "support/dbfhelp.h"
 #include "support/tempdir.h"
@@ -441,18 +441,21 @@ TEST_F(DatanormTest, Command) {
     QString o, e;
     QTextStream out(&o), err(&e);
     db.reset();
-    EXPECT_EQ(
-        materials::datanormImportCommand(
-            {"--data", dir.path(), file, "--prefix", "G", "--supplier", "Muster", "--backup"}, out, err),
-        0);
+    materials::DatanormBatch batch;
+    batch.folder = dir.path();
+    batch.file = file;
+    batch.prefix = "G";
+    batch.supplier = "Muster";
+    batch.backup = true;
+    EXPECT_EQ(materials::runDatanormBatch(batch, out, err), 0);
     out.flush();
     EXPECT_TRUE(o.contains(QStringLiteral("1 Datensätze angelegt"))) << o.toStdString();
     EXPECT_TRUE(o.contains(QStringLiteral("1 Zeile wurde übersprungen"))) << o.toStdString();
     EXPECT_TRUE(o.contains(QStringLiteral("Sicherung"))) << o.toStdString();
-    EXPECT_EQ(materials::datanormImportCommand({"--data", dir.path(), file, "--kind", "falsch"}, out, err),
-              2);
     const QString v5 = write("V;050;A;20200406;EUR;X;;\n", "v5.001");
-    EXPECT_EQ(materials::datanormImportCommand({"--data", dir.path(), v5}, out, err), 1);
+    batch.file = v5;
+    batch.backup = false;
+    EXPECT_EQ(materials::runDatanormBatch(batch, out, err), 1);
     err.flush();
     EXPECT_TRUE(e.contains(QStringLiteral("Version 5")));
     store::Database check(dir.path());

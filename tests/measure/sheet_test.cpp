@@ -280,7 +280,7 @@ TEST(MeasurePrintout, UntitledJobPrintsPositionsWithoutTitleAndEmptySheetPrintsN
     EXPECT_TRUE(measurementPrintout(f.db, 7, QDate(2026, 3, 5)).empty());
 }
 
-TEST(MeasurePrintout, PrintCommandWritesPdfAndRefusesBadArguments) {
+TEST(MeasurePrintout, PdfWithoutAWindowAndItsFailures) {
     Sheet f;
     f.job(6, "MEIER");
     f.line(6, 0, 1, "B", "2*3", 6);
@@ -288,7 +288,7 @@ TEST(MeasurePrintout, PrintCommandWritesPdfAndRefusesBadArguments) {
     QString o, e;
     QTextStream out(&o), err(&e);
     const QString pdf = f.dir.file("a.pdf");
-    EXPECT_EQ(printCommand({"--data", f.dir.path(), "aufmass", "6", "--pdf", pdf}, out, err), 0)
+    EXPECT_EQ(printMeasurementPdf(f.dir.path(), 6, pdf, out, err), 0)
         << e.toStdString();
     EXPECT_TRUE(QFile::exists(pdf));
     QProcess p;
@@ -296,7 +296,6 @@ TEST(MeasurePrintout, PrintCommandWritesPdfAndRefusesBadArguments) {
     if (p.waitForFinished(20000)) {
         EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains("Gesamt Pos. 1"));
     }
-    EXPECT_EQ(printCommand({"--data", f.dir.path(), "aufmass", "99", "--pdf", pdf}, out, err), 1);
-    EXPECT_EQ(printCommand({"--data", f.dir.path(), "rechnung", "6", "--pdf", pdf}, out, err), 2);
-    EXPECT_EQ(printCommand({"--data", f.dir.path(), "aufmass", "6"}, out, err), 2);
+    EXPECT_EQ(printMeasurementPdf(f.dir.path(), 99, pdf, out, err), 1);
+    EXPECT_EQ(printMeasurementPdf(f.dir.file("fehlt"), 6, pdf, out, err), 1);
 }
