@@ -8,7 +8,7 @@
 #include "customers/customerfile.h"
 #include "orders/jobdisplay.h"
 #include "store/database.h"
-#include "store/demo.h"
+#include "demo/demo.h"
 #include "ui/prompter.h"
 
 #include <QCoreApplication>
@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
     }
     // The demo folder is written afresh each run (it is small) with the same measured work added.
     QDir(demo).removeRecursively();
-    store::writeDemo(demo);
+    demo::writeDemo(demo);
 
     Subject bigSubject, demoSubject;
     bigSubject.db = std::make_unique<store::Database>(big);

@@ -5,7 +5,7 @@
 #include "app/mainwindow.h"
 #include "dbf/table.h"
 #include "store/database.h"
-#include "store/demo.h"
+#include "demo/demo.h"
 
 #include <QApplication>
 #include <QDir>
@@ -68,7 +68,7 @@ void generateBig() {
 void generateDemo() {
     if (QFile::exists(demoFolder + QLatin1String("/RECHN_NR.DBF"))) return;
     QDir(demoFolder).removeRecursively();
-    store::writeDemo(demoFolder);
+    demo::writeDemo(demoFolder);
 }
 
 double meanSeconds[2] = {0, 0};

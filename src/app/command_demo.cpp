@@ -1,7 +1,7 @@
 // orbantis demo DIR: writes the demo firm into a folder, so the program can be tried at once.
 #include "commands.h"
 #include "dbf/error.h"
-#include "store/demo.h"
+#include "demo/demo.h"
 
 #include <QDir>
 
@@ -12,7 +12,7 @@ int runDemo(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (args.size() != 1 || args.first().isEmpty()) return app::usageError(self, err);
     const QString folder = QDir(args.first()).absolutePath();
     try {
-        store::writeDemo(folder);
+        demo::writeDemo(folder);
     } catch (const dbf::Error& e) {
         err << "Die Demo-Firma konnte nicht angelegt werden: " << e.message() << Qt::endl;
         return app::exitFailure;

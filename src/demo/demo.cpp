@@ -1,4 +1,8 @@
-#include "store/demo.h"
+#include "demo/demo.h"
+
+#include "invoicing/booking.h"
+#include "invoicing/finalinvoice.h"
+#include "orders/jobtotals.h"
 
 #include "store/database.h"
 #include "store/folderclaim.h"
@@ -14,7 +18,9 @@
 #include <optional>
 #include <vector>
 
-namespace store {
+namespace demo {
+
+using namespace store;
 
 QDate demoReferenceDate() {
     return QDate(2026, 3, 16);
@@ -729,8 +735,8 @@ struct ServiceText {
     double subcontractPrice = 0;
     std::vector<ListLine> list;
 
-    double labourCost() const { return roundUpCents(store::labourCost(minutes)); }
-    double labourPrice() const { return roundUpCents(store::labourPrice(labourCost())); }
+    double labourCost() const { return roundUpCents(demo::labourCost(minutes)); }
+    double labourPrice() const { return roundUpCents(demo::labourPrice(labourCost())); }
 };
 
 std::vector<ServiceText> buildServiceTexts(const std::vector<Material>& materials) {
@@ -1322,26 +1328,6 @@ void writePosition(dbf::Table& p, int job, const PositionSpec& spec, const Catal
     p.post();
 }
 
-// The job's sums as the job display writes them: quantities count only where the total price is
-// above 0; the cost counts material and labour.
-void writeJobTotals(dbf::Table& job, dbf::Table& p, int number) {
-    double sum = 0, cost = 0;
-    for (p.first(); !p.eof(); p.next()) {
-        if (p.integer(QStringLiteral("AUF_NR")) != number) continue;
-        const double q = p.number(QStringLiteral("G_PREIS")) > 0 ? p.number(QStringLiteral("MENGE")) : 0;
-        const double c = p.number(QStringLiteral("MAT_EK")) + p.number(QStringLiteral("LOHN_EK"));
-        sum += q * p.number(QStringLiteral("E_PREIS"));
-        if (q > 0 && c > 0) cost += q * c;
-    }
-    if (sum == 0) return;
-    job.edit();
-    job.setNumber(QStringLiteral("G_BETRAG"), sum);
-    job.setNumber(QStringLiteral("G_EK"), cost);
-    job.setNumber(QStringLiteral("MARGE"), sum - cost);
-    job.setNumber(QStringLiteral("P_MARGE"), (sum - cost) / sum * 100);
-    job.post();
-}
-
 struct Booking {
     Database& db;
     MasterData& master;
@@ -1349,201 +1335,34 @@ struct Booking {
     QDate date;
 };
 
-void appendOpenItem(Database& db, qint64 rnr, const QDate& date, const QString& customer, double gross) {
-    dbf::Table& op = db.op();
-    op.append();
-    op.setInteger(QStringLiteral("RNR"), rnr);
-    op.setDate(QStringLiteral("RDAT"), date);
-    op.setText(QStringLiteral("KUNDE"), customer);
-    op.setNumber(QStringLiteral("RBETRAG"), gross);
-    op.setNumber(QStringLiteral("RZAHL"), 0);
-    op.setNumber(QStringLiteral("ROFFEN"), gross);
-    op.post();
-}
-
-void appendRegister(Database& db, qint64 rnr, const QDate& date, const QString& customer, qint64 job,
-                    double net, double vat, double gross, const QString& kind, std::optional<double> profit) {
-    dbf::Table& r = db.rechnung();
-    r.append();
-    r.setInteger(QStringLiteral("RNR"), rnr);
-    r.setDate(QStringLiteral("DATUM"), date);
-    r.setText(QStringLiteral("KUNDE"), customer);
-    r.setInteger(QStringLiteral("AUFTRAG"), job);
-    r.setNumber(QStringLiteral("NETTO"), net);
-    r.setNumber(QStringLiteral("MWST"), vat);
-    r.setNumber(QStringLiteral("BRUTTO"), gross);
-    if (profit) r.setNumber(QStringLiteral("ERTRAG"), *profit);
-    r.setText(QStringLiteral("ABSCHLAG"), kind);
-    r.post();
-}
-
-void appendHead(const Booking& b, qint64 rnr, double net, double vat, double gross, const QString& kind,
-                bool reverse) {
-    dbf::Table& h = b.db.rech01();
-    dbf::Table& j = b.job;
-    h.append();
-    h.setInteger(QStringLiteral("RNR"), rnr);
-    h.setDate(QStringLiteral("DATUM"), b.date);
-    h.setInteger(QStringLiteral("AUF_NR"), j.integer(QStringLiteral("NR")));
-    h.setText(QStringLiteral("KUNDE"), j.text(QStringLiteral("KUNDE")).trimmed());
-    h.setText(QStringLiteral("NAME"), j.text(QStringLiteral("L_NAME")).trimmed());
-    h.setText(QStringLiteral("STRASSE"), j.text(QStringLiteral("L_STRASSE")).trimmed());
-    h.setText(QStringLiteral("PLZ"), j.text(QStringLiteral("L_PLZ")).trimmed());
-    h.setText(QStringLiteral("ORT"), j.text(QStringLiteral("L_ORT")).trimmed());
-    if (kind == QLatin1String("E")) {
-        h.setText(QStringLiteral("TIT"), j.text(QStringLiteral("TITEL")).trimmed());
-        h.setText(QStringLiteral("AUSFUEHR"), j.text(QStringLiteral("AUSFUEHR")).trimmed());
-        h.setText(QStringLiteral("LOHN"), text::yesNo(false));
-    } else {
-        h.setInteger(QStringLiteral("TOT"), 1);
-    }
-    h.setNumber(QStringLiteral("NETTO"), net);
-    h.setNumber(QStringLiteral("MWST"), vat);
-    h.setNumber(QStringLiteral("BRUTTO"), gross);
-    h.setText(QStringLiteral("PAR_13"), text::yesNo(reverse));
-    h.setText(QStringLiteral("PRIVAT"), text::yesNo(!reverse));
-    h.setText(QStringLiteral("A_Z"), kind == QLatin1String("E") ? QStringLiteral("E") : QStringLiteral("A"));
-    h.post();
-}
-
-void appendLine(Database& db, qint64 rnr, int title, int position, const QString& mark, const QString& text,
-                const QString& unit, double quantity, double unitPrice, double total, double material,
-                double labour, const QString& number) {
-    dbf::Table& l = db.rech02();
-    l.append();
-    l.setInteger(QStringLiteral("RNR"), rnr);
-    l.setInteger(QStringLiteral("TIT"), title);
-    l.setInteger(QStringLiteral("POS"), position);
-    l.setText(QStringLiteral("E_P"), mark);
-    l.setText(QStringLiteral("TEXT"), text);
-    l.setText(QStringLiteral("TEXT_K"), text.left(40));
-    l.setText(QStringLiteral("EINH"), unit);
-    l.setNumber(QStringLiteral("ME"), quantity);
-    l.setNumber(QStringLiteral("E_PREIS"), unitPrice);
-    l.setNumber(QStringLiteral("G_PREIS"), total);
-    l.setNumber(QStringLiteral("MAT"), material);
-    l.setNumber(QStringLiteral("LOHN"), labour);
-    l.setText(QStringLiteral("TEXT_NR"), number);
-    l.post();
-}
-
-// An advance-payment invoice over a net amount, booked as the print program books it.
+// An advance-payment invoice over a net amount, booked as the advance-payment window books it.
 void bookAdvance(const Booking& b, double amount) {
-    const double rate = b.master.vatPercent() > 0 ? b.master.vatPercent() / 100.0 : 0.19;
-    const double net = round2(amount), vat = round2(amount * rate), gross = round2(amount + amount * rate);
-    const qint64 rnr = b.master.invoiceNumber();
-    const QString customer = b.job.text(QStringLiteral("KUNDE")).trimmed();
-    const qint64 job = b.job.integer(QStringLiteral("NR"));
-    appendOpenItem(b.db, rnr, b.date, customer, gross);
-    appendRegister(b.db, rnr, b.date, customer, job, net, vat, gross, QStringLiteral("J"), std::nullopt);
-    appendHead(b, rnr, net, vat, gross, QStringLiteral("A"), false);
-    appendLine(b.db, rnr, 0, 0, QString(), b.master.text(QStringLiteral("ABSCH_T1")), QString(), 1, amount,
-               amount, 0, 0, QString());
-    b.master.advanceInvoiceNumber();
+    invoicing::Invoice inv;
+    inv.kind = invoicing::InvoiceKind::Advance;
+    inv.job = b.job.integer(QStringLiteral("NR"));
+    inv.customer = b.job.text(QStringLiteral("KUNDE")).trimmed();
+    inv.name = b.job.text(QStringLiteral("L_NAME"));
+    inv.street = b.job.text(QStringLiteral("L_STRASSE"));
+    inv.postcode = b.job.text(QStringLiteral("L_PLZ"));
+    inv.town = b.job.text(QStringLiteral("L_ORT"));
+    inv.totals = invoicing::totalsOf(invoicing::toCents(amount), invoicing::vatPercent(b.master.vatPercent()), false);
+    inv.ordinal = 1;
+    invoicing::CopyLine line;
+    line.text = b.master.text(QStringLiteral("ABSCH_T1"));
+    line.quantity = 1;
+    line.unitPrice = line.total = amount;
+    inv.lines.push_back(line);
+    store::Transaction tx(b.db);
+    invoicing::bookInvoice(b.db, inv, b.date);
+    tx.commit();
 }
 
-// The final invoice of a job, booked as the print program books it: open item, register entry
-// with the profit, copy of head, lines and titles, customer turnover, counter, delivered
-// quantities and the job's stage.
+// The final invoice of a job, booked as the print program books it: with the retention notice for
+// private customers, or under reverse charge.
 void bookFinal(const Booking& b, bool reverse) {
-    Database& db = b.db;
-    dbf::Table& p = db.position();
-    const qint64 job = b.job.integer(QStringLiteral("NR"));
-    const bool titled = text::isYes(b.job.text(QStringLiteral("TITEL")));
-    const QString customer = b.job.text(QStringLiteral("KUNDE")).trimmed();
-
-    struct Row {
-        int recNo, title, position;
-    };
-    std::vector<Row> rows;
-    int highestTitle = 0, highestPosition = 0;
-    for (p.first(); !p.eof(); p.next())
-        if (p.integer(QStringLiteral("AUF_NR")) == job) {
-            rows.push_back({p.recNo(), int(p.integer(QStringLiteral("TIT_NR"))),
-                            int(p.integer(QStringLiteral("POSITION")))});
-            highestTitle = std::max(highestTitle, rows.back().title);
-            highestPosition = std::max(highestPosition, rows.back().position);
-        }
-    std::vector<int> ordered;
-    if (titled) {
-        for (int t = 1; t <= highestTitle; ++t)
-            for (int n = 0; n <= std::max(99, highestPosition); ++n)
-                for (const auto& r : rows)
-                    if (r.title == t && r.position == n) ordered.push_back(r.recNo);
-    } else {
-        for (int n = 0; n <= highestPosition; ++n)
-            for (const auto& r : rows)
-                if (r.title == 0 && r.position == n) {
-                    ordered.push_back(r.recNo);
-                    break;
-                }
-    }
-
-    double netU = 0, sales = 0, costs = 0;
-    for (int recNo : ordered) {
-        p.goTo(recNo);
-        if (p.text(QStringLiteral("E_POS")) != QLatin1String("A"))
-            netU += p.number(QStringLiteral("G_PREIS"));
-        sales += p.number(QStringLiteral("MENGE")) * p.number(QStringLiteral("E_PREIS"));
-        costs += p.number(QStringLiteral("MENGE")) * p.number(QStringLiteral("E_EINK"));
-    }
-    const double rate = b.master.vatPercent() > 0 ? b.master.vatPercent() / 100.0 : 0.19;
-    const double vatU = reverse ? 0 : netU * rate;
-    const double net = round2(netU), vat = round2(vatU), gross = round2(netU + vatU);
-    const qint64 rnr = b.master.invoiceNumber();
-
-    appendOpenItem(db, rnr, b.date, customer, gross);
-    appendHead(b, rnr, net, vat, gross, QStringLiteral("E"), reverse);
-    if (titled) {
-        dbf::Table& t = db.titel();
-        t.selectOrder(QString());
-        for (t.first(); !t.eof(); t.next())
-            if (t.integer(QStringLiteral("AUF_NR")) == job) {
-                dbf::Table& r3 = db.rech03();
-                r3.append();
-                r3.setInteger(QStringLiteral("AUF_NR"), rnr);
-                r3.setInteger(QStringLiteral("TIT_NR"), t.integer(QStringLiteral("TIT_NR")));
-                r3.setText(QStringLiteral("TIT_TEXT"), t.text(QStringLiteral("TIT_TEXT")));
-                r3.post();
-            }
-        t.selectOrder(QString::fromLatin1(titleIndexFile));
-    }
-    for (int recNo : ordered) {
-        p.goTo(recNo);
-        appendLine(db, rnr, int(p.integer(QStringLiteral("TIT_NR"))),
-                   int(p.integer(QStringLiteral("POSITION"))), p.text(QStringLiteral("E_POS")),
-                   p.text(QStringLiteral("TEXT")), p.text(QStringLiteral("EINHEIT")),
-                   p.number(QStringLiteral("MENGE")), p.number(QStringLiteral("E_PREIS")),
-                   p.number(QStringLiteral("G_PREIS")), p.number(QStringLiteral("MAT_VK")),
-                   p.number(QStringLiteral("LOHN_VK")), p.text(QStringLiteral("TEXT_NR")));
-    }
-    appendRegister(db, rnr, b.date, customer, job, net, vat, vat != 0 ? gross : 0, QStringLiteral("E"),
-                   sales - costs);
-
-    dbf::Table& k = db.kunden();
-    for (k.first(); !k.eof(); k.next())
-        if (k.text(QStringLiteral("KUNDE")) == customer) {
-            k.edit();
-            k.setNumber(QStringLiteral("UMSATZ_DM"), k.number(QStringLiteral("UMSATZ_DM")) + net);
-            k.setDate(QStringLiteral("LETZTER_UM"), b.date);
-            k.post();
-        }
-    b.master.advanceInvoiceNumber();
-
-    for (const auto& r : rows) {
-        p.goTo(r.recNo);
-        const double rest = p.number(QStringLiteral("REST"));
-        if (rest != 0) {
-            p.edit();
-            p.setNumber(QStringLiteral("GELIEFERT"), p.number(QStringLiteral("GELIEFERT")) + rest);
-            p.setNumber(QStringLiteral("REST"), 0);
-            p.post();
-        }
-    }
-    b.job.edit();
-    b.job.setText(QStringLiteral("ART"), QStringLiteral("4"));
-    b.job.setDate(QStringLiteral("RE_DAT"), b.date);
-    b.job.post();
+    const invoicing::FinalInvoice invoice =
+        invoicing::collectFinalInvoice(b.db, b.job.integer(QStringLiteral("NR")), {reverse, !reverse, false});
+    invoicing::bookFinalInvoice(b.db, invoice, b.date);
 }
 
 void writeReports(Database& db, int job, const std::vector<ReportLine>& lines, const Catalogues& cat) {
@@ -1683,7 +1502,7 @@ void writeJobs(Database& db, MasterData& master, const Catalogues& cat) {
         // Back on the job record: the sums, then the bookings of its stage.
         for (a.first(); !a.eof() && a.integer(QStringLiteral("NR")) != nr; a.next()) {
         }
-        writeJobTotals(a, p, int(nr));
+        orders::jobTotals(db, nr, orders::TotalsVariant::Display);
         const Booking booking{db, master, a, today.addDays(-s.invoiceOffset)};
         if (s.advancePayment > 0) bookAdvance({db, master, a, today.addDays(-10)}, s.advancePayment);
         if (s.stage == Stage::Invoiced) bookFinal(booking, s.reverseCharge);
@@ -1727,4 +1546,4 @@ void writeDemo(const QString& folder) {
     db.closeAll();
 }
 
-} // namespace store
+} // namespace demo

@@ -1,5 +1,8 @@
 #include "store/database.h"
-#include "store/demo.h"
+#include "demo/demo.h"
+#include "invoicing/finalinvoice.h"
+#include "orders/jobtotals.h"
+#include "text/marks.h"
 #include "store/dump.h"
 #include "support/tempdir.h"
 
@@ -11,6 +14,7 @@
 #include <set>
 
 using namespace store;
+using demo::writeDemo;
 
 namespace {
 
@@ -125,7 +129,7 @@ TEST_F(DemoTest, CataloguesAreConsistent) {
 
 TEST_F(DemoTest, PositionsAndJobSumsFollowTheRules) {
     dbf::Table& p = db->position();
-    std::map<qint64, double> sum, cost;
+    std::map<qint64, orders::JobTotalsCounter> totals; // what the job display writes
     int alternatives = 0;
     for (p.first(); !p.eof(); p.next()) {
         const double e = p.number(QStringLiteral("MAT_VK")) + p.number(QStringLiteral("LOHN_VK")) +
@@ -140,11 +144,8 @@ TEST_F(DemoTest, PositionsAndJobSumsFollowTheRules) {
             EXPECT_TRUE(near(p.number(QStringLiteral("G_PREIS")), e * q));
             EXPECT_TRUE(near(p.number(QStringLiteral("REST")) + p.number(QStringLiteral("GELIEFERT")), q));
         }
-        const qint64 job = p.integer(QStringLiteral("AUF_NR"));
-        const double counted = p.number(QStringLiteral("G_PREIS")) > 0 ? q : 0;
-        const double c = p.number(QStringLiteral("MAT_EK")) + p.number(QStringLiteral("LOHN_EK"));
-        sum[job] += counted * p.number(QStringLiteral("E_PREIS"));
-        if (counted > 0 && c > 0) cost[job] += counted * c;
+        totals.try_emplace(p.integer(QStringLiteral("AUF_NR")), orders::TotalsVariant::Display)
+            .first->second.add(orders::positionFigures(p));
     }
     EXPECT_GE(alternatives, 2);
 
@@ -153,11 +154,13 @@ TEST_F(DemoTest, PositionsAndJobSumsFollowTheRules) {
     for (a.first(); !a.eof(); a.next()) {
         const qint64 nr = a.integer(QStringLiteral("NR"));
         SCOPED_TRACE(nr);
-        EXPECT_GT(sum[nr], 0.0);
-        EXPECT_TRUE(near(a.number(QStringLiteral("G_BETRAG")), sum[nr]));
-        EXPECT_TRUE(near(a.number(QStringLiteral("G_EK")), cost[nr]));
-        EXPECT_TRUE(near(a.number(QStringLiteral("MARGE")), sum[nr] - cost[nr]));
-        EXPECT_TRUE(near(a.number(QStringLiteral("P_MARGE")), (sum[nr] - cost[nr]) / sum[nr] * 100));
+        ASSERT_TRUE(totals.count(nr));
+        const orders::JobTotals t = totals.at(nr).totals();
+        EXPECT_GT(t.sum, 0.0);
+        EXPECT_TRUE(near(a.number(QStringLiteral("G_BETRAG")), t.sum));
+        EXPECT_TRUE(near(a.number(QStringLiteral("G_EK")), t.cost));
+        EXPECT_TRUE(near(a.number(QStringLiteral("MARGE")), t.yield));
+        EXPECT_TRUE(near(a.number(QStringLiteral("P_MARGE")), t.percent()));
         const QString art = a.text(QStringLiteral("ART"));
         ++stages[art];
         EXPECT_EQ(a.text(QStringLiteral("ANG_DAT")).isEmpty(), art.isEmpty());
@@ -172,15 +175,25 @@ TEST_F(DemoTest, BookedInvoicesMatchRegisterOpenItemsAndCopies) {
     dbf::Table& r = db->rechnung();
     std::map<qint64, double> registerGross;
     QStringList kinds;
+    dbf::Table& heads = db->rech01();
     for (r.first(); !r.eof(); r.next()) {
         const qint64 rnr = r.integer(QStringLiteral("RNR"));
         kinds << r.text(QStringLiteral("ABSCHLAG"));
         const double net = r.number(QStringLiteral("NETTO")), vat = r.number(QStringLiteral("MWST"));
-        EXPECT_TRUE(near(vat, std::round(net * 19) / 100) || vat == 0.0);
         registerGross[rnr] = vat != 0 ? r.number(QStringLiteral("BRUTTO")) : net;
+        // Net + VAT = gross to the cent, on the register as on paper.
         if (vat != 0) {
-            EXPECT_TRUE(near(r.number(QStringLiteral("BRUTTO")), net + vat));
+            EXPECT_EQ(invoicing::toCents(net) + invoicing::toCents(vat),
+                      invoicing::toCents(r.number(QStringLiteral("BRUTTO"))));
         }
+        if (r.text(QStringLiteral("ABSCHLAG")) != QLatin1String("E")) continue;
+        // A final invoice holds what the program's final invoice of that job says.
+        ASSERT_TRUE(heads.locate(QStringLiteral("RNR"), rnr));
+        const bool reverse = text::isYes(heads.text(QStringLiteral("PAR_13")));
+        const invoicing::FinalInvoice again =
+            invoicing::collectFinalInvoice(*db, r.integer(QStringLiteral("AUFTRAG")), {reverse, !reverse, false});
+        EXPECT_EQ(invoicing::toCents(net), again.invoice.totals.net) << rnr;
+        EXPECT_EQ(invoicing::toCents(vat), again.invoice.totals.vat) << rnr;
     }
     EXPECT_EQ(kinds, QStringList({"J", "E", "E"}));
     EXPECT_EQ(registerGross.begin()->first, 315);
