@@ -3,6 +3,7 @@
 #include "dbf/table.h"
 #include "store/database.h"
 #include "ui/displayformat.h"
+#include "invoicing/booking.h"
 
 #include <QObject>
 
@@ -111,12 +112,8 @@ StartValues openTablesAtStart(store::Database& db, const QDate& today) {
     const QDate first = register_.eof() ? QDate() : register_.date(QStringLiteral("DATUM"));
     values.registerStart = first.isValid() ? first : today;
 
-    dbf::Table& op = db.op();
-    double sum = 0;
-    for (op.first(); !op.eof(); op.next())
-        sum += op.number(QStringLiteral("ROFFEN"));
-    values.unpaidTotal = sum;
-    op.first();
+    values.unpaidTotal = invoicing::unpaidTotal(db);
+    db.op().first();
 
     for (const auto& handle : tablesClosedAfterStart())
         db.table(handle).close();
