@@ -1,220 +1,27 @@
-#include "materials/datanorm.h"
-
-#include "text/clock.h"
 #include "dbf/codepage.h"
 #include "dbf/error.h"
-#include "dbf/order.h"
 #include "dbf/tablefile.h"
+#include "materials/datanorm.h"
+#include "materials/datanormdiscounts.h"
+#include "materials/datanormformat.h"
 #include "store/database.h"
-#include "text/format.h"
 #include "store/prompter.h"
+#include "text/clock.h"
+#include "text/format.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
-#include <cstring>
 
 namespace materials::datanorm {
 
 namespace {
 
-// Far beyond any price, and still within the width of the amount fields.
-constexpr double largestNumber = 1e10;
-// A line longer than this is no DATANORM record; it is skipped so that memory stays bounded.
-constexpr qsizetype longestLine = 64 * 1024;
 constexpr int badLinesKept = 10;
-
-const std::array<char16_t, 256>& dosTable() {
-    static const std::array<char16_t, 256> table = [] {
-        std::array<unsigned char, 256> bytes{};
-        for (int i = 0; i < 256; ++i)
-            bytes[i] = static_cast<unsigned char>(i);
-        bytes[0x81] = 0xFC;
-        bytes[0x84] = 0xE4;
-        bytes[0x8E] = 0xC4;
-        bytes[0x90] = 0xFC;
-        bytes[0x94] = 0xF6;
-        bytes[0x99] = 0xD6;
-        bytes[0x9A] = 0xDC;
-        bytes[0xE1] = 0xDF;
-        bytes[0xFF] = 0x20; // the no-break space of the DOS code page ("z.\xFFB.") is a blank
-        const dbf::CodePage& cp = dbf::CodePage::get(1252);
-        std::array<char16_t, 256> out{};
-        for (int i = 0; i < 256; ++i) {
-            const char c = static_cast<char>(bytes[i]);
-            const QString s = cp.decode(&c, 1);
-            out[i] = s.isEmpty() ? char16_t(bytes[i]) : s.at(0).unicode();
-        }
-        return out;
-    }();
-    return table;
-}
-
-// Valid UTF-8 with at least one multi-byte sequence.
-bool isUtf8Text(QByteArrayView b) {
-    bool multi = false;
-    for (qsizetype i = 0; i < b.size();) {
-        // Plain ASCII, most of any line, eight bytes at a time.
-        if (i + 8 <= b.size() && (dbf::bytes::load(b.data() + i) & 0x8080808080808080ull) == 0) {
-            i += 8;
-            continue;
-        }
-        const auto c = static_cast<unsigned char>(b[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int n = 0;
-        if ((c & 0xE0) == 0xC0 && c >= 0xC2)
-            n = 1;
-        else if ((c & 0xF0) == 0xE0)
-            n = 2;
-        else if ((c & 0xF8) == 0xF0 && c <= 0xF4)
-            n = 3;
-        else
-            return false;
-        for (int k = 1; k <= n; ++k) {
-            if (i + k >= b.size()) return false;
-            if ((static_cast<unsigned char>(b[i + k]) & 0xC0) != 0x80) return false;
-        }
-        multi = true;
-        i += n + 1;
-    }
-    return multi;
-}
-
-QString trimmedText(QByteArrayView b) {
-    return convert(b).trimmed();
-}
-
-bool isCode(QByteArrayView field, char code) {
-    const QByteArrayView t = field.trimmed();
-    return t.size() == 1 && t[0] == code;
-}
-
-// Reads a file line by line through a fixed buffer. Lines end with LF or CR LF; the CR is dropped.
-class LineReader {
-public:
-    explicit LineReader(const QString& path) : file_(path), buffer_(1 << 20) {}
-
-    bool open() { return file_.open(QIODevice::ReadOnly); }
-    qint64 size() const { return file_.size(); }
-    qint64 consumed() const { return consumed_; }
-    QString errorString() const { return file_.errorString(); }
-
-    // The next line; false at the end. overlong is set for a line that did not fit the buffer
-    // limit (its text is then cut).
-    bool next(QByteArrayView& line, bool& overlong) {
-        overlong = false;
-        for (;;) {
-            const char* begin = buffer_.data() + start_;
-            const void* nl = std::memchr(begin, '\n', size_t(end_ - start_));
-            if (nl) {
-                const qsizetype len = static_cast<const char*>(nl) - begin;
-                line = QByteArrayView(begin, len);
-                start_ += len + 1;
-                consumed_ += len + 1;
-                if (skipping_) {
-                    skipping_ = false;
-                    overlong = true;
-                    line = line.first(std::min<qsizetype>(line.size(), 4));
-                }
-                if (line.endsWith('\r')) line.chop(1);
-                return true;
-            }
-            if (eof_) {
-                if (end_ == start_) {
-                    if (skipping_) {
-                        skipping_ = false;
-                        overlong = true;
-                        line = {};
-                        return true;
-                    }
-                    return false;
-                }
-                line = QByteArrayView(begin, end_ - start_);
-                consumed_ += end_ - start_;
-                start_ = end_;
-                if (skipping_) {
-                    skipping_ = false;
-                    overlong = true;
-                }
-                if (line.endsWith('\r')) line.chop(1);
-                return true;
-            }
-            if (end_ - start_ > longestLine) {
-                // Keep the first bytes for the record type, drop the rest up to the line's end.
-                consumed_ += end_ - start_;
-                if (!skipping_) {
-                    std::memmove(buffer_.data(), begin, 4);
-                    start_ = 0;
-                    end_ = 0;
-                    skipping_ = true;
-                } else {
-                    start_ = end_ = 0;
-                }
-            }
-            if (start_ > 0) {
-                std::memmove(buffer_.data(), buffer_.data() + start_, size_t(end_ - start_));
-                end_ -= start_;
-                start_ = 0;
-            }
-            const qint64 n = file_.read(buffer_.data() + end_, qint64(buffer_.size()) - end_);
-            if (n < 0)
-                throw dbf::Error(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2")
-                                     .arg(QDir::toNativeSeparators(file_.fileName()), file_.errorString()));
-            if (n == 0) eof_ = true;
-            end_ += n;
-        }
-    }
-
-private:
-    QFile file_;
-    std::vector<char> buffer_;
-    qsizetype start_ = 0;
-    qsizetype end_ = 0;
-    qint64 consumed_ = 0;
-    bool eof_ = false;
-    bool skipping_ = false;
-};
-
-// Line ends in a block, eight bytes at a time: each byte of a lane counts the line ends in its
-// place, up to 255 words before the lanes are added up.
-qint64 countNewlines(const char* data, qint64 n) {
-    qint64 count = 0, i = 0;
-    while (i + 8 <= n) {
-        quint64 lanes = 0;
-        for (int k = 0; k < 255 && i + 8 <= n; ++k, i += 8)
-            lanes += dbf::bytes::equalTo(dbf::bytes::load(data + i), '\n') >> 7;
-        const quint64 pairs = (lanes & 0x00FF00FF00FF00FFull) + (lanes >> 8 & 0x00FF00FF00FF00FFull);
-        count += qint64((pairs * 0x0001000100010001ull) >> 48);
-    }
-    for (; i < n; ++i)
-        count += data[i] == '\n';
-    return count;
-}
-
-qint64 countLines(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    std::vector<char> buf(1 << 20);
-    qint64 lines = 0;
-    char lastByte = '\n';
-    for (;;) {
-        const qint64 n = f.read(buf.data(), qint64(buf.size()));
-        if (n <= 0) break;
-        lines += countNewlines(buf.data(), n);
-        lastByte = buf[size_t(n - 1)];
-    }
-    if (lastByte != '\n') ++lines;
-    return lines;
-}
 
 QString kindName(FileKind kind) {
     switch (kind) {
@@ -229,77 +36,6 @@ QString kindName(FileKind kind) {
     }
     return {};
 }
-
-} // namespace
-
-QString convert(QByteArrayView bytes) {
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return QString::fromLatin1(bytes); // plain ASCII reads the same in every code page
-    if (isUtf8Text(bytes)) return QString::fromUtf8(bytes);
-    const auto& table = dosTable();
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar* d = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        d[i] = QChar(table[static_cast<unsigned char>(bytes[i])]);
-    return out;
-}
-
-Fields::Fields(QByteArrayView rest, int first) : first_(first) {
-    const char* const begin = rest.data();
-    const char* const end = begin + rest.size();
-    for (const char* from = begin; from < end;) {
-        const char* semi = static_cast<const char*>(std::memchr(from, ';', size_t(end - from)));
-        if (!semi) break;
-        parts_.push_back(QByteArrayView(from, semi - from));
-        from = semi + 1;
-    }
-}
-
-QByteArrayView Fields::raw(int number) const {
-    const int i = number - first_;
-    if (i < 0 || i >= int(parts_.size())) return {};
-    return parts_[size_t(i)];
-}
-
-double parseNumber(QByteArrayView field, bool* ok) {
-    const QByteArrayView t = field.trimmed();
-    *ok = true;
-    if (t.isEmpty()) return 0;
-    bool good = !t.isEmpty() && t.size() < 64, digit = false;
-    int dots = 0;
-    for (qsizetype i = 0; i < t.size() && good; ++i) {
-        const char c = t[i];
-        if (c == '.')
-            ++dots;
-        else if ((c == '-' || c == '+') && i == 0)
-            continue;
-        else if (c < '0' || c > '9')
-            good = false;
-        else
-            digit = true;
-    }
-    double v = 0;
-    if (good && digit && dots <= 1)
-        v = dbf::parseNumber(t.data(), int(t.size())); // exact for what was just checked
-    else
-        good = false;
-    if (!good || !std::isfinite(v) || std::fabs(v) >= largestNumber) {
-        *ok = false;
-        return 0;
-    }
-    return v;
-}
-
-double priceFromCents(double cents, const QString& priceUnitCode) {
-    const QString c = priceUnitCode.trimmed();
-    if (c == QLatin1String("0")) return cents * 0.01;
-    if (c == QLatin1String("1")) return cents * 0.001;
-    if (c == QLatin1String("2")) return cents * 0.0001;
-    if (c == QLatin1String("3")) return cents * 0.00001;
-    return cents;
-}
-
-namespace {
 
 // A count as the summaries show it: "1.000.000".
 QString count(qint64 n) {
@@ -767,22 +503,19 @@ struct Importer::Run {
             if (!im.session_.go) stop = true; // "Abbrechen" ends the reading
             return;
         }
-        if (type != 'R') return;
-        const Fields f(line.sliced(std::min<qsizetype>(2, line.size())), 2);
-        if (!f.has(5)) return bad(s.tooShort);
-        const QByteArrayView kindField = f.raw(4).trimmed();
-        if (kindField != "1" && kindField != "2") return;
-        bool ok = false;
-        const QString valueText = trimmedText(f.raw(5));
-        const double value = valueText.isEmpty() ? 0 : text::parse(valueText, &ok);
-        if (!valueText.isEmpty() && (!ok || std::fabs(value) >= largestNumber)) return bad(s.badNumber);
-        const double discount = kindField == "1" ? value * 0.01 : (1 - value * 0.001) * 100;
+        DiscountGroup g;
+        switch (readDiscountGroup(line, g)) {
+        case GroupRecord::Taken:
+            break;
+        case GroupRecord::None:
+            return;
+        case GroupRecord::TooShort:
+            return bad(s.tooShort);
+        case GroupRecord::BadNumber:
+            return bad(s.badNumber);
+        }
         if (dryRun) return;
-        groups.append();
-        groups.setText(QStringLiteral("R_GR"), f.text(3));
-        groups.setText(QStringLiteral("BEZEICH"), f.text(6));
-        if (discount > 1) groups.setNumber(QStringLiteral("RABATT"), discount);
-        groups.post();
+        appendDiscountGroup(groups, g);
         ++s.added;
     }
 };
@@ -946,7 +679,8 @@ void Importer::showEndMessages(const Summary& s) {
     switch (s.kind) {
     case FileKind::Articles:
     case FileKind::Prices:
-        prompter_.inform(QStringLiteral("Datei einlesen beendet..."), store::Icon::Information, store::Button::Ja);
+        prompter_.inform(QStringLiteral("Datei einlesen beendet..."), store::Icon::Information,
+                         store::Button::Ja);
         break;
     case FileKind::ProductGroups:
         prompter_.ask(QStringLiteral("Warengruppen eingelesen, Sie können das Programm beenden."));
@@ -956,48 +690,6 @@ void Importer::showEndMessages(const Summary& s) {
         break;
     }
     if (s.skipped() > 0) prompter_.inform(s.skippedText(), store::Icon::Warning, store::Button::Ok);
-}
-
-qint64 applyDiscounts(store::Database& db, store::Prompter& prompter, bool onlyWithoutPurchasePrice,
-                      const std::function<bool(int, int)>& progress) {
-    dbf::Table& groups = db.openTable(QStringLiteral("rgruppe"));
-    dbf::Table& material = db.openTable(QStringLiteral("Dbf3"));
-    material.cancel();
-    qint64 changed = 0;
-    const int total = groups.recordCount();
-    int done = 0;
-    {
-        store::Transaction tx(db);
-        for (groups.first(); !groups.eof(); groups.next()) {
-            const double rabatt = groups.number(QStringLiteral("RABATT"));
-            if (rabatt > 0) {
-                material.setFilter(dbf::Filter::equals(QStringLiteral("RAB_GR"),
-                                                       groups.text(QStringLiteral("R_GR")).trimmed()));
-                material.setFiltered(true);
-                for (material.first(); !material.eof(); material.next()) {
-                    if (onlyWithoutPurchasePrice && material.number(QStringLiteral("EK_PREIS")) != 0)
-                        continue;
-                    material.edit();
-                    material.setNumber(QStringLiteral("EK_PREIS"),
-                                       material.number(QStringLiteral("VK_PREIS")) * (1 - rabatt / 100));
-                    material.post();
-                    ++changed;
-                }
-            }
-            ++done;
-            if (progress && !progress(done, total)) {
-                material.setFiltered(false);
-                material.setFilter(QString());
-                return 0; // rolled back
-            }
-        }
-        material.setFiltered(false);
-        material.setFilter(dbf::Filter());
-        tx.commit();
-    }
-    material.first();
-    prompter.notice(QStringLiteral("Alle Rabatte verarbeitet..."));
-    return changed;
 }
 
 QString backupQuestion() {
