@@ -33,12 +33,6 @@ std::map<QString, std::weak_ptr<FolderLock>>& registry() {
     return r;
 }
 
-QString canonicalDir(const QString& directory) {
-    const QFileInfo info(directory);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
-}
-
 QString userName() {
     if (const passwd* pw = ::getpwuid(::geteuid())) return QString::fromLocal8Bit(pw->pw_name);
     return qEnvironmentVariable("USER");
@@ -57,12 +51,18 @@ template <typename Try> bool waitFor(int waitMs, Try attempt) {
 
 } // namespace
 
+QString FolderLock::canonicalDirectory(const QString& directory) {
+    const QFileInfo info(directory);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
 QString FolderLock::fileName() {
     return QStringLiteral("orbantis.lock");
 }
 
 std::shared_ptr<FolderLock> FolderLock::forDirectory(const QString& directory) {
-    const QString dir = canonicalDir(directory);
+    const QString dir = canonicalDirectory(directory);
     std::lock_guard lock(registryMutex);
     auto& slot = registry()[dir];
     if (auto existing = slot.lock()) return existing;
@@ -163,17 +163,22 @@ void FolderLock::applyWriteLock() {
     writeLockHeld_ = wanted;
 }
 
-void FolderLock::lockShared() {
-    if (sharedCount_ > 0 || exclusiveCount_ > 0) {
-        ++sharedCount_;
+void FolderLock::takeWriteLock(short type, int& count, int waitMs, const QString& refusal) {
+    // Already held as strongly as asked (an exclusive lock covers the shared one): only counted.
+    if (count > 0 || (type == F_RDLCK && exclusiveCount_ > 0)) {
+        ++count;
         return;
     }
-    if (!waitFor(readerWaitMs, [this] { return trySet(F_RDLCK, WriteByte, 1); }))
-        throw Error(QStringLiteral("Die Daten im Ordner %1 werden gerade von einem anderen Programm geändert. "
-                                   "Bitte warten Sie, bis es fertig ist, und versuchen Sie es dann noch einmal.")
-                        .arg(QDir::toNativeSeparators(directory_)));
-    ++sharedCount_;
-    writeLockHeld_ = F_RDLCK;
+    if (!waitFor(waitMs, [&] { return trySet(type, WriteByte, 1); }))
+        throw Error(refusal.arg(QDir::toNativeSeparators(directory_)));
+    ++count;
+    writeLockHeld_ = type;
+}
+
+void FolderLock::lockShared() {
+    takeWriteLock(F_RDLCK, sharedCount_, readerWaitMs,
+                  QStringLiteral("Die Daten im Ordner %1 werden gerade von einem anderen Programm geändert. "
+                                 "Bitte warten Sie, bis es fertig ist, und versuchen Sie es dann noch einmal."));
 }
 
 void FolderLock::unlockShared() {
@@ -183,17 +188,10 @@ void FolderLock::unlockShared() {
 }
 
 void FolderLock::lockExclusive() {
-    if (exclusiveCount_ > 0) {
-        ++exclusiveCount_;
-        return;
-    }
-    if (!waitFor(writerWaitMs, [this] { return trySet(F_WRLCK, WriteByte, 1); }))
-        throw Error(QStringLiteral("Die Daten im Ordner %1 werden gerade von einem anderen Programm gelesen; "
-                                   "die Änderung kann erst danach gespeichert werden. Bitte versuchen Sie "
-                                   "es gleich noch einmal.")
-                        .arg(QDir::toNativeSeparators(directory_)));
-    ++exclusiveCount_;
-    writeLockHeld_ = F_WRLCK;
+    takeWriteLock(F_WRLCK, exclusiveCount_, writerWaitMs,
+                  QStringLiteral("Die Daten im Ordner %1 werden gerade von einem anderen Programm gelesen; "
+                                 "die Änderung kann erst danach gespeichert werden. Bitte versuchen Sie "
+                                 "es gleich noch einmal."));
 }
 
 void FolderLock::unlockExclusive() {

@@ -26,6 +26,8 @@ public:
     // The one lock object of the folder in this process.
     static std::shared_ptr<FolderLock> forDirectory(const QString& directory);
     static QString fileName();
+    // The name under which a folder is known to the per-process registries (links resolved).
+    static QString canonicalDirectory(const QString& directory);
 
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
@@ -62,6 +64,7 @@ public:
 private:
     explicit FolderLock(const QString& directory);
     void applyWriteLock(); // sets the OS lock to what the counts ask for
+    void takeWriteLock(short type, int& count, int waitMs, const QString& refusal);
     bool trySet(short type, off_t start, off_t length);
     void openFile();
 

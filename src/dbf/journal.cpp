@@ -73,12 +73,6 @@ std::map<QString, std::weak_ptr<Journal>>& registry() {
     return r;
 }
 
-QString canonicalDir(const QString& directory) {
-    const QFileInfo info(directory);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
-}
-
 } // namespace
 
 // ---- JournalImpl
@@ -331,7 +325,7 @@ Journal::Journal(const QString& directory)
 Journal::~Journal() = default;
 
 std::shared_ptr<Journal> Journal::forDirectory(const QString& directory) {
-    const QString dir = canonicalDir(directory);
+    const QString dir = FolderLock::canonicalDirectory(directory);
     std::lock_guard lock(registryMutex);
     auto& slot = registry()[dir];
     if (auto existing = slot.lock()) return existing;
@@ -344,7 +338,7 @@ std::shared_ptr<Journal> Journal::forDirectory(const QString& directory) {
 }
 
 bool Journal::recover(const QString& directory) {
-    const QString dir = canonicalDir(directory);
+    const QString dir = FolderLock::canonicalDirectory(directory);
     std::shared_ptr<Journal> journal;
     {
         std::lock_guard lock(registryMutex);

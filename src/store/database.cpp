@@ -40,8 +40,7 @@ void Database::open() {
     if (!QFileInfo(folder_).isDir())
         throw dbf::Error(
             QStringLiteral("Der Datenordner \"%1\" existiert nicht.").arg(QDir::toNativeSeparators(folder_)));
-    // A journal left by a crash is rolled back before any table of the folder is read.
-    dbf::Journal::recover(folder_);
+    // Taking up the folder's journal rolls back one left by a crash, before any table is read.
     journal_ = dbf::Journal::forDirectory(folder_);
     for (const auto& spec : catalogue()) {
         createMissing(spec);

@@ -126,12 +126,16 @@ QMap<QString, QPair<QByteArray, QDateTime>> tableFiles(const QString& folder) {
     return files;
 }
 
+QProcessEnvironment offscreen() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
 // Starts the desktop program (offscreen) on a folder and waits until it holds the folder.
 std::unique_ptr<QProcess> startProgram(const QString& folder) {
     auto p = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p->setProcessEnvironment(env);
+    p->setProcessEnvironment(offscreen());
     p->setProgram(QStringLiteral(ORBANTIS_EXE));
     p->setArguments({QStringLiteral("--data"), folder});
     p->start();
@@ -170,9 +174,7 @@ TEST(OneProgramPerFolder, ASecondProgramAndAWritingCommandAreRefusedUntilTheFirs
     ASSERT_FALSE(untouched.isEmpty());
 
     QProcess second;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    second.setProcessEnvironment(env);
+    second.setProcessEnvironment(offscreen());
     second.start(QStringLiteral(ORBANTIS_EXE), {QStringLiteral("--data"), folder});
     ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_NE(second.exitCode(), 0);
