@@ -104,8 +104,8 @@ CustomerPage::CustomerPage(store::Database& db, QWidget* parent) : QWidget(paren
 
     customers_ = ui::makeListGrid(this, QStringLiteral("StringAlignGrid1"), 6, 50);
     customers_->setToolTip(QStringLiteral("Kunde durch Anklicken auswählen"));
-    customers_->setColumn(0, QStringLiteral("Suchwort"), 100);
-    customers_->setColumn(1, QStringLiteral("Name"), 195);
+    customers_->setColumn(0, QStringLiteral("Suchwort"), 170); // a key of 20 capitals
+    customers_->setColumn(1, QStringLiteral("Name"), 230);
     customers_->setColumn(2, QStringLiteral("PLZ"), 49);
     customers_->setColumn(3, QStringLiteral("Ort"), 195);
     customers_->setColumn(4, QStringLiteral("Strasse"), 195);
