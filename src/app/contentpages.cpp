@@ -2,12 +2,15 @@
 
 #include "app/help.h"
 #include "customers/customerpage.h"
+#include "invoicing/printwindows.h"
 #include "materials/materialwindows.h"
 #include "orders/jobview.h"
 #include "positions/entrywidget.h"
 #include "store/database.h"
 #include "servicetexts/servicetextwindows.h"
 #include "ui/guard.h"
+#include "ui/modal.h"
+#include "ui/widgets.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,6 +41,22 @@ JobsPage::JobsPage(MainContext& context, QWidget* parent)
     // leaves its entry state.
     context.hooks.positionSave = [this] { entry_->saveAsked(); };
     context.hooks.positionsAsked = [this] { entry_->leavePage(); };
+
+    // "&Drucken": the print program for the job shown; afterwards the page shows what printing and
+    // booking changed (stage, dates, delivered quantities) and the open items their new total.
+    QPushButton* print = ui::makeButton(this, QStringLiteral("BitBtn9"), QStringLiteral("&Drucken"),
+                                        QStringLiteral("Druck-Menü aufrufen"));
+    entry_->addJobButton(print);
+    connect(print, &QPushButton::clicked, this, ui::slot([this, &context] {
+                const qint64 job = view_->jobNumber();
+                if (job <= 0) return;
+                invoicing::PrintProgramWindow window(context.db, job, context.today, this);
+                ui::runModal(window);
+                const invoicing::PrintResult& r = window.result();
+                if (r.booked && context.unpaidAdded) context.unpaidAdded(invoicing::toEuros(r.booked->openAdded));
+                if (r.booked || r.stageChanged || r.serviceTimeWritten)
+                    view_->showJob(job, orders::JobEntry::ByNumber);
+            }));
 }
 
 CustomersPage::CustomersPage(MainContext& context, QWidget* parent)

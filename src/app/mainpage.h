@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QWidget>
+#include <functional>
 
 class QVBoxLayout;
 
@@ -23,6 +24,9 @@ struct MainContext {
     orders::JobState& job;
     PageRuleHooks& hooks;
     QDate today;
+    // A booking added an open item: "Summe unbezahlte Rechnungen" grows by the amount (kept up to
+    // date instead of summing every open item again). Set by the main window.
+    std::function<void(double added)> unpaidAdded;
 };
 
 // One tab page of the main window.

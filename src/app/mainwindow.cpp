@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "text/clock.h"
+#include "text/format.h"
 #include "app/contentpages.h"
 #include "app/help.h"
 #include "app/infowindow.h"
@@ -196,12 +197,16 @@ const struct {
 
 MainWindow::MainWindow(store::Database& db, const MainWindowOptions& options, QWidget* parent)
     : QMainWindow(parent),
-      db_(db), context_{db_, job_, hooks_, options.today.isValid() ? options.today : text::today()} {
+      db_(db), context_{db_, job_, hooks_, options.today.isValid() ? options.today : text::today(), {}} {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral("VESTRANOX ORBANTIS - Vers. 18.1"));
     // 1. Keyboard preview: the Enter rule and the help key act on every window of the program.
     ui::EnterKeyFilter::install();
     HelpKeyFilter::install();
+    context_.unpaidAdded = [this](double added) {
+        if (auto* total = findChild<ui::NumericEdit*>(QString::fromLatin1(names::unpaidTotal)))
+            total->setValue(text::round(total->value() + added, 2));
+    };
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);

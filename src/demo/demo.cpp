@@ -81,8 +81,8 @@ void writeMasterData(dbf::Table& m) {
     m.setText(QStringLiteral("LOGO"), QString());
     m.field(QStringLiteral("BB")).setBoolean(false);
     m.setText(QStringLiteral("ZAHLUNG"),
-              QStringLiteral("Zahlbar innerhalb von 14 Tagen nach Rechnungseingang ohne Abzug."));
-    m.setText(QStringLiteral("TEILZAH"), QStringLiteral("Zahlbar innerhalb von 10 Tagen ohne Abzug."));
+              QStringLiteral("innerhalb von 14 Tagen nach Rechnungseingang ohne Abzug."));
+    m.setText(QStringLiteral("TEILZAH"), QStringLiteral("innerhalb von 10 Tagen ohne Abzug."));
     m.setText(
         QStringLiteral("ANG_ANF1"),
         QStringLiteral("Sehr geehrte Damen und Herren,") + crlf + crlf +

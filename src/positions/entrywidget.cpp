@@ -135,6 +135,7 @@ PositionEntry::PositionEntry(store::Database& db, orders::JobState& state, order
     layout->addLayout(positionButtons);
 
     auto* jobButtons = new QHBoxLayout;
+    jobButtonRow_ = jobButtons;
     editJob_ = ui::makeButton(this, "BitBtnAuftragAendern", QStringLiteral("Auftrag &ändern"),
                               QStringLiteral("Den engezeigten Auftrag ändern"));
     deleteJob_ = ui::makeButton(this, "BitBtnAuftragLoeschen", QStringLiteral("Auftrag l&öschen"),
@@ -200,6 +201,20 @@ void PositionEntry::setEntering(bool on) {
     entering_ = on;
     if (view_) view_->positionGrid()->setEnabled(!on);
     setLocked(!on);
+    setJobShown(jobShown_);
+}
+
+void PositionEntry::setJobShown(bool shown) {
+    jobShown_ = shown;
+    for (QPushButton* b : jobButtons_)
+        b->setEnabled(jobShown_ && !entering_);
+}
+
+void PositionEntry::addJobButton(QPushButton* button) {
+    button->setParent(this);
+    jobButtonRow_->insertWidget(jobButtonRow_->count() - 1, button); // before the stretch
+    jobButtons_.push_back(button);
+    button->setEnabled(jobShown_ && !entering_);
 }
 
 void PositionEntry::focus(Focus f) {
@@ -264,6 +279,7 @@ void PositionEntry::refreshView() {
 // Following the job display
 
 void PositionEntry::onJobDisplayed(const orders::JobDisplay&) {
+    jobShown_ = true;
     setEntering(false);
     selectedRecord_ = 0;
     new_->setEnabled(true);
@@ -280,6 +296,7 @@ void PositionEntry::onJobDisplayed(const orders::JobDisplay&) {
 }
 
 void PositionEntry::onNewJobPrepared() {
+    jobShown_ = true;
     setEntering(false);
     selectedRecord_ = 0;
     new_->setEnabled(true);
@@ -536,6 +553,7 @@ void PositionEntry::onDeleteJob() {
 }
 
 void PositionEntry::clearViewAfterDelete() {
+    jobShown_ = false;
     setEntering(false);
     selectedRecord_ = 0;
     editJob_->setEnabled(false);

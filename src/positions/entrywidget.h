@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class QHBoxLayout;
 class QPushButton;
 
 namespace store {
@@ -76,10 +77,16 @@ public:
     // "Ja" to that question: the save of "Position &speichern".
     void saveAsked();
 
+    // A further button that acts on the shown job (as the print program's "&Drucken"): it stands in
+    // the row of the job buttons and is enabled while a job is shown and no position is being
+    // entered.
+    void addJobButton(QPushButton* button);
+
 private:
     void onJobDisplayed(const orders::JobDisplay& display);
     void onNewJobPrepared();
     void setEntering(bool on);
+    void setJobShown(bool shown);
     void setLocked(bool locked);
     void focus(Focus f);
     qint64 jobNumberField() const;
@@ -94,6 +101,9 @@ private:
     orders::JobView* view_;
     std::unique_ptr<PositionEntryLogic> logic_;
     bool entering_ = false;
+    bool jobShown_ = false;
+    std::vector<QPushButton*> jobButtons_; // buttons added by addJobButton
+    QHBoxLayout* jobButtonRow_ = nullptr;
     bool busy_ = false; // a handler runs: focus changes inside it start no exit handler
     int selectedRecord_ = 0;
 

@@ -1,0 +1,104 @@
+#pragma once
+
+// The frame every printed document of the firm shares: the letterhead on the first page, the short
+// head on later pages, the column header with heading, number, page and date, the carry-over lines
+// and the blocks below the totals. A document describes what goes into the frame; the frame puts it
+// onto a report::Report whose detail lines the document supplies.
+
+#include "invoicing/money.h"
+#include "report/report.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace store {
+class Database;
+}
+
+namespace invoicing {
+
+// The firm as its master data describes it (RECHN_NR.DBF).
+struct Letterhead {
+    QString firm, street, town, phone, fax, mail, taxNumber, taxId;
+    QString bank, bankCode, account;
+    QString paymentTerms; // ZAHLUNG
+    QString logoFile;     // the logo to print; "" for none
+
+    // Reads the master data; the logo is the data folder's logo file when LOGO is filled in.
+    static Letterhead read(store::Database& db);
+    // "Firma • Straße • Ort", each part trimmed.
+    QString senderLine() const;
+    // "Bankverbindung: … • BLZ: … • Konto: …", or "" without a bank.
+    QString bankLine() const;
+};
+
+// The recipient of a document: the delivery address of a job, the address of a customer.
+struct Recipient {
+    QString salutation, name, street, postcode, town;
+    // "Name, Straße, PLZ Ort" of the short head on later pages.
+    QString oneLine() const;
+};
+
+// The columns of the position lines, shared by the grey heading bar and the detail lines (mm from
+// the left margin).
+struct Column {
+    double x;
+    double width;
+};
+namespace columns {
+inline constexpr Column title{0, 8};
+inline constexpr Column position{9, 9};
+inline constexpr Column mark{20, 4};
+inline constexpr Column text{25, 84};
+inline constexpr Column quantity{110, 18};
+inline constexpr Column unit{129, 11};
+inline constexpr Column unitPrice{141, 22};
+inline constexpr Column total{164, 26};
+} // namespace columns
+inline constexpr double contentWidth = 190;
+
+enum class AmountFormat { Money, Fixed }; // "1.234,56 €" or "1234,56"
+QString formatAmount(double euros, AmountFormat format);
+QString money(Cents cents);
+
+// What a document puts into the frame.
+struct FrameSpec {
+    Letterhead firm;
+    Recipient recipient;
+    QString heading;           // "Angebot", "End-Rechnung", …
+    QString number;            // after "Nr.:"
+    std::optional<qint64> job; // "Auftrag:" with the job number
+    QString introduction;      // text under the heading on the first page
+    QString object;            // bold line above the first position ("" for none)
+    // "Nr.:" stands at a fixed place, or moves right behind a long heading.
+    bool numberFollowsHeading = false;
+    AmountFormat footerFormat = AmountFormat::Money;
+    // The running sum (report::Context) that the carry-over lines show.
+    QString carriedSum = QStringLiteral("carried");
+};
+
+// Adds the title band, the page header, the column header and the page footer ("Übertrag:" on
+// every page but the last) to the report.
+void addFrame(report::Report& report, const FrameSpec& spec);
+
+// The lines below the totals of a document, built top to bottom into one summary band.
+class SummaryBlock {
+public:
+    SummaryBlock(report::Report& report, report::SummaryPlacement placement);
+
+    // "Netto-Betrag … 127,50 €": caption at the right half, amount in the total column.
+    void amountRow(const QString& name, const QString& caption, Cents amount, bool bold = false);
+    void rule(const QString& name, double gapBefore = 1);
+    // A line across the whole width, centred or left; text that does not fit wraps.
+    void note(const QString& name, const QString& text, bool bold, report::Align align = report::Align::Center);
+    void space(double mm);
+    double height() const { return y_; }
+
+private:
+    report::Band& band_;
+    double y_ = 1;
+};
+
+} // namespace invoicing

@@ -1,0 +1,71 @@
+#pragma once
+
+// The windows of the print program: "Druckprogramm" (TForm13) and the question for the time of
+// service (TForm65).
+
+#include "invoicing/printprogram.h"
+
+#include <QDialog>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QPlainTextEdit;
+class QRadioButton;
+
+namespace store {
+class Database;
+}
+
+namespace invoicing {
+
+// The windows of the entries that are no job document ("Nachtrags-Angebot", "Abschlags-Rechnung",
+// "Teil-Rechnung", "Blankett", "Tages-Rapport (SOLL)"), each set by the part of the program that
+// builds it. An entry without a window tells the user so.
+using EntryWindow = std::function<void(store::Database& db, qint64 job, QWidget* parent)>;
+void setEntryWindow(const QString& entry, EntryWindow open);
+
+// "Zu den Pflichtangaben einer Rechnung gehört …": the time of service, which only "ok" closes.
+class ServiceTimeWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit ServiceTimeWindow(QWidget* parent = nullptr);
+    QString statement() const;
+    QPlainTextEdit* memo() const { return memo_; }
+    void onOk();
+
+protected:
+    void reject() override {} // no way out but "ok"
+
+private:
+    QPlainTextEdit* memo_;
+};
+
+// "Druckprogramm": the document list (ComboBox1), the additions for invoices (RadioButton1
+// retention notice, RadioButton2 reverse charge, CheckBox1 labour), "Drucken" (BitBtn1) and
+// "Schließen" (BitBtn2). The window closes after every "Drucken".
+class PrintProgramWindow : public QDialog {
+    Q_OBJECT
+public:
+    PrintProgramWindow(store::Database& db, qint64 job, const QDate& today, QWidget* parent = nullptr);
+
+    void onPrint();
+    const PrintResult& result() const { return result_; }
+    FinalOptions additions() const;
+
+    // Where the documents go; the default prints directly (a PDF file in the data folder where
+    // there is no printer). Tests put their own target here.
+    static void setOutputForTests(std::function<bool(const report::PageModel&, const JobDocument&)> output);
+
+private:
+    store::Database& db_;
+    PrintProgram program_;
+    QDate today_;
+    PrintResult result_;
+    QComboBox* list_;
+    QRadioButton* retention_;
+    QRadioButton* reverseCharge_;
+    QCheckBox* labour_;
+};
+
+} // namespace invoicing
