@@ -22,7 +22,7 @@ using report::Font;
 DocumentKind documentKind(const QString& heading) {
     const QString k = heading.trimmed();
     if (k == QLatin1String("Angebot")) return DocumentKind::Quote;
-    if (k == QLatin1String("Auftragsbestätigung")) return DocumentKind::OrderConfirmation;
+    if (k == QStringLiteral("Auftragsbestätigung")) return DocumentKind::OrderConfirmation;
     if (k == QLatin1String("End-Rechnung")) return DocumentKind::FinalInvoice;
     return DocumentKind::Other;
 }

@@ -1,0 +1,207 @@
+// The print program as the user reaches it: "&Drucken" on the first page, the window
+// "Druckprogramm", the question for the time of service and the booking question.
+#include "fixture.h"
+#include "invoicing/printwindows.h"
+#include "orders/jobview.h"
+#include "positions/entrywidget.h"
+#include "report/render.h"
+#include "store/masterdata.h"
+#include "ui/modal.h"
+#include "ui/numericedit.h"
+#include "ui/stringgrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextStream>
+
+using apptest::Folder;
+using apptest::Window;
+
+namespace {
+
+// A customer with a job of two positions (3 × 42,50 and 2 × 10,00), no time of service yet, an open
+// item of 100,00 from before, and the invoice counter at 17.
+void fillFolder(Folder& f) {
+    f.add("Dbf1", [](dbf::Table& t) {
+        t.setText("KUNDE", "HUBER");
+        t.setText("NAME1", "Anna Huber");
+    });
+    f.add("Dbf2", [](dbf::Table& t) {
+        t.setInteger("NR", 5);
+        t.setText("KUNDE", "HUBER");
+        t.setText("L_NAME", "Anna Huber");
+        t.setText("L_STRASSE", "Gartenweg 2");
+        t.setText("L_PLZ", "34117");
+        t.setText("L_ORT", "Kassel");
+        t.setText("TITEL", "N");
+        t.setText("ART", "2");
+    });
+    for (auto [number, quantity, price] : {std::tuple{1, 3.0, 42.5}, std::tuple{2, 2.0, 10.0}})
+        f.add("Dbf4", [&](dbf::Table& t) {
+            t.setInteger("AUF_NR", 5);
+            t.setInteger("POSITION", number);
+            t.setText("TEXT", QStringLiteral("Arbeit %1").arg(number));
+            t.setText("EINHEIT", "Std");
+            t.setNumber("MENGE", quantity);
+            t.setNumber("E_PREIS", price);
+            t.setNumber("G_PREIS", quantity * price);
+            t.setNumber("REST", quantity);
+        });
+    f.add("Dbf7", [](dbf::Table& t) {
+        t.setInteger("RNR", 3);
+        t.setNumber("RBETRAG", 100);
+        t.setNumber("ROFFEN", 100);
+    });
+    dbf::Table& m = store::MasterData(f.db).record();
+    m.edit();
+    m.setInteger("RECHNR", 17);
+    m.setNumber("MWSTSATZ", 19);
+    m.post();
+}
+
+struct Printing {
+    ui::ScriptedModalRunner runner;
+    ui::ScopedModalRunner scope{runner};
+    std::vector<report::PageModel> printed;
+    Printing() {
+        invoicing::PrintProgramWindow::setOutputForTests(
+            [this](const report::PageModel& model, const invoicing::JobDocument&) {
+                printed.push_back(model);
+                return true;
+            });
+    }
+    ~Printing() { invoicing::PrintProgramWindow::setOutputForTests({}); }
+};
+
+TEST(PrintProgramWindow, FinalInvoiceFromTheFirstPageToTheOpenItems) {
+    Folder f;
+    fillFolder(f);
+    Window w(f.db);
+    Printing p;
+    auto* print = w.find<QPushButton>("BitBtn9");
+    EXPECT_EQ(print->text(), "&Drucken");
+    EXPECT_FALSE(print->isEnabled()); // no job shown yet
+
+    auto* view = w.window->findChild<orders::JobView*>();
+    view->showJob(5, orders::JobEntry::ByNumber);
+    EXPECT_TRUE(print->isEnabled());
+    // Not while a position is being entered.
+    w.find<QPushButton>("BitBtnPositionNeu")->click();
+    EXPECT_FALSE(print->isEnabled());
+    w.window->findChild<positions::PositionEntry*>()->leavePage();
+    EXPECT_TRUE(print->isEnabled());
+    w.prompter.clear();
+
+    QStringList seen;
+    p.runner
+        .then([&](QDialog& d) {
+            EXPECT_EQ(d.objectName(), "TForm13");
+            EXPECT_EQ(d.findChild<QLineEdit*>("DBEdit1")->text(), "5");
+            EXPECT_EQ(d.findChild<QLineEdit*>("DBEdit2")->text(), "HUBER");
+            auto* list = d.findChild<QComboBox*>("ComboBox1");
+            EXPECT_EQ(list->currentText(), "Angebot");
+            list->setCurrentIndex(list->findText("End-Rechnung"));
+            d.findChild<QPushButton*>("BitBtn1")->click();
+            EXPECT_FALSE(d.isVisible()); // the window closes after "Drucken"
+        })
+        .then([&](QDialog& d) {
+            seen << d.objectName();
+            d.reject(); // Escape does not leave the question
+            EXPECT_TRUE(d.isVisible());
+            d.findChild<QPlainTextEdit*>("DBMemo1")->setPlainText("vom 01.03.\n- 04.03.2026");
+            d.findChild<QPushButton*>("BitBtn1")->click();
+        });
+    w.prompter.answer(true);
+    print->click();
+
+    EXPECT_EQ(seen, QStringList{"TForm65"});
+    EXPECT_EQ(w.prompter.questions(), QStringList{"Rechnung verbuchen ?"});
+    ASSERT_EQ(p.printed.size(), 1u);
+    // 127,50 + 20,00 = 147,50 net, 28,03 VAT, 175,53 gross; the open items grow by the gross.
+    EXPECT_DOUBLE_EQ(w.find<ui::NumericEdit>("FnpNumericEdit4")->value(), 275.53);
+    EXPECT_EQ(w.find<QLineEdit>("DBEdit28")->text(), apptest::today.toString("dd.MM.yyyy"));
+    // The positions grid shows what was delivered with the invoice.
+    auto* grid = view->positionGrid();
+    EXPECT_EQ(grid->rowTexts(1).last(), "3,000"); // "Geliefert"
+    dbf::Table& jobs = f.db.openTable("Dbf2");
+    ASSERT_TRUE(jobs.locate("NR", 5));
+    EXPECT_EQ(jobs.text("AUSFUEHR"), "vom 01.03. - 04.03.2026");
+    EXPECT_EQ(jobs.text("ART"), "4");
+    EXPECT_EQ(store::MasterData(f.db).invoiceNumber(), 18);
+}
+
+TEST(PrintProgramWindow, ClosingOrAnEntryWithoutWindowChangesNothing) {
+    Folder f;
+    fillFolder(f);
+    Window w(f.db);
+    Printing p;
+    w.window->findChild<orders::JobView*>()->showJob(5, orders::JobEntry::ByNumber);
+    p.runner.then([](QDialog& d) { d.findChild<QPushButton*>("BitBtn2")->click(); });
+    w.find<QPushButton>("BitBtn9")->click();
+    p.runner.then([](QDialog& d) {
+        auto* list = d.findChild<QComboBox*>("ComboBox1");
+        list->setCurrentIndex(list->findText("Abschlags-Rechnung"));
+        d.findChild<QPushButton*>("BitBtn1")->click();
+    });
+    w.find<QPushButton>("BitBtn9")->click();
+    EXPECT_TRUE(p.printed.empty());
+    EXPECT_EQ(w.prompter.questions(), QStringList{});
+    ASSERT_EQ(w.prompter.notices().size(), 1u);
+    EXPECT_TRUE(w.prompter.notices()[0].contains("Abschlags-Rechnung"));
+    EXPECT_DOUBLE_EQ(w.find<ui::NumericEdit>("FnpNumericEdit4")->value(), 100);
+}
+
+QString pdfText(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    // The time of printing differs between the two runs.
+    return QString::fromUtf8(p.readAllStandardOutput())
+        .replace(QRegularExpression(QStringLiteral("\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d")), QStringLiteral("ZEIT"));
+}
+
+// The sub-command prints the pages the window prints.
+TEST(PrintProgramWindow, CommandLinePrintsTheSamePagesAsTheWindow) {
+    testsupport::TempDir dir;
+    const QString folder = dir.file(QStringLiteral("firma"));
+    QProcess demo;
+    demo.start(QStringLiteral(ORBANTIS_EXE), {QStringLiteral("demo"), folder});
+    ASSERT_TRUE(demo.waitForFinished(60000));
+    ASSERT_EQ(demo.exitCode(), 0);
+    const QString cli = dir.file(QStringLiteral("cli.pdf"));
+    QProcess command;
+    command.start(QStringLiteral(ORBANTIS_EXE), {QStringLiteral("print"), QStringLiteral("--data"), folder,
+                                                 QStringLiteral("rechnung"), QStringLiteral("242"),
+                                                 QStringLiteral("--pdf"), cli, QStringLiteral("--lohn")});
+    ASSERT_TRUE(command.waitForFinished(60000));
+    ASSERT_EQ(command.exitCode(), 0) << command.readAllStandardError().toStdString();
+
+    store::Database db(folder);
+    db.open();
+    Window w(db);
+    Printing p;
+    w.window->findChild<orders::JobView*>()->showJob(242, orders::JobEntry::ByNumber);
+    p.runner
+        .then([](QDialog& d) {
+            auto* list = d.findChild<QComboBox*>("ComboBox1");
+            list->setCurrentIndex(list->findText("End-Rechnung"));
+            d.findChild<QCheckBox*>("CheckBox1")->setChecked(true);
+            d.findChild<QPushButton*>("BitBtn1")->click();
+        })
+        .then([](QDialog& d) { d.findChild<QPushButton*>("BitBtn1")->click(); }); // time of service
+    w.prompter.answer(false);
+    w.find<QPushButton>("BitBtn9")->click();
+    ASSERT_EQ(p.printed.size(), 1u);
+    const QString window = dir.file(QStringLiteral("window.pdf"));
+    ASSERT_TRUE(report::writePdf(p.printed[0], window));
+    const QString fromWindow = pdfText(window);
+    EXPECT_TRUE(fromWindow.contains(QStringLiteral("End-Rechnung"))) << fromWindow.toStdString();
+    EXPECT_EQ(fromWindow, pdfText(cli));
+}
+
+} // namespace
