@@ -54,8 +54,8 @@ inline constexpr Column mark{20, 4};
 inline constexpr Column text{25, 84};
 inline constexpr Column quantity{110, 18};
 inline constexpr Column unit{129, 11};
-inline constexpr Column unitPrice{141, 22};
-inline constexpr Column total{164, 26};
+inline constexpr Column unitPrice{140, 22};
+inline constexpr Column total{163, 26};
 } // namespace columns
 inline constexpr double contentWidth = 190;
 

@@ -167,6 +167,7 @@ report::PageModel layoutJobDocument(store::Database& db, const JobDocument& d, c
     auto& cRule = detail.addRule("ZwischenLinie", 90, 0.2, contentWidth - 90);
     report::Band& labourLine = detail.addChild(5);
     auto& cLabour = labourLine.addText("Lohn", {text.x, 0, text.width, 5}, {}, base);
+    report::Band& air = detail.addChild(1.5); // between two positions, not inside one
 
     // Untitled documents leave zero amounts empty; titled ones print them.
     auto amount = [titled](double euros) {
@@ -181,6 +182,8 @@ report::PageModel layoutJobDocument(store::Database& db, const JobDocument& d, c
         deductedSoFar = 0;
     };
     labourLine.beforePrint = [&](report::Band& b, report::Context&) { b.visible = showLabour; };
+    bool airAfter = false;
+    air.beforePrint = [&](report::Band& b, report::Context&) { b.visible = airAfter; };
     rep.needData = [&](report::Context& ctx) {
         if (next >= rows.size()) return false;
         const Row& r = rows[next++];
@@ -190,6 +193,7 @@ report::PageModel layoutJobDocument(store::Database& db, const JobDocument& d, c
         cText.font = base;
         cRule.visible = false;
         showLabour = false;
+        airAfter = r.kind == Row::Position;
         switch (r.kind) {
         case Row::TitleHeading:
             cText.text = r.text;
