@@ -135,8 +135,10 @@ Booked bookInvoice(store::Database& db, const Invoice& inv, const QDate& today,
         written();
     }
 
-    // The turnover of the job's own customer, whichever customer the customer page shows.
-    if (inv.kind != InvoiceKind::Advance) {
+    // The turnover of the job's own customer, whichever customer the customer page shows. Every kind
+    // adds its net: interim and final invoices book their net less the advances they deduct, so the
+    // advances count at their own booking.
+    {
         store::SideHandle customers(db, QStringLiteral("Dbf1"));
         const std::vector<int> records = customers.matching(QStringLiteral("KUNDE"), inv.customer);
         for (int r : records) {

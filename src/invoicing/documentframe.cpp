@@ -116,33 +116,40 @@ void addFrame(report::Report& rep, const FrameSpec& spec) {
     columns.addText("Nummer", {numberX, 1, 40, 5}, QStringLiteral("Nr.: ") + spec.number, base);
     auto& pageText = columns.addText("Seite", {numberX + 40, 1, 25, 5}, {}, base);
     if (spec.job)
-        columns.addText("Auftrag", {numberX + 65, 1, 35, 5}, QStringLiteral("Auftrag: %1").arg(*spec.job), base);
+        columns.addText("Auftrag", {numberX + 65, 1, 45, 5}, spec.jobCaption + QLatin1Char(' ') + QString::number(*spec.job),
+                        base);
     auto& printed = columns.addText("Datum", {150, 1, 40, 5}, {}, base, Align::Right);
     auto& intro = columns.addMemo("Einleitung", {0, 8, contentWidth, 5}, spec.introduction, base);
-    columns.addBar("Balken", {0, 15, contentWidth, 6});
     using namespace invoicing::columns;
-    columns.addText("KopfTit", at(title, 15.5), QStringLiteral("Tit"), bold, Align::Right);
-    columns.addText("KopfPos", at(position, 15.5), QStringLiteral("Pos"), bold, Align::Right);
-    columns.addText("KopfE", at(mark, 15.5), QStringLiteral("E"), bold);
-    columns.addText("KopfText", at(text, 15.5), QStringLiteral("Text"), bold);
-    columns.addText("KopfMenge", {quantity.x, 15.5, unit.x + unit.width - quantity.x, 5},
-                    QStringLiteral("Menge / Einh."), bold, Align::Center);
-    columns.addText("KopfEPreis", at(unitPrice, 15.5), QStringLiteral("E-Preis"), bold, Align::Right);
-    columns.addText("KopfGesamt", at(columns::total, 15.5), QStringLiteral("Gesamt"), bold, Align::Right);
+    if (spec.positionColumns) {
+        columns.addBar("Balken", {0, 15, contentWidth, 6});
+        columns.addText("KopfTit", at(title, 15.5), QStringLiteral("Tit"), bold, Align::Right);
+        columns.addText("KopfPos", at(position, 15.5), QStringLiteral("Pos"), bold, Align::Right);
+        if (spec.markColumn) columns.addText("KopfE", at(mark, 15.5), QStringLiteral("E"), bold);
+        columns.addText("KopfText", at(text, 15.5), QStringLiteral("Text"), bold);
+        columns.addText("KopfMenge", {quantity.x, 15.5, unit.x + unit.width - quantity.x, 5}, spec.quantityHeading,
+                        bold, Align::Center);
+        columns.addText("KopfEPreis", at(unitPrice, 15.5), QStringLiteral("E-Preis"), bold, Align::Right);
+        columns.addText("KopfGesamt", at(columns::total, 15.5), QStringLiteral("Gesamt"), bold, Align::Right);
+    } else {
+        columns.addRule("Linie", 0, 18, contentWidth);
+    }
     auto& object = columns.addText("Objekt", {0, 22.5, contentWidth, 5}, spec.object, bold);
     auto& carriedCaption = columns.addText("UebertragText", at(text, 22.5), QStringLiteral("Übertrag"), bold);
     auto& carried = columns.addText("Uebertrag", at(columns::total, 22.5), {}, bold, Align::Right);
     const QString sum = spec.carriedSum;
     const QString introduction = spec.introduction;
     // The elements live as long as the report; the callbacks keep pointers to them.
+    const bool introEveryPage = spec.introductionOnEveryPage;
     columns.beforePrint = [page = &pageText, printed = &printed, intro = &intro, object = &object,
-                           caption = &carriedCaption, amount = &carried, sum,
-                           introduction](report::Band&, report::Context& ctx) {
+                           caption = &carriedCaption, amount = &carried, sum, introduction,
+                           introEveryPage](report::Band&, report::Context& ctx) {
         page->text = QStringLiteral("Seite: %1").arg(ctx.page());
         printed->text = text::dateTime(ctx.printTime());
         const bool first = ctx.isFirstPage();
-        intro->text = first ? introduction : QString();
-        intro->visible = first && !introduction.trimmed().isEmpty();
+        const bool showIntro = first || introEveryPage;
+        intro->text = showIntro ? introduction : QString();
+        intro->visible = showIntro && !introduction.trimmed().isEmpty();
         object->visible = first;
         caption->visible = amount->visible = !first;
         amount->text = formatAmount(ctx.sum(sum), AmountFormat::Money);

@@ -69,8 +69,15 @@ struct FrameSpec {
     Recipient recipient;
     QString heading;           // "Angebot", "End-Rechnung", …
     QString number;            // after "Nr.:"
-    std::optional<qint64> job; // "Auftrag:" with the job number
+    std::optional<qint64> job; // the job number after jobCaption
+    QString jobCaption = QStringLiteral("Auftrag:");
     QString introduction;      // text under the heading on the first page
+    bool introductionOnEveryPage = false;
+    // The grey bar with the headings of the position columns; a document of one text line (the
+    // advance-payment invoice) has none.
+    bool positionColumns = true;
+    bool markColumn = true; // the heading "E" of the alternative mark
+    QString quantityHeading = QStringLiteral("Menge / Einh.");
     QString object;            // bold line above the first position ("" for none)
     // "Nr.:" stands at a fixed place, or moves right behind a long heading.
     bool numberFollowsHeading = false;
