@@ -44,6 +44,7 @@ JobsPage::JobsPage(MainContext& context, QWidget* parent)
 
     // "&Drucken": the print program for the job shown; afterwards the page shows what printing and
     // booking changed (stage, dates, delivered quantities) and the open items their new total.
+    invoicing::registerInvoicingWindows();
     QPushButton* print = ui::makeButton(this, QStringLiteral("BitBtn9"), QStringLiteral("&Drucken"),
                                         QStringLiteral("Druck-Menü aufrufen"));
     entry_->addJobButton(print);
@@ -54,8 +55,8 @@ JobsPage::JobsPage(MainContext& context, QWidget* parent)
                 ui::runModal(window);
                 const invoicing::PrintResult& r = window.result();
                 if (r.booked && context.unpaidAdded) context.unpaidAdded(invoicing::toEuros(r.booked->openAdded));
-                if (r.booked || r.stageChanged || r.serviceTimeWritten)
-                    view_->showJob(job, orders::JobEntry::ByNumber);
+                // Whatever the print program or the windows it opened wrote, the page shows it.
+                view_->showJob(job, orders::JobEntry::ByNumber);
             }));
 }
 

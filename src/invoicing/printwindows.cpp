@@ -45,6 +45,9 @@ void setEntryWindow(const QString& entry, EntryWindow open) {
     entryWindows()[entry] = std::move(open);
 }
 
+void registerInvoicingWindows() {
+}
+
 void PrintProgramWindow::setOutputForTests(std::function<bool(const report::PageModel&, const JobDocument&)> output) {
     outputOverride() = std::move(output);
 }
@@ -179,14 +182,15 @@ void PrintProgramWindow::onPrint() {
         ui::runModal(window);
         return window.statement();
     };
-    seams.openWindow = [this](const QString& entry) {
+    std::optional<Booked> bookedByWindow;
+    seams.openWindow = [this, &bookedByWindow](const QString& entry) {
         const auto it = entryWindows().find(entry);
         if (it == entryWindows().end() || !it->second) {
             ui::prompter().information(
                 QStringLiteral("Der Ausdruck „%1“ ist in diesem Programmstand noch nicht eingerichtet.").arg(entry));
             return;
         }
-        it->second(db_, program_.job(), this);
+        bookedByWindow = it->second(db_, program_.job(), additions(), today_, this);
     };
     seams.output = outputOverride();
     if (!seams.output)
@@ -213,6 +217,7 @@ void PrintProgramWindow::onPrint() {
         ~CloseAfter() { d->accept(); }
     } closeAfter{this};
     result_ = program_.print(entry, additions(), seams, today_, text::now());
+    if (bookedByWindow) result_.booked = bookedByWindow;
 }
 
 } // namespace invoicing

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -22,8 +23,14 @@ namespace invoicing {
 // The windows of the entries that are no job document ("Nachtrags-Angebot", "Abschlags-Rechnung",
 // "Teil-Rechnung", "Blankett", "Tages-Rapport (SOLL)"), each set by the part of the program that
 // builds it. An entry without a window tells the user so.
-using EntryWindow = std::function<void(store::Database& db, qint64 job, QWidget* parent)>;
+// The window returns what it booked (nothing when it booked nothing), so that the main window can add
+// the open item to its total.
+using EntryWindow = std::function<std::optional<Booked>(store::Database& db, qint64 job, const FinalOptions& additions,
+                                                         const QDate& today, QWidget* parent)>;
 void setEntryWindow(const QString& entry, EntryWindow open);
+// Sets the windows of the entries that invoicing builds itself ("Abschlags-Rechnung",
+// "Teil-Rechnung"). The main window calls it once.
+void registerInvoicingWindows();
 
 // "Zu den Pflichtangaben einer Rechnung gehört …": the time of service, which only "ok" closes.
 class ServiceTimeWindow : public QDialog {
