@@ -73,6 +73,19 @@ QString money(Cents cents) {
     return formatAmount(toEuros(cents), AmountFormat::Money);
 }
 
+QString reverseChargeNote() {
+    return QStringLiteral("Die Umsatzsteuer für diese steuerpflichtige Werkleistung schuldet nach §13b UStG der "
+                          "Auftraggeber!");
+}
+
+QString retentionNote() {
+    return QStringLiteral("Die Aufbewahrungspflicht von Handwerksrechnungen beträgt bei Privatpersonen zwei Jahre!");
+}
+
+QString paymentLine(const QString& terms, const QString& withoutTerms) {
+    return QStringLiteral("Zahlbar: ") + (terms.trimmed().isEmpty() ? withoutTerms : terms.trimmed());
+}
+
 void addFrame(report::Report& rep, const FrameSpec& spec) {
     // First page: logo over the top, the sender line above the recipient (it shows in the window
     // of an envelope), the firm at the right.

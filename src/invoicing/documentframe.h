@@ -63,6 +63,12 @@ enum class AmountFormat { Money, Fixed }; // "1.234,56 €" or "1234,56"
 QString formatAmount(double euros, AmountFormat format);
 QString money(Cents cents);
 
+// The notes below the totals of an invoice.
+QString reverseChargeNote(); // "Die Umsatzsteuer für diese steuerpflichtige Werkleistung schuldet …"
+QString retentionNote();     // "Die Aufbewahrungspflicht von Handwerksrechnungen beträgt …"
+// "Zahlbar: " with the firm's terms, or with the document's own text when there are none.
+QString paymentLine(const QString& terms, const QString& withoutTerms);
+
 // What a document puts into the frame.
 struct FrameSpec {
     Letterhead firm;

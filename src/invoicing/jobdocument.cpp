@@ -6,12 +6,8 @@
 #include "store/database.h"
 #include "store/masterdata.h"
 #include "store/sidehandle.h"
-#include "text/clock.h"
 #include "text/format.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QTextStream>
 #include <set>
 
 namespace invoicing {
@@ -303,22 +299,14 @@ report::PageModel layoutJobDocument(store::Database& db, const JobDocument& d, c
         labourNote();
         serviceAndClosing();
     }
-    const QString terms = frame.firm.paymentTerms;
     sum.note("Zahlung",
-             !terms.isEmpty() ? QStringLiteral("Zahlbar: ") + terms
-             : titled         ? QStringLiteral("Zahlbar: Netto Kasse sofort nach Auftragsabwicklung")
-                              : QStringLiteral("Zahlbar: Netto Kasse sofort"),
+             paymentLine(frame.firm.paymentTerms, titled ? QStringLiteral("Netto Kasse sofort nach Auftragsabwicklung")
+                                                         : QStringLiteral("Netto Kasse sofort")),
              false, Align::Left);
     if (add.reverseCharge)
-        sum.note("Steuerhinweis",
-                 QStringLiteral("Die Umsatzsteuer für diese steuerpflichtige Werkleistung schuldet nach §13b UStG "
-                                "der Auftraggeber!"),
-                 true);
+        sum.note("Steuerhinweis", reverseChargeNote(), true);
     else if (invoice && add.retention)
-        sum.note("Steuerhinweis",
-                 QStringLiteral("Die Aufbewahrungspflicht von Handwerksrechnungen beträgt bei Privatpersonen zwei "
-                                "Jahre!"),
-                 true);
+        sum.note("Steuerhinweis", retentionNote(), true);
     const QString bank = frame.firm.bankLine();
     if (!bank.isEmpty()) sum.note("Bank", bank, true);
 
@@ -335,52 +323,6 @@ FinalOptions defaultAdditions(store::Database& db, qint64 job) {
     }
     o.retention = !o.reverseCharge;
     return o;
-}
-
-int printJobDocumentPdf(const PdfRequest& request, QTextStream& out, QTextStream& err) {
-    const QString& folder = request.folder;
-    const qint64 job = request.job;
-    const QString& pdf = request.pdf;
-    if (!QFileInfo(folder).isDir()) {
-        err << "Das Datenverzeichnis " << QDir::toNativeSeparators(folder) << " gibt es nicht." << Qt::endl;
-        return 1;
-    }
-    try {
-        store::Database db(folder);
-        db.open();
-        store::SideHandle jobs(db, QStringLiteral("Dbf2"));
-        if (jobs.matching(QStringLiteral("NR"), job).empty()) {
-            err << "Unter der Nummer " << job << " gibt es keinen Auftrag." << Qt::endl;
-            return 1;
-        }
-        DocumentOptions options;
-        options.heading = request.heading;
-        options.additions = defaultAdditions(db, job);
-        if (request.reverseCharge) {
-            options.additions.reverseCharge = *request.reverseCharge;
-            options.additions.retention = !*request.reverseCharge;
-        }
-        options.additions.labour = request.labour;
-        const JobDocument document = collectJobDocument(db, job, options);
-        const report::PageModel model = layoutJobDocument(db, document, text::now());
-        if (model.empty()) {
-            err << "Der Auftrag " << job << " hat keine Positionen; es wurde nichts gedruckt." << Qt::endl;
-            return 1;
-        }
-        report::PdfTarget target(pdf, QStringLiteral("%1 %2").arg(document.heading).arg(document.number));
-        if (!target.output(model)) {
-            err << "Die PDF-Datei konnte nicht geschrieben werden: " << target.error << Qt::endl;
-            return 1;
-        }
-        for (const QString& problem : model.problems)
-            err << problem << Qt::endl;
-        out << document.heading << " " << document.number << " zu Auftrag " << job << " gespeichert in "
-            << QDir::toNativeSeparators(pdf) << " (" << model.pages.size() << " Seite(n))" << Qt::endl;
-        return 0;
-    } catch (const dbf::Error& e) {
-        err << "Fehler beim Lesen der Daten: " << e.message() << Qt::endl;
-        return 1;
-    }
 }
 
 } // namespace invoicing

@@ -59,18 +59,4 @@ JobDocument collectJobDocument(store::Database& db, qint64 job, const DocumentOp
 // positions (and, for a final invoice, nothing to deduct).
 report::PageModel layoutJobDocument(store::Database& db, const JobDocument& document, const QDateTime& printTime);
 
-// The document of a job as a PDF file, without a window and without booking or changing the job
-// (the sub-command "print ... angebot | auftragsbestaetigung | rechnung"). The additions are the
-// job's own (defaultAdditions) unless reverseCharge is given. Tells the result on out and a failure
-// on err; returns 0 on success, 1 when it failed.
-struct PdfRequest {
-    QString folder;
-    qint64 job = 0;
-    QString heading;
-    std::optional<bool> reverseCharge; // unset: as the job says
-    bool labour = false;
-    QString pdf;
-};
-int printJobDocumentPdf(const PdfRequest& request, class QTextStream& out, class QTextStream& err);
-
 } // namespace invoicing

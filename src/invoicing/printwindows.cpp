@@ -1,5 +1,7 @@
 #include "invoicing/printwindows.h"
 
+#include "invoicing/advancewindow.h"
+
 #include "report/preview.h"
 #include "store/database.h"
 #include "text/clock.h"
@@ -30,8 +32,8 @@ std::map<QString, EntryWindow>& entryWindows() {
     return windows;
 }
 
-std::function<bool(const report::PageModel&, const JobDocument&)>& outputOverride() {
-    static std::function<bool(const report::PageModel&, const JobDocument&)> output;
+DocumentOutput& outputOverride() {
+    static DocumentOutput output;
     return output;
 }
 
@@ -46,10 +48,30 @@ void setEntryWindow(const QString& entry, EntryWindow open) {
 }
 
 void registerInvoicingWindows() {
+    setEntryWindow(QStringLiteral("Abschlags-Rechnung"), requestAdvance);
 }
 
-void PrintProgramWindow::setOutputForTests(std::function<bool(const report::PageModel&, const JobDocument&)> output) {
+void setDocumentOutputForTests(DocumentOutput output) {
     outputOverride() = std::move(output);
+}
+
+bool printDocument(store::Database& db, const report::PageModel& model, const QString& kind, qint64 number,
+                   const QDate& today, QWidget* parent) {
+    if (outputOverride()) return outputOverride()(model, kind);
+    report::DirectPrint job;
+    job.dataFolder = db.folder();
+    job.kind = kind;
+    job.number = QString::number(number);
+    job.date = today;
+    const report::PrintOutcome outcome = report::printDirectlyWithProgress(model, job, parent);
+    if (!outcome.message.isEmpty()) {
+        if (outcome.result == report::PrintOutcome::Result::Failed)
+            ui::prompter().error(outcome.message);
+        else
+            ui::prompter().information(outcome.message);
+    }
+    return outcome.result == report::PrintOutcome::Result::Printer ||
+           outcome.result == report::PrintOutcome::Result::PdfFile;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -192,24 +214,9 @@ void PrintProgramWindow::onPrint() {
         }
         bookedByWindow = it->second(db_, program_.job(), additions(), today_, this);
     };
-    seams.output = outputOverride();
-    if (!seams.output)
-        seams.output = [this](const report::PageModel& model, const JobDocument& document) {
-            report::DirectPrint job;
-            job.dataFolder = db_.folder();
-            job.kind = document.heading;
-            job.number = QString::number(document.number);
-            job.date = today_;
-            const report::PrintOutcome outcome = report::printDirectlyWithProgress(model, job, this);
-            if (!outcome.message.isEmpty()) {
-                if (outcome.result == report::PrintOutcome::Result::Failed)
-                    ui::prompter().error(outcome.message);
-                else
-                    ui::prompter().information(outcome.message);
-            }
-            return outcome.result == report::PrintOutcome::Result::Printer ||
-                   outcome.result == report::PrintOutcome::Result::PdfFile;
-        };
+    seams.output = [this](const report::PageModel& model, const JobDocument& document) {
+        return printDocument(db_, model, document.heading, document.number, today_, this);
+    };
     const QString entry = list_->currentText();
     // The window closes after "Drucken", whatever happened; a failure is reported by the guard.
     struct CloseAfter {

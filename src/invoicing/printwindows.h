@@ -32,6 +32,16 @@ void setEntryWindow(const QString& entry, EntryWindow open);
 // "Teil-Rechnung"). The main window calls it once.
 void registerInvoicingWindows();
 
+// Prints a document directly with the progress window "Drucken" (a PDF file in the data folder's
+// "Ausdrucke" where there is no printer, and the user is told where); true when it reached the
+// printer or the file. Every window of invoicing prints through it.
+bool printDocument(store::Database& db, const report::PageModel& model, const QString& kind, qint64 number,
+                   const QDate& today, QWidget* parent);
+// Tests send the documents elsewhere (the kind is the document's heading); an empty function restores
+// the printer.
+using DocumentOutput = std::function<bool(const report::PageModel& model, const QString& kind)>;
+void setDocumentOutputForTests(DocumentOutput output);
+
 // "Zu den Pflichtangaben einer Rechnung gehört …": the time of service, which only "ok" closes.
 class ServiceTimeWindow : public QDialog {
     Q_OBJECT

@@ -1,6 +1,5 @@
 #include "measure/printout.h"
 
-#include "text/clock.h"
 #include "dbf/error.h"
 #include "report/layout.h"
 #include "report/render.h"
@@ -8,8 +7,6 @@
 #include "store/masterdata.h"
 #include "text/format.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -202,39 +199,6 @@ bool printMeasurement(store::Database& db, qint64 jobNumber, const QDate& today,
     const report::PageModel model = measurementPrintout(db, jobNumber, today);
     if (model.empty()) return false;
     return target.output(model);
-}
-
-int printMeasurementPdf(const QString& folder, qint64 job, const QString& pdf, QTextStream& out,
-                        QTextStream& err) {
-    if (!QFileInfo(folder).isDir()) {
-        err << "Das Datenverzeichnis " << QDir::toNativeSeparators(folder) << " gibt es nicht." << Qt::endl;
-        return 1;
-    }
-    try {
-        store::Database db(folder);
-        db.open();
-        if (!db.openTable(QStringLiteral("Dbf2")).locate(QStringLiteral("NR"), job)) {
-            err << "Unter der Nummer " << job << " gibt es keinen Auftrag." << Qt::endl;
-            return 1;
-        }
-        report::PdfTarget target(pdf, QStringLiteral("Aufmass %1").arg(job));
-        const report::PageModel model = measurementPrintout(db, job, text::today());
-        if (model.empty()) {
-            err << "Zum Auftrag " << job << " gibt es keine Aufmass-Zeilen; es wurde nichts gedruckt."
-                << Qt::endl;
-            return 1;
-        }
-        if (!target.output(model)) {
-            err << "Die PDF-Datei konnte nicht geschrieben werden: " << target.error << Qt::endl;
-            return 1;
-        }
-        out << "Aufmass zu Auftrag " << job << " gespeichert in " << QDir::toNativeSeparators(pdf) << " ("
-            << model.pages.size() << " Seite(n))" << Qt::endl;
-        return 0;
-    } catch (const dbf::Error& e) {
-        err << "Fehler beim Lesen der Daten: " << e.message() << Qt::endl;
-        return 1;
-    }
 }
 
 } // namespace measure

@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QStringList>
-#include <QTextStream>
 
 namespace store {
 class Database;
@@ -23,11 +22,5 @@ report::PageModel measurementPrintout(store::Database& db, qint64 jobNumber, con
 
 // Sends the printout to a target; false when there was nothing to print or the target failed.
 bool printMeasurement(store::Database& db, qint64 jobNumber, const QDate& today, report::Target& target);
-
-// The measurement printout of a job as a PDF file, without a window (the sub-command "print ...
-// aufmass"). Tells the result on out and a failure on err; returns 0 on success, 1 when the work
-// failed (no such folder or job, no measurement lines, file not written).
-int printMeasurementPdf(const QString& folder, qint64 job, const QString& pdf, QTextStream& out,
-                        QTextStream& err);
 
 } // namespace measure

@@ -69,13 +69,14 @@ struct Printing {
     ui::ScopedModalRunner scope{runner};
     std::vector<report::PageModel> printed;
     Printing() {
-        invoicing::PrintProgramWindow::setOutputForTests(
-            [this](const report::PageModel& model, const invoicing::JobDocument&) {
-                printed.push_back(model);
-                return true;
-            });
+        invoicing::setDocumentOutputForTests([this](const report::PageModel& model, const QString& kind) {
+            printed.push_back(model);
+            kinds << kind;
+            return true;
+        });
     }
-    ~Printing() { invoicing::PrintProgramWindow::setOutputForTests({}); }
+    ~Printing() { invoicing::setDocumentOutputForTests({}); }
+    QStringList kinds;
 };
 
 TEST(PrintProgramWindow, FinalInvoiceFromTheFirstPageToTheOpenItems) {
@@ -145,15 +146,60 @@ TEST(PrintProgramWindow, ClosingOrAnEntryWithoutWindowChangesNothing) {
     w.find<QPushButton>("BitBtn9")->click();
     p.runner.then([](QDialog& d) {
         auto* list = d.findChild<QComboBox*>("ComboBox1");
-        list->setCurrentIndex(list->findText("Abschlags-Rechnung"));
+        list->setCurrentIndex(list->findText("Blankett"));
         d.findChild<QPushButton*>("BitBtn1")->click();
     });
     w.find<QPushButton>("BitBtn9")->click();
     EXPECT_TRUE(p.printed.empty());
     EXPECT_EQ(w.prompter.questions(), QStringList{});
     ASSERT_EQ(w.prompter.notices().size(), 1u);
-    EXPECT_TRUE(w.prompter.notices()[0].contains("Abschlags-Rechnung"));
+    EXPECT_TRUE(w.prompter.notices()[0].contains("Blankett"));
     EXPECT_DOUBLE_EQ(w.find<ui::NumericEdit>("FnpNumericEdit4")->value(), 100);
+}
+
+TEST(PrintProgramWindow, AdvanceInvoiceFromThePrintProgram) {
+    Folder f;
+    fillFolder(f);
+    Window w(f.db);
+    Printing p;
+    auto* view = w.window->findChild<orders::JobView*>();
+    view->showJob(5, orders::JobEntry::ByNumber);
+    p.runner
+        .then([](QDialog& d) {
+            auto* list = d.findChild<QComboBox*>("ComboBox1");
+            list->setCurrentIndex(list->findText("Abschlags-Rechnung"));
+            d.findChild<QPushButton*>("BitBtn1")->click();
+        })
+        .then([](QDialog& d) {
+            EXPECT_EQ(d.objectName(), "TForm18");
+            EXPECT_EQ(d.findChild<QLineEdit*>("Edit1")->text(), "HUBER");
+            auto* amount = d.findChild<ui::NumericEdit*>("FnpNumericEdit2");
+            amount->setFocus();
+            amount->selectAll();
+            QTest::keyClicks(amount, "333,33");
+            d.findChild<QPushButton*>("BitBtn1")->click();
+        });
+    w.prompter.answer(true);
+    w.find<QPushButton>("BitBtn9")->click();
+    EXPECT_EQ(p.kinds, QStringList{"1. Abschlags-Rechnung"}) << w.prompter.texts().join("\n").toStdString();
+    EXPECT_EQ(w.prompter.questions(), QStringList{"Rechnung verbuchen ?"});
+    // 333,33 + 63,33 VAT: the open item is the printed gross.
+    EXPECT_DOUBLE_EQ(w.find<ui::NumericEdit>("FnpNumericEdit4")->value(), 100 + 396.66);
+    // The first page lists the advance.
+    auto* advances = w.find<ui::StringGrid>("StringAlignGrid7");
+    EXPECT_EQ(advances->cell(0, 1), "17");
+
+    // An amount of 0 prints and books nothing.
+    p.runner
+        .then([](QDialog& d) {
+            auto* list = d.findChild<QComboBox*>("ComboBox1");
+            list->setCurrentIndex(list->findText("Abschlags-Rechnung"));
+            d.findChild<QPushButton*>("BitBtn1")->click();
+        })
+        .then([](QDialog& d) { d.findChild<QPushButton*>("BitBtn1")->click(); });
+    w.find<QPushButton>("BitBtn9")->click();
+    EXPECT_EQ(p.printed.size(), 1u);
+    EXPECT_EQ(store::MasterData(f.db).invoiceNumber(), 18);
 }
 
 QString pdfText(const QString& pdf) {

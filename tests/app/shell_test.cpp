@@ -77,6 +77,8 @@ TEST(Commands, ErrorsGiveAGermanMessageAndANonZeroCode) {
         {{"print", "--data", dir.path(), "rechnung", "6", "--pdf", "a.pdf", "--13b", "--aufbewahrung"}, 2, "schließen einander aus"},
         {{"print", "--data", dir.path(), "rechnung", "6", "--pdf", "a.pdf"}, 1, "Unter der Nummer 6 gibt es keinen Auftrag."},
         {{"print", "--data", dir.path(), "aufmass", "6"}, 2, "Aufruf: orbantis print"},
+        {{"print", "--data", dir.path(), "abschlag", "6", "--pdf", "a.pdf"}, 2, "Aufruf: orbantis print"},
+        {{"print", "--data", dir.file("fehlt"), "aufmass", "6", "--pdf", "a.pdf"}, 1, "gibt es nicht"},
         {{"print", "--data", dir.path(), "aufmass", "x", "--pdf", "a.pdf"}, 2, "Ungültige Auftrags-Nr."},
         {{"print", "--data"}, 2, "Unbekanntes oder unvollständiges Argument: --data"},
     };

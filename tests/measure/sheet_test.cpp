@@ -280,22 +280,3 @@ TEST(MeasurePrintout, UntitledJobPrintsPositionsWithoutTitleAndEmptySheetPrintsN
     EXPECT_TRUE(measurementPrintout(f.db, 7, QDate(2026, 3, 5)).empty());
 }
 
-TEST(MeasurePrintout, PdfWithoutAWindowAndItsFailures) {
-    Sheet f;
-    f.job(6, "MEIER");
-    f.line(6, 0, 1, "B", "2*3", 6);
-    f.db.closeAll();
-    QString o, e;
-    QTextStream out(&o), err(&e);
-    const QString pdf = f.dir.file("a.pdf");
-    EXPECT_EQ(printMeasurementPdf(f.dir.path(), 6, pdf, out, err), 0)
-        << e.toStdString();
-    EXPECT_TRUE(QFile::exists(pdf));
-    QProcess p;
-    p.start("pdftotext", {pdf, "-"});
-    if (p.waitForFinished(20000)) {
-        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains("Gesamt Pos. 1"));
-    }
-    EXPECT_EQ(printMeasurementPdf(f.dir.path(), 99, pdf, out, err), 1);
-    EXPECT_EQ(printMeasurementPdf(f.dir.file("fehlt"), 6, pdf, out, err), 1);
-}

@@ -1,0 +1,145 @@
+#include "invoicing/advancewindow.h"
+
+#include "invoicing/printwindows.h"
+#include "store/database.h"
+#include "store/prompter.h"
+#include "text/clock.h"
+#include "text/format.h"
+#include "ui/guard.h"
+#include "ui/modal.h"
+#include "ui/numericedit.h"
+#include "ui/prompter.h"
+#include "ui/stringgrid.h"
+#include "ui/widgets.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace invoicing {
+
+namespace {
+
+QLineEdit* readOnlyField(QWidget* parent, const char* name, const QString& value) {
+    auto* e = new QLineEdit(value, parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    return e;
+}
+
+} // namespace
+
+AdvanceWindow::AdvanceWindow(store::Database& db, qint64 job, const FinalOptions& additions, const QDate& today,
+                             QWidget* parent)
+    : QDialog(parent), db_(db), request_(readAdvanceRequest(db, job)), additions_(additions), today_(today) {
+    setObjectName(QStringLiteral("TForm18"));
+    setWindowTitle(QStringLiteral("Abschlag anfordern"));
+    auto* layout = new QVBoxLayout(this);
+    auto* heading = new QLabel(QStringLiteral("Abschlag anfordern"), this);
+    QFont headingFont = heading->font();
+    headingFont.setBold(true);
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.3);
+    heading->setFont(headingFont);
+    layout->addWidget(heading);
+
+    auto* blocks = new QHBoxLayout;
+    auto* left = new QGridLayout;
+    left->addWidget(new QLabel(QStringLiteral("Kunde"), this), 0, 0);
+    left->addWidget(readOnlyField(this, "Edit1", request_.customer), 0, 1);
+    left->addWidget(new QLabel(QStringLiteral("Auftrag"), this), 1, 0);
+    left->addWidget(readOnlyField(this, "Edit2", QString::number(job)), 1, 1);
+    left->addWidget(new QLabel(QStringLiteral("Auftr.-Summe"), this), 2, 0);
+    QLineEdit* orderSum = readOnlyField(this, "Edit3", text::fixed(request_.orderSum, 2));
+    orderSum->setAlignment(Qt::AlignRight);
+    left->addWidget(orderSum, 2, 1);
+    left->addWidget(new QLabel(QStringLiteral("Sum.b.Abschl."), this), 3, 0);
+    auto* earlierSum = new ui::NumericEdit(this);
+    earlierSum->setObjectName(QStringLiteral("FnpNumericEdit1"));
+    earlierSum->setReadOnly(true);
+    earlierSum->setFocusPolicy(Qt::NoFocus);
+    earlierSum->setAlignment(Qt::AlignRight);
+    earlierSum->setValue(toEuros(request_.earlierSum));
+    left->addWidget(earlierSum, 3, 1);
+    left->setRowStretch(4, 1);
+    blocks->addLayout(left);
+
+    auto* box = new QGroupBox(QStringLiteral("Bisherige á-cto-Anforderungen"), this);
+    auto* boxLayout = new QVBoxLayout(box);
+    auto* grid = new ui::StringGrid(3, 20, box);
+    grid->setObjectName(QStringLiteral("StringAlignGrid1"));
+    grid->setColumn(0, QStringLiteral("Re-Nr"), 60);
+    grid->setColumn(1, QStringLiteral("Datum"), 75);
+    grid->setColumn(2, QStringLiteral(" netto"), 75, Qt::AlignRight);
+    grid->setEditable(false);
+    grid->setFocusPolicy(Qt::NoFocus);
+    int row = 1;
+    for (const AdvanceEntry& e : request_.earlier)
+        if (row < 20)
+            grid->setRowTexts(row++, {QString::number(e.number), text::date(e.date), text::fixed(toEuros(e.net), 2)});
+    grid->setMinimumWidth(230);
+    boxLayout->addWidget(grid);
+    blocks->addWidget(box, 1);
+    layout->addLayout(blocks);
+
+    auto* amountRow = new QHBoxLayout;
+    amountRow->addWidget(new QLabel(QStringLiteral("Heutige Abschlags-Anforderung:"), this));
+    amount_ = new ui::NumericEdit(this);
+    amount_->setObjectName(QStringLiteral("FnpNumericEdit2"));
+    amount_->setDecimals(2);
+    amount_->setAlignment(Qt::AlignRight);
+    amountRow->addWidget(amount_);
+    amountRow->addStretch();
+    layout->addLayout(amountRow);
+
+    QPushButton* print = ui::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("Drucken"));
+    QPushButton* cancel = ui::makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Abbrechen"));
+    layout->addLayout(ui::makeButtonRow({print, cancel}));
+    connect(print, &QPushButton::clicked, this, ui::slot([this] { onPrint(); }));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Leaving the amount goes to "Drucken".
+    connect(amount_, &QLineEdit::editingFinished, this, [print] { print->setFocus(); });
+    setTabOrder(amount_, print);
+    setTabOrder(print, cancel);
+    amount_->setFocus();
+}
+
+void AdvanceWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Told once the window stands, so the message box sits over it; the request still works.
+    if (request_.finalInvoiceExists && !std::exchange(told_, true))
+        QTimer::singleShot(0, this, [] {
+            ui::prompter().information(QStringLiteral("Für diesen Auftrag ist bereits die Abschluß-Rechnung erstellt worden!"));
+        });
+}
+
+void AdvanceWindow::onPrint() {
+    amount_->commit();
+    const Cents amount = toCents(amount_->value());
+    // Nothing to request (a negative amount included): nothing is printed or booked.
+    if (amount <= 0) {
+        accept();
+        return;
+    }
+    struct CloseAfter {
+        QDialog* d;
+        ~CloseAfter() { d->accept(); }
+    } closeAfter{this};
+    const AdvanceInvoice advance = collectAdvanceInvoice(db_, request_.job, amount, additions_);
+    const report::PageModel model = layoutAdvanceInvoice(db_, advance, text::now());
+    const QString kind = QStringLiteral("%1. Abschlags-Rechnung").arg(advance.ordinal);
+    if (!printDocument(db_, model, kind, advance.number, today_, this)) return;
+    if (ui::prompter().ask(QStringLiteral("Rechnung verbuchen ?"))) booked_ = bookAdvance(db_, advance, today_);
+}
+
+std::optional<Booked> requestAdvance(store::Database& db, qint64 job, const FinalOptions& additions,
+                                     const QDate& today, QWidget* parent) {
+    AdvanceWindow window(db, job, additions, today, parent);
+    ui::runModal(window);
+    return window.booked();
+}
+
+} // namespace invoicing
