@@ -210,16 +210,15 @@ TEST_F(DemoTest, BookedInvoicesMatchRegisterOpenItemsAndCopies) {
         lines[l.integer(QStringLiteral("RNR"))] += l.number(QStringLiteral("G_PREIS"));
     for (r.first(); !r.eof(); r.next())
         EXPECT_NEAR(lines[r.integer(QStringLiteral("RNR"))], r.number(QStringLiteral("NETTO")), 0.005);
-    // The customers of the final invoices carry the turnover.
+    // The customers carry the turnover of every booked invoice, the advance included.
     double turnover = 0;
     dbf::Table& k = db->kunden();
     for (k.first(); !k.eof(); k.next())
         turnover += k.number(QStringLiteral("UMSATZ_DM"));
-    double finals = 0;
+    double booked = 0;
     for (r.first(); !r.eof(); r.next())
-        if (r.text(QStringLiteral("ABSCHLAG")) == QLatin1String("E"))
-            finals += r.number(QStringLiteral("NETTO"));
-    EXPECT_TRUE(near(turnover, finals));
+        booked += r.number(QStringLiteral("NETTO"));
+    EXPECT_TRUE(near(turnover, booked)) << turnover << " " << booked;
 }
 
 TEST_F(DemoTest, MeasurementAndDailyReportsMatchPositionsAndPeople) {
