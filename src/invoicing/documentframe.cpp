@@ -112,7 +112,8 @@ void addFrame(report::Report& rep, const FrameSpec& spec) {
     // Later pages: the firm and the customer, so that a loose sheet can be put back.
     report::Band& head = rep.addPageHeader(15);
     head.addText("KopfFirma", {0, 0, contentWidth, 7}, spec.firm.firm, Font::points(16, true));
-    head.addText("KopfKunde", {0, 8, contentWidth, 5}, QStringLiteral("Kunde: ") + to.oneLine(), bold);
+    head.addText("KopfKunde", {0, 8, contentWidth, 5},
+                 spec.headerCaption + QLatin1Char(' ') + spec.headerRecipient.value_or(to).oneLine(), bold);
     head.addRule("KopfLinie", 0, 14, contentWidth);
 
     // Every page: heading, number, page, date; the introduction on the first page; the column
@@ -142,8 +143,8 @@ void addFrame(report::Report& rep, const FrameSpec& spec) {
         columns.addText("KopfText", at(text, 15.5), QStringLiteral("Text"), bold);
         columns.addText("KopfMenge", {quantity.x, 15.5, unit.x + unit.width - quantity.x, 5}, spec.quantityHeading,
                         bold, Align::Center);
-        columns.addText("KopfEPreis", at(unitPrice, 15.5), QStringLiteral("E-Preis"), bold, Align::Right);
-        columns.addText("KopfGesamt", at(columns::total, 15.5), QStringLiteral("Gesamt"), bold, Align::Right);
+        columns.addText("KopfEPreis", at(unitPrice, 15.5), spec.unitPriceHeading, bold, Align::Right);
+        columns.addText("KopfGesamt", at(columns::total, 15.5), spec.totalHeading, bold, Align::Right);
     } else {
         columns.addRule("Linie", 0, 18, contentWidth);
     }
@@ -154,9 +155,11 @@ void addFrame(report::Report& rep, const FrameSpec& spec) {
     const QString introduction = spec.introduction;
     // The elements live as long as the report; the callbacks keep pointers to them.
     const bool introEveryPage = spec.introductionOnEveryPage;
+    const bool fromPage = spec.carriedFromPage;
+    const bool dotted = spec.dottedAmounts;
     columns.beforePrint = [page = &pageText, printed = &printed, intro = &intro, object = &object,
-                           caption = &carriedCaption, amount = &carried, sum, introduction,
-                           introEveryPage](report::Band&, report::Context& ctx) {
+                           caption = &carriedCaption, amount = &carried, sum, introduction, introEveryPage, fromPage,
+                           dotted](report::Band&, report::Context& ctx) {
         page->text = QStringLiteral("Seite: %1").arg(ctx.page());
         printed->text = text::dateTime(ctx.printTime());
         const bool first = ctx.isFirstPage();
@@ -165,7 +168,8 @@ void addFrame(report::Report& rep, const FrameSpec& spec) {
         intro->visible = showIntro && !introduction.trimmed().isEmpty();
         object->visible = first;
         caption->visible = amount->visible = !first;
-        amount->text = formatAmount(ctx.sum(sum), AmountFormat::Money);
+        caption->text = fromPage ? QStringLiteral("Übertrag von Seite %1").arg(ctx.page() - 1) : QStringLiteral("Übertrag");
+        amount->text = dotted ? dottedAmount : formatAmount(ctx.sum(sum), AmountFormat::Money);
     };
 
     report::Band& foot = rep.addPageFooter(8, report::FooterPages::AllButLast);
@@ -173,8 +177,8 @@ void addFrame(report::Report& rep, const FrameSpec& spec) {
     foot.addText("FussText", at(text, 2), QStringLiteral("Übertrag:"), bold);
     auto& footAmount = foot.addText("FussBetrag", at(columns::total, 2), {}, bold, Align::Right);
     const AmountFormat format = spec.footerFormat;
-    foot.beforePrint = [amount = &footAmount, sum, format](report::Band&, report::Context& ctx) {
-        amount->text = formatAmount(ctx.sum(sum), format);
+    foot.beforePrint = [amount = &footAmount, sum, format, dotted](report::Band&, report::Context& ctx) {
+        amount->text = dotted ? dottedAmount : formatAmount(ctx.sum(sum), format);
     };
 }
 

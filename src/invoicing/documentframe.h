@@ -63,6 +63,9 @@ enum class AmountFormat { Money, Fixed }; // "1.234,56 €" or "1234,56"
 QString formatAmount(double euros, AmountFormat format);
 QString money(Cents cents);
 
+// Where a form leaves an amount to be written in by hand.
+inline const QString dottedAmount = QStringLiteral(".......................");
+
 // The notes below the totals of an invoice.
 QString reverseChargeNote(); // "Die Umsatzsteuer für diese steuerpflichtige Werkleistung schuldet …"
 QString retentionNote();     // "Die Aufbewahrungspflicht von Handwerksrechnungen beträgt …"
@@ -84,6 +87,16 @@ struct FrameSpec {
     bool positionColumns = true;
     bool markColumn = true; // the heading "E" of the alternative mark
     QString quantityHeading = QStringLiteral("Menge / Einh.");
+    QString unitPriceHeading = QStringLiteral("E-Preis");
+    QString totalHeading = QStringLiteral("Gesamt");
+    // The short head of later pages: "Kunde:" and the recipient, or another caption and address (a
+    // letter to a supplier names the job's site there).
+    QString headerCaption = QStringLiteral("Kunde:");
+    std::optional<Recipient> headerRecipient;
+    // The carry-over line of later pages says from which page ("Übertrag von Seite 2").
+    bool carriedFromPage = false;
+    // A form to be filled in by hand: dotted lines instead of the carried amounts.
+    bool dottedAmounts = false;
     QString object;            // bold line above the first position ("" for none)
     // "Nr.:" stands at a fixed place, or moves right behind a long heading.
     bool numberFollowsHeading = false;

@@ -1,6 +1,7 @@
 #include "invoicing/printwindows.h"
 
 #include "invoicing/advancewindow.h"
+#include "invoicing/supplementwindow.h"
 
 #include "report/preview.h"
 #include "store/database.h"
@@ -49,6 +50,14 @@ void setEntryWindow(const QString& entry, EntryWindow open) {
 
 void registerInvoicingWindows() {
     setEntryWindow(QStringLiteral("Abschlags-Rechnung"), requestAdvance);
+    // The supplement window prints the kind chosen in the print program; it books nothing.
+    for (const QString& kind : {QStringLiteral("Nachtrags-Angebot"), QStringLiteral("Nachtrags-Auftragsbestätigung")})
+        setEntryWindow(kind, [kind](store::Database& db, qint64 job, const FinalOptions& additions, const QDate& today,
+                                    QWidget* parent) -> std::optional<Booked> {
+            SupplementWindow window(db, job, kind, additions, today, parent);
+            ui::runModal(window);
+            return std::nullopt;
+        });
 }
 
 void setDocumentOutputForTests(DocumentOutput output) {
