@@ -1,6 +1,7 @@
 #include "invoicing/printwindows.h"
 
 #include "invoicing/advancewindow.h"
+#include "invoicing/blankformwindow.h"
 #include "invoicing/supplementwindow.h"
 
 #include "report/preview.h"
@@ -50,6 +51,12 @@ void setEntryWindow(const QString& entry, EntryWindow open) {
 
 void registerInvoicingWindows() {
     setEntryWindow(QStringLiteral("Abschlags-Rechnung"), requestAdvance);
+    setEntryWindow(QStringLiteral("Blankett"), [](store::Database& db, qint64 job, const FinalOptions&, const QDate& today,
+                                                  QWidget* parent) -> std::optional<Booked> {
+        BlankFormWindow window(db, job, today, parent);
+        ui::runModal(window);
+        return std::nullopt;
+    });
     // The supplement window prints the kind chosen in the print program; it books nothing.
     for (const QString& kind : {QStringLiteral("Nachtrags-Angebot"), QStringLiteral("Nachtrags-Auftragsbestätigung")})
         setEntryWindow(kind, [kind](store::Database& db, qint64 job, const FinalOptions& additions, const QDate& today,

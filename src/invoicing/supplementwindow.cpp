@@ -190,13 +190,11 @@ void SupplementWindow::onSave() {
 }
 
 void SupplementWindow::onPrint() {
-    struct CloseAfter {
-        QDialog* d;
-        ~CloseAfter() { d->accept(); }
-    } closeAfter{this};
     const report::PageModel model = layoutSupplement(db_, job_, heading_, quantities_, additions_, text::now());
-    if (model.empty()) return; // nothing to offer: nothing is printed
-    printDocument(db_, model, heading_, job_, today_, this);
+    // Nothing to offer closes without a document; a print that failed or was cancelled keeps the
+    // window and its quantities, so that the user can try again.
+    if (!model.empty() && !printDocument(db_, model, heading_, job_, today_, this)) return;
+    accept();
 }
 
 } // namespace invoicing

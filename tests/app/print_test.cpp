@@ -146,14 +146,14 @@ TEST(PrintProgramWindow, ClosingOrAnEntryWithoutWindowChangesNothing) {
     w.find<QPushButton>("BitBtn9")->click();
     p.runner.then([](QDialog& d) {
         auto* list = d.findChild<QComboBox*>("ComboBox1");
-        list->setCurrentIndex(list->findText("Blankett"));
+        list->setCurrentIndex(list->findText("Tages-Rapport (SOLL)"));
         d.findChild<QPushButton*>("BitBtn1")->click();
     });
     w.find<QPushButton>("BitBtn9")->click();
     EXPECT_TRUE(p.printed.empty());
     EXPECT_EQ(w.prompter.questions(), QStringList{});
     ASSERT_EQ(w.prompter.notices().size(), 1u);
-    EXPECT_TRUE(w.prompter.notices()[0].contains("Blankett"));
+    EXPECT_TRUE(w.prompter.notices()[0].contains("Tages-Rapport (SOLL)"));
     EXPECT_DOUBLE_EQ(w.find<ui::NumericEdit>("FnpNumericEdit4")->value(), 100);
 }
 
@@ -200,6 +200,53 @@ TEST(PrintProgramWindow, AdvanceInvoiceFromThePrintProgram) {
     w.find<QPushButton>("BitBtn9")->click();
     EXPECT_EQ(p.printed.size(), 1u);
     EXPECT_EQ(store::MasterData(f.db).invoiceNumber(), 18);
+}
+
+TEST(PrintProgramWindow, SupplementaryQuoteAndBlankFormFromThePrintProgram) {
+    Folder f;
+    fillFolder(f);
+    Window w(f.db);
+    Printing p;
+    w.window->findChild<orders::JobView*>()->showJob(5, orders::JobEntry::ByNumber);
+    auto choose = [](const QString& entry) {
+        return [entry](QDialog& d) {
+            auto* list = d.findChild<QComboBox*>("ComboBox1");
+            list->setCurrentIndex(list->findText(entry));
+            d.findChild<QPushButton*>("BitBtn1")->click();
+        };
+    };
+    p.runner.then(choose("Nachtrags-Angebot")).then([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "TForm47");
+        auto* grid = d.findChild<ui::StringGrid*>("StringAlignGrid1");
+        emit grid->rowChosen(2); // "Arbeit 2", 2 × 10,00
+        auto* entry = d.findChild<ui::NumericEdit*>("FnpNumericEdit1");
+        EXPECT_DOUBLE_EQ(entry->value(), 2); // the ordered quantity is proposed
+        entry->setFocus();
+        entry->selectAll();
+        QTest::keyClicks(entry, "2,5");
+        d.findChild<QPushButton*>("BitBtn3")->click();
+        EXPECT_EQ(grid->cell(5, 2), "2,500");
+        EXPECT_DOUBLE_EQ(d.findChild<ui::NumericEdit*>("FnpNumericEdit2")->value(), 25);
+        d.findChild<QPushButton*>("BitBtn1")->click();
+    });
+    w.find<QPushButton>("BitBtn9")->click();
+    EXPECT_EQ(p.kinds, QStringList{"Nachtrags-Angebot"});
+
+    // A blank form with the choice switched on but nothing chosen says so and stays open.
+    p.runner.then(choose("Blankett")).then([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "TForm21");
+        d.findChild<QCheckBox*>("CheckBox1")->setChecked(true);
+        d.findChild<QPushButton*>("BitBtn1")->click();
+        EXPECT_TRUE(d.isVisible());
+        emit d.findChild<ui::StringGrid*>("StringAlignGrid1")->rowChosen(1);
+        d.findChild<QPushButton*>("BitBtn1")->click();
+        EXPECT_FALSE(d.isVisible());
+    });
+    w.find<QPushButton>("BitBtn9")->click();
+    EXPECT_EQ(p.kinds, (QStringList{"Nachtrags-Angebot", "Blankett"}));
+    EXPECT_EQ(w.prompter.notices(),
+              QStringList{"Sie haben die Option einzelne Positionen gewählt, aber keine Positionen ausgewählt!"});
+    EXPECT_TRUE(w.prompter.questions().isEmpty());
 }
 
 QString pdfText(const QString& pdf) {
