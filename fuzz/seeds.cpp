@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     out.mkpath("dbf_open_fuzz");
     out.mkpath("filter_fuzz");
     out.mkpath("formula_fuzz");
+    out.mkpath("richtext_fuzz");
     out.mkpath("datanorm_fuzz");
     QTemporaryDir tmp;
     int n = 0;
@@ -108,6 +109,17 @@ int main(int argc, char** argv) {
     i = 0;
     for (const char* f : formulas)
         writeFile(out.filePath(QString("formula_fuzz/seed%1").arg(i++)), f);
+    // Reminder texts stored as rich text by a rich-edit control, and damaged ones.
+    const char* richTexts[] = {
+        R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fnil\fcharset0 Arial;}}\viewkind4\uc1\pard\lang1031\f0\fs20 )"
+        R"(Sehr geehrte Damen und Herren,\par\par sicher haben Sie \'fcbersehen\par })",
+        R"({\rtf1{\*\generator Riched20;}{\colortbl ;\red255\green0\blue0;}\cf1 rot\cf0 \u8364?\uc2\u8211 --x})",
+        R"({\rtf1 a\{b\}c\\d\tab e\line f})",
+        R"({\rtf1 {{{offen \'f)",
+        "Zeile 1\r\nZeile 2"};
+    i = 0;
+    for (const char* r : richTexts)
+        writeFile(out.filePath(QString("richtext_fuzz/seed%1").arg(i++)), r);
     // DATANORM files as wholesalers send them: headers, new and changed articles with their
     // matchcode and long-text lines, service texts, price changes of up to three articles,
     // product and discount groups; DOS letters, CR LF, a last field without its semicolon, a
