@@ -1,9 +1,10 @@
-// orbantis print --data DIR KIND JOBNR [AMOUNT] --pdf FILE [--13b | --aufbewahrung] [--lohn]: a
-// printout of a job without a window, as a PDF file. The arguments are read here once, the folder is
-// opened and the job checked here once; each kind of printout is one entry of the table below that
-// lays its pages out. Printing here never books and never changes a job.
+// orbantis print --data DIR KIND [JOBNR [AMOUNT]] --pdf FILE [options]: a printout without a window,
+// as a PDF file. The arguments are read here once, the folder is opened and a job checked here once;
+// each kind of printout is one entry of the table below that lays its pages out. Printing here never
+// books and never changes anything.
 #include "commands.h"
 #include "dbf/error.h"
+#include "evaluations/registerlist.h"
 #include "invoicing/advance.h"
 #include "invoicing/jobdocument.h"
 #include "measure/printout.h"
@@ -23,6 +24,7 @@ namespace {
 struct PrintRequest {
     qint64 job = 0;
     QString amount;                    // the kinds that take one (abschlag)
+    QString from, to, customer, jobOption; // --von, --bis, --kunde, --auftrag of the lists
     std::optional<bool> reverseCharge; // --13b / --aufbewahrung
     bool labour = false;               // --lohn
 };
@@ -76,18 +78,42 @@ Printout advance(store::Database& db, const PrintRequest& r) {
             QStringLiteral("%1. Abschlags-Rechnung %2 zu Auftrag %3").arg(a.ordinal).arg(a.number).arg(r.job), {}};
 }
 
+// The register list of a period, a customer or a job; its messages as the window shows them.
+Printout registerList(store::Database& db, const PrintRequest& r) {
+    evaluations::RegisterListRequest request;
+    if (!r.customer.isEmpty()) {
+        request.selection = evaluations::RegisterSelection::Customer;
+        request.customer = r.customer;
+    } else if (!r.jobOption.isEmpty()) {
+        request.selection = evaluations::RegisterSelection::Job;
+        request.job = r.jobOption.toLongLong();
+    } else {
+        request.from = text::parseDate(r.from);
+        request.to = text::parseDate(r.to);
+        if (!request.from.isValid() || !request.to.isValid())
+            return {{}, {}, QStringLiteral("Bitte --von und --bis als Datum angeben (z.B. 01.03.2026).")};
+    }
+    const auto list = evaluations::registerList(db, request);
+    if (const QString* message = std::get_if<QString>(&list)) return {{}, {}, *message};
+    return {evaluations::layoutRegisterList(std::get<evaluations::RegisterList>(list), text::now()),
+            QStringLiteral("Rechnungsausgangs-Liste"), {}};
+}
+
+enum class Args { Job, JobAndAmount, Selection };
+
 struct PrintKind {
     const char* name;
-    const char* amount; // the name of the amount argument, nullptr when the kind takes none
+    Args args;
     Build build;
 };
 
 const PrintKind kinds[] = {
-    {"aufmass", nullptr, measurement},
-    {"angebot", nullptr, jobDocument(QStringLiteral("Angebot"))},
-    {"auftragsbestaetigung", nullptr, jobDocument(QStringLiteral("Auftragsbestätigung"))},
-    {"rechnung", nullptr, jobDocument(QStringLiteral("End-Rechnung"))},
-    {"abschlag", "BETRAG", advance},
+    {"aufmass", Args::Job, measurement},
+    {"angebot", Args::Job, jobDocument(QStringLiteral("Angebot"))},
+    {"auftragsbestaetigung", Args::Job, jobDocument(QStringLiteral("Auftragsbestätigung"))},
+    {"rechnung", Args::Job, jobDocument(QStringLiteral("End-Rechnung"))},
+    {"abschlag", Args::JobAndAmount, advance},
+    {"rechnungsausgang", Args::Selection, registerList},
 };
 
 int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, const QString& pdf, QTextStream& out,
@@ -99,7 +125,8 @@ int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, c
     try {
         store::Database db(folder);
         db.open();
-        if (store::SideHandle(db, QStringLiteral("Dbf2")).matching(QStringLiteral("NR"), r.job).empty()) {
+        if (kind.args != Args::Selection &&
+            store::SideHandle(db, QStringLiteral("Dbf2")).matching(QStringLiteral("NR"), r.job).empty()) {
             err << "Unter der Nummer " << r.job << " gibt es keinen Auftrag." << Qt::endl;
             return app::exitFailure;
         }
@@ -126,13 +153,14 @@ int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, c
 
 int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
     const app::Command& self = *app::findCommand(QStringLiteral("print"));
-    const app::Arguments a = app::parseArguments(args, {"--data", "--pdf"}, {"--13b", "--aufbewahrung", "--lohn"}, 3);
+    const app::Arguments a = app::parseArguments(args, {"--data", "--pdf", "--von", "--bis", "--kunde", "--auftrag"},
+                                                 {"--13b", "--aufbewahrung", "--lohn"}, 3);
     if (!a.ok()) {
         err << QStringLiteral("Unbekanntes oder unvollständiges Argument: %1").arg(a.error) << Qt::endl;
         return app::usageError(self, err);
     }
     const QString pdf = a.value(QStringLiteral("--pdf"));
-    if (a.positional.size() < 2 || pdf.isEmpty()) return app::usageError(self, err);
+    if (a.positional.isEmpty() || pdf.isEmpty()) return app::usageError(self, err);
     const PrintKind* chosen = nullptr;
     QStringList names;
     for (const PrintKind& k : kinds) {
@@ -144,7 +172,8 @@ int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
             << Qt::endl;
         return app::exitUsage;
     }
-    if (a.positional.size() != (chosen->amount ? 3 : 2)) return app::usageError(self, err);
+    const qsizetype expected = chosen->args == Args::Selection ? 1 : chosen->args == Args::JobAndAmount ? 3 : 2;
+    if (a.positional.size() != expected) return app::usageError(self, err);
     if (a.flag(QStringLiteral("--13b")) && a.flag(QStringLiteral("--aufbewahrung"))) {
         err << "--13b und --aufbewahrung schließen einander aus." << Qt::endl;
         return app::exitUsage;
@@ -153,12 +182,18 @@ int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (a.flag(QStringLiteral("--13b"))) request.reverseCharge = true;
     if (a.flag(QStringLiteral("--aufbewahrung"))) request.reverseCharge = false;
     request.labour = a.flag(QStringLiteral("--lohn"));
-    if (chosen->amount) request.amount = a.positional[2];
-    bool ok = false;
-    request.job = a.positional[1].toLongLong(&ok);
-    if (!ok || request.job <= 0) {
-        err << "Ungültige Auftrags-Nr.: " << a.positional[1] << Qt::endl;
-        return app::exitUsage;
+    if (chosen->args == Args::JobAndAmount) request.amount = a.positional[2];
+    request.from = a.value(QStringLiteral("--von"));
+    request.to = a.value(QStringLiteral("--bis"));
+    request.customer = a.value(QStringLiteral("--kunde"));
+    request.jobOption = a.value(QStringLiteral("--auftrag"));
+    if (chosen->args != Args::Selection) {
+        bool ok = false;
+        request.job = a.positional[1].toLongLong(&ok);
+        if (!ok || request.job <= 0) {
+            err << "Ungültige Auftrags-Nr.: " << a.positional[1] << Qt::endl;
+            return app::exitUsage;
+        }
     }
     return print(*chosen, store::resolveDataFolder(a.value(QStringLiteral("--data"))), request, pdf, out, err);
 }
@@ -168,9 +203,11 @@ const app::CommandRegistration registration{
      QStringLiteral("print --data VERZEICHNIS aufmass|angebot|auftragsbestaetigung|rechnung AUFTRAGSNR "
                     "--pdf DATEI [--13b | --aufbewahrung] [--lohn]\n"
                     "       orbantis print --data VERZEICHNIS abschlag AUFTRAGSNR BETRAG --pdf DATEI "
-                    "[--13b | --aufbewahrung]"),
-     QStringLiteral("schreibt einen Ausdruck eines Auftrags (Aufmaß, Angebot, Auftragsbestätigung, "
-                    "End-Rechnung, Abschlags-Rechnung) als PDF-Datei; verbucht nichts"),
+                    "[--13b | --aufbewahrung]\n"
+                    "       orbantis print --data VERZEICHNIS rechnungsausgang (--von DATUM --bis DATUM | --kunde KUNDE "
+                    "| --auftrag AUFTRAGSNR) --pdf DATEI"),
+     QStringLiteral("schreibt einen Ausdruck (Aufmaß, Angebot, Auftragsbestätigung, End-Rechnung, "
+                    "Abschlags-Rechnung, Rechnungsausgangs-Liste) als PDF-Datei; verbucht und ändert nichts"),
      runPrint}};
 
 } // namespace

@@ -79,6 +79,9 @@ TEST(Commands, ErrorsGiveAGermanMessageAndANonZeroCode) {
         {{"print", "--data", dir.path(), "aufmass", "6"}, 2, "Aufruf: orbantis print"},
         {{"print", "--data", dir.path(), "abschlag", "6", "--pdf", "a.pdf"}, 2, "Aufruf: orbantis print"},
         {{"print", "--data", dir.file("fehlt"), "aufmass", "6", "--pdf", "a.pdf"}, 1, "gibt es nicht"},
+        {{"print", "--data", dir.path(), "rechnungsausgang", "--pdf", "a.pdf"}, 1, "Bitte --von und --bis"},
+        {{"print", "--data", dir.path(), "rechnungsausgang", "--kunde", "NIEMAND", "--pdf", "a.pdf"}, 1,
+         "Kunde nicht gefunden..."},
         {{"print", "--data", dir.path(), "aufmass", "x", "--pdf", "a.pdf"}, 2, "Ungültige Auftrags-Nr."},
         {{"print", "--data"}, 2, "Unbekanntes oder unvollständiges Argument: --data"},
     };
