@@ -2,6 +2,7 @@
 // without a window, as a PDF file. The arguments are read here once; each kind of printout is one
 // entry of the table below. Printing here never books and never changes a job's stage.
 #include "commands.h"
+#include "invoicing/interim.h"
 #include "invoicing/jobdocument.h"
 #include "measure/printout.h"
 #include "store/database.h"
@@ -41,6 +42,10 @@ const PrintKind kinds[] = {
     {"angebot", jobDocument(QStringLiteral("Angebot"))},
     {"auftragsbestaetigung", jobDocument(QStringLiteral("Auftragsbestätigung"))},
     {"rechnung", jobDocument(QStringLiteral("End-Rechnung"))},
+    {"zwischenrechnung",
+     [](const PrintRequest& r, QTextStream& out, QTextStream& err) {
+         return invoicing::printInterimPdf({r.folder, r.number, {}, r.reverseCharge, r.labour, r.pdf}, out, err);
+     }},
 };
 
 int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
@@ -84,10 +89,12 @@ int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
 
 const app::CommandRegistration registration{
     {QStringLiteral("print"),
-     QStringLiteral("print --data VERZEICHNIS aufmass|angebot|auftragsbestaetigung|rechnung AUFTRAGSNR "
-                    "--pdf DATEI [--13b | --aufbewahrung] [--lohn]"),
+     QStringLiteral("print --data VERZEICHNIS aufmass|angebot|auftragsbestaetigung|rechnung|zwischenrechnung "
+                    "AUFTRAGSNR --pdf DATEI [--13b | --aufbewahrung] [--lohn]"),
      QStringLiteral("schreibt einen Ausdruck eines Auftrags (Aufmaß, Angebot, Auftragsbestätigung, "
-                    "End-Rechnung) als PDF-Datei; verbucht nichts"),
+                    "End-Rechnung, Zwischen-Rechnung) als PDF-Datei; verbucht nichts und ändert nichts. Die "
+                    "Zwischen-Rechnung liefert jede Position mit ihrer Restmenge und verrechnet die noch nicht "
+                    "verrechneten Abschlags-Rechnungen"),
      runPrint}};
 
 } // namespace

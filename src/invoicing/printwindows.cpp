@@ -1,5 +1,7 @@
 #include "invoicing/printwindows.h"
 
+#include "invoicing/interimwindow.h"
+
 #include "report/preview.h"
 #include "store/database.h"
 #include "text/clock.h"
@@ -46,6 +48,7 @@ void setEntryWindow(const QString& entry, EntryWindow open) {
 }
 
 void registerInvoicingWindows() {
+    setEntryWindow(QStringLiteral("Teil-Rechnung"), &InterimWindow::open);
 }
 
 void PrintProgramWindow::setOutputForTests(std::function<bool(const report::PageModel&, const JobDocument&)> output) {
