@@ -140,7 +140,7 @@ TEST(InterimWindow, DeliverSaveSettlePrintAndBookFromTheFirstPage) {
         auto* advances = d.findChild<ui::StringGrid*>("StringAlignGrid1");
         EXPECT_EQ(advances->rowTexts(1).mid(0, 2), (QStringList{"16", "01.02.2026"}));
         auto* grid = d.findChild<ui::StringGrid*>("StringAlignGrid2");
-        EXPECT_EQ(grid->rowTexts(1).mid(0, 8), (QStringList{"0", "1", "Arbeit 1", "10,000", "42,50 €", "4,000",
+        EXPECT_EQ(grid->rowTexts(1).mid(0, 8), (QStringList{"0", "1", "Arbeit 1", "10,000", "42,50\u00A0€", "4,000",
                                                             "6,000", "0,000"}));
         auto* save = d.findChild<QPushButton*>("BitBtn4");
         auto* deliver = d.findChild<ui::NumericEdit*>("FnpNumericEdit7");
