@@ -534,11 +534,22 @@ Cents InterimEntry::sum() const {
 }
 
 void InterimEntry::reset() {
+    for (InterimPosition& p : positions_)
+        p.toDeliver = 0;
+    // Most openings find nothing to clear: no transaction (and no journal on disk) for them.
+    store::SideHandle positions(db_, QStringLiteral("Dbf4"));
+    bool any = false;
+    for (int r : positions.matching(QStringLiteral("AUF_NR"), job_)) {
+        positions->goTo(r);
+        if (positions->number(QStringLiteral("LIEFERN")) != 0) {
+            any = true;
+            break;
+        }
+    }
+    if (!any) return;
     store::Transaction tx(db_);
     clearToDeliver(db_, job_);
     tx.commit();
-    for (InterimPosition& p : positions_)
-        p.toDeliver = 0;
 }
 
 InterimPrintResult InterimEntry::print(bool settle, const FinalOptions& additions, const InterimOutput& output,
