@@ -6,6 +6,7 @@
 #include "dbf/error.h"
 #include "evaluations/registerlist.h"
 #include "invoicing/advance.h"
+#include "invoicing/interim.h"
 #include "invoicing/jobdocument.h"
 #include "measure/printout.h"
 #include "report/render.h"
@@ -78,6 +79,19 @@ Printout advance(store::Database& db, const PrintRequest& r) {
             QStringLiteral("%1. Abschlags-Rechnung %2 zu Auftrag %3").arg(a.ordinal).arg(a.number).arg(r.job), {}};
 }
 
+// The interim invoice that would deliver every position's remaining quantity and settle the
+// advances not yet settled; nothing is written.
+Printout interim(store::Database& db, const PrintRequest& r) {
+    invoicing::InterimOptions options;
+    options.additions = additionsFor(db, r);
+    options.settle = true;
+    options.source = invoicing::DeliverySource::Remaining;
+    const invoicing::InterimDocument d = invoicing::collectInterimDocument(db, r.job, options);
+    return {invoicing::layoutInterimDocument(db, d, text::now()),
+            QStringLiteral("%1. Zwischen-Rechnung %2 zu Auftrag %3").arg(d.ordinal).arg(d.number).arg(r.job),
+            QStringLiteral("Beim Auftrag %1 ist nichts mehr zu liefern; es wurde nichts gedruckt.").arg(r.job)};
+}
+
 // The register list of a period, a customer or a job; its messages as the window shows them.
 Printout registerList(store::Database& db, const PrintRequest& r) {
     evaluations::RegisterListRequest request;
@@ -114,6 +128,7 @@ const PrintKind kinds[] = {
     {"rechnung", Args::Job, jobDocument(QStringLiteral("End-Rechnung"))},
     {"abschlag", Args::JobAndAmount, advance},
     {"rechnungsausgang", Args::Selection, registerList},
+    {"zwischenrechnung", Args::Job, interim},
 };
 
 int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, const QString& pdf, QTextStream& out,
@@ -200,14 +215,16 @@ int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
 
 const app::CommandRegistration registration{
     {QStringLiteral("print"),
-     QStringLiteral("print --data VERZEICHNIS aufmass|angebot|auftragsbestaetigung|rechnung AUFTRAGSNR "
-                    "--pdf DATEI [--13b | --aufbewahrung] [--lohn]\n"
+     QStringLiteral("print --data VERZEICHNIS aufmass|angebot|auftragsbestaetigung|rechnung|zwischenrechnung "
+                    "AUFTRAGSNR --pdf DATEI [--13b | --aufbewahrung] [--lohn]\n"
                     "       orbantis print --data VERZEICHNIS abschlag AUFTRAGSNR BETRAG --pdf DATEI "
                     "[--13b | --aufbewahrung]\n"
                     "       orbantis print --data VERZEICHNIS rechnungsausgang (--von DATUM --bis DATUM | --kunde KUNDE "
                     "| --auftrag AUFTRAGSNR) --pdf DATEI"),
      QStringLiteral("schreibt einen Ausdruck (Aufmaß, Angebot, Auftragsbestätigung, End-Rechnung, "
-                    "Abschlags-Rechnung, Rechnungsausgangs-Liste) als PDF-Datei; verbucht und ändert nichts"),
+                    "Zwischen-Rechnung, Abschlags-Rechnung, Rechnungsausgangs-Liste) als PDF-Datei; verbucht und "
+                    "ändert nichts. Die Zwischen-Rechnung liefert jede Position mit ihrer Restmenge und verrechnet "
+                    "die noch nicht verrechneten Abschlags-Rechnungen"),
      runPrint}};
 
 } // namespace

@@ -16,18 +16,34 @@
 
 namespace invoicing {
 
-namespace {
-
-struct PositionRow {
-    int title;
-    int position;
-    int record;
-    bool operator<(const PositionRow& o) const {
-        return std::tie(title, position, record) < std::tie(o.title, o.position, o.record);
+std::vector<PrintedPosition> positionsInPrintOrder(store::Database& db, qint64 job, bool titled,
+                                                   std::vector<CopyTitle>* titles) {
+    store::SideHandle positions(db, QStringLiteral("Dbf4"));
+    std::vector<PrintedPosition> rows;
+    for (int r : positions.matching(QStringLiteral("AUF_NR"), job)) {
+        positions->goTo(r);
+        rows.push_back({int(positions->integer(QStringLiteral("TIT_NR"))),
+                        int(positions->integer(QStringLiteral("POSITION"))), r});
     }
-};
-
-} // namespace
+    std::sort(rows.begin(), rows.end(), [](const PrintedPosition& a, const PrintedPosition& b) {
+        return std::tie(a.title, a.position, a.record) < std::tie(b.title, b.position, b.record);
+    });
+    if (titled) {
+        store::SideHandle titleTable(db, QStringLiteral("Dbf8"));
+        std::map<int, QString> titleTexts; // one per number: a title stored twice prints once
+        for (int r : titleTable.matching(QStringLiteral("AUF_NR"), job)) {
+            titleTable->goTo(r);
+            titleTexts.emplace(int(titleTable->integer(QStringLiteral("TIT_NR"))),
+                               titleTable->text(QStringLiteral("TIT_TEXT")));
+        }
+        if (titles)
+            for (const auto& [number, text] : titleTexts)
+                titles->push_back({number, text});
+        std::stable_partition(rows.begin(), rows.end(),
+                              [&](const PrintedPosition& p) { return titleTexts.count(p.title) > 0; });
+    }
+    return rows;
+}
 
 FinalInvoice collectFinalInvoice(store::Database& db, qint64 job, const FinalOptions& options) {
     FinalInvoice fi;
@@ -53,35 +69,13 @@ FinalInvoice collectFinalInvoice(store::Database& db, qint64 job, const FinalOpt
     inv.retention = options.retention;
     inv.labour = text::yesNo(options.labour);
 
-    // The positions in the order the document prints them. Without titles: by title, position and
-    // record (positions sharing a number after a copy are all printed). With titles: the groups of
-    // the job's distinct title numbers, then what stands under no title record.
+    const std::vector<PrintedPosition> rows = positionsInPrintOrder(db, job, titled, &inv.titles);
     store::SideHandle positions(db, QStringLiteral("Dbf4"));
-    std::vector<PositionRow> rows;
-    for (int r : positions.matching(QStringLiteral("AUF_NR"), job)) {
-        positions->goTo(r);
-        rows.push_back({int(positions->integer(QStringLiteral("TIT_NR"))),
-                        int(positions->integer(QStringLiteral("POSITION"))), r});
-    }
-    std::sort(rows.begin(), rows.end());
-    if (titled) {
-        store::SideHandle titles(db, QStringLiteral("Dbf8"));
-        std::map<int, QString> titleTexts; // one per number: a title stored twice prints once
-        for (int r : titles.matching(QStringLiteral("AUF_NR"), job)) {
-            titles->goTo(r);
-            titleTexts.emplace(int(titles->integer(QStringLiteral("TIT_NR"))),
-                               titles->text(QStringLiteral("TIT_TEXT")));
-        }
-        for (const auto& [number, text] : titleTexts)
-            inv.titles.push_back({number, text});
-        std::stable_partition(rows.begin(), rows.end(),
-                              [&](const PositionRow& p) { return titleTexts.count(p.title) > 0; });
-    }
 
     fi.percent = vatPercent(store::MasterData(db).vatPercent());
     TotalsBuilder totals;
     double sales = 0, cost = 0;
-    for (const PositionRow& row : rows) {
+    for (const PrintedPosition& row : rows) {
         positions->goTo(row.record);
         CopyLine l;
         l.title = row.title;

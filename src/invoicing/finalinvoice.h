@@ -37,6 +37,20 @@ struct FinalInvoice {
     double percent = 19;
 };
 
+// A position of a job, where its documents print it.
+struct PrintedPosition {
+    int title = 0;
+    int position = 0;
+    int record = 0; // the physical record number in POSITION.DBF
+};
+
+// The job's positions in the order its documents print and copy them. Without titles: by title,
+// position and record (positions sharing a number after a copy are all printed). With titles: the
+// groups of the job's distinct title numbers, then what stands under no title record, so that it
+// is printed and counted too; `titles` receives the job's titles, one per number, in number order.
+std::vector<PrintedPosition> positionsInPrintOrder(store::Database& db, qint64 job, bool titled,
+                                                   std::vector<CopyTitle>* titles = nullptr);
+
 // Reads the job through handles of its own (the main window's job and position handles stay as they
 // are). Throws dbf::Error when there is no job of that number.
 FinalInvoice collectFinalInvoice(store::Database& db, qint64 job, const FinalOptions& options);

@@ -2,6 +2,7 @@
 
 #include "invoicing/advancewindow.h"
 #include "invoicing/blankformwindow.h"
+#include "invoicing/interimwindow.h"
 #include "invoicing/supplementwindow.h"
 
 #include "report/preview.h"
@@ -65,6 +66,7 @@ void registerInvoicingWindows() {
             ui::runModal(window);
             return std::nullopt;
         });
+    setEntryWindow(QStringLiteral("Teil-Rechnung"), &InterimWindow::open);
 }
 
 void setDocumentOutputForTests(DocumentOutput output) {

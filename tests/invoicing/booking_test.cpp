@@ -1,4 +1,5 @@
 #include "invoicing/finalinvoice.h"
+#include "crash.h"
 #include "fixture.h"
 #include "store/masterdata.h"
 #include "support/dbfhelp.h"
@@ -175,51 +176,10 @@ TEST(FinalInvoice, AFreshFolderBooksInvoiceOne) {
     EXPECT_EQ(store::MasterData(db).invoiceNumber(), 2);
 }
 
-std::map<QString, QStringList> snapshot(const QString& folder) {
-    store::Database db(folder);
-    db.open();
-    std::map<QString, QStringList> out;
-    for (const char* h : {"Dbf1", "Dbf2", "Dbf4", "Dbf5", "Dbf7", "Dbf9b", "Dbf9h", "Dbf9i", "Dbf9j"}) {
-        dbf::Table t(db.table(QString::fromLatin1(h)).path());
-        t.open();
-        out[QString::fromLatin1(h)] = testsupport::rows(t);
-    }
-    return out;
-}
-
 // A booking killed after any of its writes leaves every table as it was: never a counter without
 // its register entry, an open item without its copy or a job marked invoiced without its invoice.
 TEST(FinalInvoice, ABookingKilledAtAnyWriteLeavesEveryTableAsBefore) {
-    testsupport::TempDir base;
-    auto prepared = [&](const QString& name) {
-        const QString dir = base.file(name);
-        QDir().mkpath(dir);
-        fixture::Folder f;
-        f.db.closeAll(); // everything on disk before it is copied
-        for (const QString& file : QDir(f.dir.path()).entryList(QDir::Files))
-            QFile::copy(QDir(f.dir.path()).filePath(file), QDir(dir).filePath(file));
-        return dir;
-    };
-    const QString whole = prepared("whole");
-    const auto before = snapshot(whole);
-    QProcess full;
-    full.start(QStringLiteral(BOOKING_CHILD), {whole});
-    ASSERT_TRUE(full.waitForFinished(60000));
-    ASSERT_EQ(full.exitCode(), 0) << full.readAllStandardError().toStdString();
-    const int writes = full.readAllStandardOutput().trimmed().toInt();
-    ASSERT_GT(writes, 5);
-    const auto after = snapshot(whole);
-    ASSERT_NE(after, before);
-
-    for (int dieAfter = 1; dieAfter <= writes; ++dieAfter) {
-        SCOPED_TRACE(dieAfter);
-        const QString dir = prepared(QString("killed%1").arg(dieAfter));
-        QProcess child;
-        child.start(QStringLiteral(BOOKING_CHILD), {dir, QString::number(dieAfter)});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
-        EXPECT_EQ(snapshot(dir), before);
-    }
+    fixture::expectAllOrNothing(QStringLiteral(BOOKING_CHILD));
 }
 
 } // namespace

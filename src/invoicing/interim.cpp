@@ -1,0 +1,572 @@
+#include "invoicing/interim.h"
+
+#include "dbf/error.h"
+#include "report/layout.h"
+#include "report/render.h"
+#include "store/database.h"
+#include "store/masterdata.h"
+#include "store/prompter.h"
+#include "store/sidehandle.h"
+#include "text/clock.h"
+#include "text/format.h"
+#include "text/marks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace invoicing {
+
+using report::Align;
+using report::Font;
+
+namespace {
+
+// Thousandths of a quantity, the precision quantities are entered and compared with.
+qint64 thousandths(double quantity) {
+    return std::isfinite(quantity) ? std::llround(text::round(quantity, 3) * 1000.0) : 0;
+}
+
+const QString overDelivery = QStringLiteral("Die zu liefernde Menge ist höher als Menge lt. Auftrag!");
+const QString nothingToDeliver =
+    QStringLiteral("Es ist keine zu liefernde Menge eingetragen; es wurde nichts gedruckt.");
+const QString negativeQuantity = QStringLiteral("Eine Menge kann nicht kleiner als 0 sein!");
+
+// The job record through a handle of its own; dbf::Error when there is none.
+struct JobRecord {
+    store::SideHandle handle;
+    explicit JobRecord(store::Database& db, qint64 job) : handle(db, QStringLiteral("Dbf2")) {
+        const std::vector<int> found = handle.matching(QStringLiteral("NR"), job);
+        if (found.empty()) throw dbf::Error(QStringLiteral("Den Auftrag %1 gibt es nicht.").arg(job));
+        handle->goTo(found.front());
+    }
+    QString text(const char* field) { return handle->text(QString::fromLatin1(field)); }
+};
+
+// Sets every LIEFERN of the job that is not 0 back to 0. Runs inside the caller's transaction.
+void clearToDeliver(store::Database& db, qint64 job, const std::function<void()>& written = {}) {
+    store::SideHandle positions(db, QStringLiteral("Dbf4"));
+    for (int r : positions.matching(QStringLiteral("AUF_NR"), job)) {
+        positions->goTo(r);
+        if (positions->number(QStringLiteral("LIEFERN")) == 0) continue;
+        positions->edit();
+        positions->setNumber(QStringLiteral("LIEFERN"), 0);
+        positions->post();
+        if (written) written();
+    }
+}
+
+QString deductionText(const Deduction& d) {
+    return QStringLiteral("./. á-cto-Anforderung ") + QString::number(d.number) + QStringLiteral(" (") +
+           text::date(d.date) + QLatin1Char(')');
+}
+
+} // namespace
+
+bool exceedsOrdered(double toDeliver, double delivered, double ordered) {
+    return thousandths(toDeliver) + thousandths(delivered) > thousandths(ordered);
+}
+
+double remainingQuantity(double rest, double ordered, double delivered) {
+    return rest > 0 ? rest : ordered - delivered;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The document
+
+InterimDocument collectInterimDocument(store::Database& db, qint64 job, const InterimOptions& options) {
+    InterimDocument d;
+    d.job = job;
+    d.options = options;
+    {
+        JobRecord j(db, job);
+        d.customer = j.text("KUNDE").trimmed();
+        d.recipient = {j.text("ANREDE"), j.text("L_NAME"), j.text("L_STRASSE"), j.text("L_PLZ"), j.text("L_ORT")};
+        d.titleMark = j.text("TITEL").trimmed();
+        d.titled = text::isYes(d.titleMark);
+    }
+    store::MasterData master(db);
+    d.number = master.invoiceNumber();
+    d.percent = vatPercent(master.vatPercent());
+
+    // The positions of this job only: LIEFERN is also the scratch field of other windows and may
+    // have been left set in another job.
+    std::vector<CopyTitle> titles;
+    const std::vector<PrintedPosition> order = positionsInPrintOrder(db, job, d.titled, &titles);
+    store::SideHandle positions(db, QStringLiteral("Dbf4"));
+    TotalsBuilder totals;
+    double labour = 0;
+    std::set<int> delivered;
+    for (const PrintedPosition& p : order) {
+        positions->goTo(p.record);
+        double quantity = 0;
+        if (options.source == DeliverySource::Entered) {
+            quantity = positions->number(QStringLiteral("LIEFERN"));
+        } else if (positions->text(QStringLiteral("E_POS")).trimmed() != QLatin1String("A")) {
+            quantity = remainingQuantity(positions->number(QStringLiteral("REST")),
+                                         positions->number(QStringLiteral("MENGE")),
+                                         positions->number(QStringLiteral("GELIEFERT")));
+        }
+        if (!(quantity > 0)) continue;
+        DeliveredLine dl;
+        dl.record = p.record;
+        CopyLine& l = dl.line;
+        l.title = p.title;
+        l.position = p.position;
+        l.mark = positions->text(QStringLiteral("E_POS")).trimmed();
+        l.text = positions->text(QStringLiteral("TEXT"));
+        l.unit = positions->text(QStringLiteral("EINHEIT"));
+        l.quantity = quantity;
+        l.unitPrice = positions->number(QStringLiteral("E_PREIS"));
+        l.total = toEuros(totals.addLine(quantity * l.unitPrice)); // the line as printed
+        l.material = positions->number(QStringLiteral("MAT_VK"));
+        l.labour = positions->number(QStringLiteral("LOHN_VK"));
+        l.number = positions->text(QStringLiteral("TEXT_NR"));
+        labour += l.labour * quantity;
+        delivered.insert(p.title);
+        d.lines.push_back(std::move(dl));
+    }
+    for (const CopyTitle& t : titles)
+        if (delivered.count(t.number)) d.titles.push_back(t);
+    d.subtotal = totals.lines();
+    d.labour = toCents(labour);
+
+    // The ordinal counts the job's interim invoices; the settlement deducts its unsettled advances.
+    store::SideHandle reg(db, QStringLiteral("Dbf9b"));
+    for (int r : reg.matching(QStringLiteral("AUFTRAG"), job)) {
+        reg->goTo(r);
+        const QString letter = reg->text(QStringLiteral("ABSCHLAG")).trimmed();
+        if (letter == QLatin1String("Z")) ++d.ordinal;
+        if (options.settle && letter == QLatin1String("J")) {
+            Deduction x{letter, reg->integer(QStringLiteral("RNR")), reg->date(QStringLiteral("DATUM")),
+                        toCents(reg->number(QStringLiteral("NETTO")))};
+            totals.deduct(x.net);
+            d.deductions.push_back(x);
+        }
+    }
+    d.totals = totals.finish(d.percent, options.additions.reverseCharge);
+    return d;
+}
+
+Invoice InterimDocument::invoice() const {
+    Invoice inv;
+    inv.kind = InvoiceKind::Interim;
+    inv.job = job;
+    inv.customer = customer;
+    inv.name = recipient.name;
+    inv.street = recipient.street;
+    inv.postcode = recipient.postcode;
+    inv.town = recipient.town;
+    inv.titled = titleMark;
+    inv.totals = totals;
+    inv.reverseCharge = options.additions.reverseCharge;
+    inv.retention = options.additions.retention;
+    // The copy's labour mark says whether the labour was shown, so that a duplicate shows it too.
+    inv.labour = text::yesNo(options.additions.labour);
+    inv.ordinal = ordinal;
+    inv.settledAdvances = text::yesNo(!deductions.empty());
+    for (const DeliveredLine& l : lines)
+        inv.lines.push_back(l.line);
+    for (const Deduction& x : deductions) {
+        CopyLine l;
+        l.text = deductionText(x);
+        l.total = toEuros(x.net);
+        inv.lines.push_back(l);
+    }
+    inv.titles = titles;
+    return inv;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+namespace {
+
+struct Row {
+    enum Kind { TitleHeading, Position, Subtotal, Deducted } kind;
+    const DeliveredLine* line = nullptr;
+    const Deduction* deduction = nullptr;
+    QString text;
+};
+
+std::vector<Row> rowsOf(const InterimDocument& d) {
+    std::vector<Row> rows;
+    std::map<int, QString> titles;
+    for (const CopyTitle& t : d.titles)
+        titles.emplace(t.number, t.text);
+    std::set<int> headed;
+    for (const DeliveredLine& l : d.lines) {
+        if (d.titled && titles.count(l.line.title) && headed.insert(l.line.title).second)
+            rows.push_back({Row::TitleHeading, nullptr, nullptr, titles[l.line.title]});
+        rows.push_back({Row::Position, &l, nullptr, {}});
+    }
+    if (!d.deductions.empty()) {
+        rows.push_back({Row::Subtotal, nullptr, nullptr, {}});
+        for (const Deduction& x : d.deductions)
+            rows.push_back({Row::Deducted, nullptr, &x, {}});
+    }
+    return rows;
+}
+
+} // namespace
+
+report::PageModel layoutInterimDocument(store::Database& db, const InterimDocument& d, const QDateTime& printTime) {
+    if (d.empty()) return {};
+    const std::vector<Row> rows = rowsOf(d);
+    store::MasterData master(db);
+    const bool titled = d.titled;
+    const FinalOptions& add = d.options.additions;
+
+    report::Report rep;
+    rep.printTime = printTime;
+    FrameSpec frame;
+    frame.firm = Letterhead::read(db);
+    frame.recipient = d.recipient;
+    frame.heading = QStringLiteral("%1. Zwischen-Rechnung").arg(d.ordinal);
+    frame.number = QString::number(d.number);
+    frame.job = d.job;
+    frame.jobCaption = titled ? QStringLiteral("Auftrag:") : QStringLiteral("zu Auftrag Nr.:");
+    // The untitled invoice repeats its introduction on every page, the titled one opens with it.
+    frame.introduction = master.text(titled ? QStringLiteral("TEIL1") : QStringLiteral("RE_ANF1"));
+    frame.introductionOnEveryPage = !titled;
+    frame.markColumn = false;
+    if (titled) frame.quantityHeading = QStringLiteral("Menge / ME");
+    frame.footerFormat = titled ? AmountFormat::Money : AmountFormat::Fixed;
+    addFrame(rep, frame);
+
+    const Font base = Font::points(10);
+    const Font bold = base.withBold();
+    using namespace invoicing::columns;
+    auto at = [](const Column& c) { return QRectF(c.x, 0.5, c.width, 5); };
+    report::Band& detail = rep.addDetail(5.5);
+    auto& cTitle = detail.addText("Tit", at(title), {}, base, Align::Right);
+    auto& cPos = detail.addText("Pos", at(position), {}, base, Align::Right);
+    auto& cText = detail.addMemo("Text", at(text), {}, base);
+    auto& cQuantity = detail.addText("Menge", at(quantity), {}, base, Align::Right);
+    auto& cUnit = detail.addText("Einheit", at(unit), {}, base);
+    auto& cPrice = detail.addText("EPreis", at(unitPrice), {}, base, Align::Right);
+    auto& cTotal = detail.addText("Gesamt", at(total), {}, base, Align::Right);
+    auto& cRule = detail.addRule("ZwischenLinie", 90, 0.2, contentWidth - 90);
+    report::Band& labourLine = detail.addChild(5);
+    auto& cLabour = labourLine.addText("Lohn", {text.x, 0, text.width, 5}, {}, base);
+    report::Band& air = detail.addChild(1.5);
+
+    // The untitled invoice shows what is delivered to the thousandth, the titled one to the
+    // hundredth.
+    const QString quantityFormat = titled ? QStringLiteral("%9.2F") : QStringLiteral("%9.3F");
+    size_t next = 0;
+    bool showLabour = false, airAfter = false;
+    rep.onStart = [&](report::Context&) {
+        next = 0;
+        showLabour = airAfter = false;
+    };
+    labourLine.beforePrint = [&](report::Band& b, report::Context&) { b.visible = showLabour; };
+    air.beforePrint = [&](report::Band& b, report::Context&) { b.visible = airAfter; };
+    rep.needData = [&](report::Context& ctx) {
+        if (next >= rows.size()) return false;
+        const Row& r = rows[next++];
+        detail.clearTexts();
+        cText.font = cTotal.font = base;
+        cRule.visible = false;
+        showLabour = false;
+        airAfter = r.kind == Row::Position;
+        switch (r.kind) {
+        case Row::TitleHeading:
+            cText.text = r.text;
+            cText.font = bold;
+            break;
+        case Row::Position: {
+            const CopyLine& l = r.line->line;
+            cTitle.text = QString::number(l.title);
+            cPos.text = QString::number(l.position);
+            cText.text = l.text;
+            cQuantity.text = text::printf(quantityFormat, l.quantity).trimmed();
+            cUnit.text = l.unit.trimmed();
+            cPrice.text = formatAmount(l.unitPrice, AmountFormat::Money);
+            cTotal.text = formatAmount(l.total, AmountFormat::Money);
+            ctx.add(QStringLiteral("carried"), l.total);
+            showLabour = add.labour;
+            cLabour.text = QStringLiteral("Lohn: ") + formatAmount(l.labour, AmountFormat::Money);
+            break;
+        }
+        case Row::Subtotal:
+            cRule.visible = true;
+            cText.text = QStringLiteral("Zwischen-Summe");
+            cTotal.text = money(d.subtotal);
+            cText.font = cTotal.font = bold;
+            break;
+        case Row::Deducted:
+            cText.text = deductionText(*r.deduction);
+            cTotal.text = money(r.deduction->net);
+            ctx.add(QStringLiteral("carried"), -toEuros(r.deduction->net));
+            break;
+        }
+        return true;
+    };
+
+    const Totals& t = d.totals;
+    SummaryBlock sum(rep, titled ? report::SummaryPlacement::BottomOfLastPage
+                                 : report::SummaryPlacement::AfterLastLine);
+    if (titled && add.reverseCharge) {
+        sum.amountRow(QStringLiteral("Netto"), QStringLiteral("Netto-Rechnungsbetrag"), t.net, true);
+    } else {
+        sum.rule("LinieNetto");
+        sum.amountRow(QStringLiteral("Netto"), QStringLiteral("Netto-Rechnungsbetrag"), t.net);
+        // Under reverse charge the untitled invoice leaves the VAT line blank; its gross is the net.
+        if (!add.reverseCharge) sum.amountRow(QStringLiteral("MWSt"), vatCaption(d.percent), t.vat);
+        sum.rule("LinieGesamt");
+        sum.amountRow(QStringLiteral("Brutto"),
+                      titled ? QStringLiteral("Brutto-Rechnungsbetrag") : QStringLiteral("Gesamt-Rechnungsbetrag"),
+                      t.gross, true);
+    }
+    sum.space(4);
+
+    const QString closing = master.text(titled ? QStringLiteral("TEIL2") : QStringLiteral("RE_END1")).trimmed();
+    if (!closing.isEmpty()) sum.note("Schlusstext", closing, false);
+    if (add.labour) {
+        // The labour of what is delivered now, its VAT at the rate charged.
+        const Totals labour = totalsOf(d.labour, d.percent, false);
+        const QString vat = labourVatCaption(d.percent);
+        if (titled) {
+            const QString intro =
+                d.deductions.empty()
+                    ? QStringLiteral("Im Rechnungsbetrag sind Lohnkosten in Höhe von ")
+                    : QStringLiteral("Im Rechnungsbetrag incl. verrechneter á-cto-Anforderungen sind Lohnkosten in "
+                                     "Höhe von ");
+            if (add.reverseCharge) {
+                sum.note("Lohnhinweis", intro + money(labour.net) + QStringLiteral(" enthalten."), true);
+            } else {
+                sum.note("Lohnhinweis", intro + money(labour.net) + QLatin1Char(','), true);
+                sum.note("LohnhinweisGesamt",
+                         QStringLiteral("zzgl. ") + vat + QStringLiteral(" (= ") + money(labour.vat) +
+                             QStringLiteral(" = gesamt ") + money(labour.gross) + QStringLiteral(" enthalten."),
+                         true);
+            }
+        } else {
+            sum.note("Lohnhinweis", QStringLiteral("Im Rechnungsbetrag sind Lohnkosten in Höhe von:"), true);
+            sum.note("LohnhinweisGesamt",
+                     add.reverseCharge ? money(labour.net) + QStringLiteral(" enthalten")
+                                       : money(labour.net) + QStringLiteral(" zzgl. ") + vat + QStringLiteral(" (") +
+                                             money(labour.vat) + QStringLiteral(") = gesamt ") +
+                                             money(labour.gross) + QStringLiteral(" enthalten"),
+                     true);
+        }
+    }
+    const QString terms = titled ? master.text(QStringLiteral("TEILZAH")).trimmed() : frame.firm.paymentTerms;
+    sum.note("Zahlung", paymentLine(terms, QStringLiteral("Netto Kasse sofort")), false, Align::Left);
+    if (add.reverseCharge)
+        sum.note("Steuerhinweis", reverseChargeNote(), true);
+    else if (add.retention)
+        sum.note("Steuerhinweis", retentionNote(), true);
+    const QString bank = frame.firm.bankLine();
+    if (!bank.isEmpty()) sum.note("Bank", bank, true);
+
+    return report::layout(rep);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Booking
+
+Booked bookInterim(store::Database& db, const InterimDocument& d, const QDate& today,
+                   const std::function<void()>& afterEachWrite) {
+    auto written = [&] {
+        if (afterEachWrite) afterEachWrite();
+    };
+    store::Transaction tx(db);
+    const Booked booked = bookInvoice(db, d.invoice(), today, afterEachWrite);
+
+    // The advances the invoice deducted are settled.
+    if (!d.deductions.empty()) {
+        std::set<qint64> settled;
+        for (const Deduction& x : d.deductions)
+            settled.insert(x.number);
+        store::SideHandle reg(db, QStringLiteral("Dbf9b"));
+        for (int r : reg.matching(QStringLiteral("AUFTRAG"), d.job)) {
+            reg->goTo(r);
+            if (reg->text(QStringLiteral("ABSCHLAG")).trimmed() != QLatin1String("J") ||
+                !settled.count(reg->integer(QStringLiteral("RNR"))))
+                continue;
+            reg->edit();
+            reg->setText(QStringLiteral("ABSCHLAG"), QStringLiteral("V"));
+            reg->post();
+            written();
+        }
+    }
+
+    // What was printed is delivered.
+    store::SideHandle positions(db, QStringLiteral("Dbf4"));
+    for (const DeliveredLine& l : d.lines) {
+        if (!positions->goTo(l.record) || positions->isDeleted() ||
+            positions->integer(QStringLiteral("AUF_NR")) != d.job)
+            throw dbf::Error(QStringLiteral("Eine gedruckte Position des Auftrags %1 gibt es nicht mehr; die "
+                                            "Rechnung wurde nicht verbucht.")
+                                 .arg(d.job));
+        const double delivered = positions->number(QStringLiteral("GELIEFERT")) + l.line.quantity;
+        positions->edit();
+        positions->setNumber(QStringLiteral("GELIEFERT"), delivered);
+        positions->setNumber(QStringLiteral("REST"), positions->number(QStringLiteral("MENGE")) - delivered);
+        positions->setNumber(QStringLiteral("LIEFERN"), 0);
+        positions->post();
+        written();
+    }
+    clearToDeliver(db, d.job, written);
+    tx.commit();
+    return booked;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window's logic
+
+InterimEntry::InterimEntry(store::Database& db, store::Prompter& prompter, qint64 job)
+    : db_(db), prompter_(prompter), job_(job) {
+    {
+        JobRecord j(db, job);
+        customer_ = j.text("KUNDE").trimmed();
+        orderSum_ = j.handle->number(QStringLiteral("G_BETRAG"));
+        titled_ = text::isYes(j.text("TITEL"));
+    }
+    // Quantities left from an earlier run of this window or of another window that uses the field
+    // are no part of this invoice.
+    reset();
+
+    store::SideHandle reg(db, QStringLiteral("Dbf9b"));
+    for (int r : reg.matching(QStringLiteral("AUFTRAG"), job)) {
+        reg->goTo(r);
+        const QString letter = reg->text(QStringLiteral("ABSCHLAG")).trimmed();
+        const Cents net = toCents(reg->number(QStringLiteral("NETTO")));
+        if (letter == QLatin1String("J")) {
+            unsettled_.push_back({reg->integer(QStringLiteral("RNR")), reg->date(QStringLiteral("DATUM")), net,
+                                  toCents(reg->number(QStringLiteral("BRUTTO")))});
+            advancesBooked_ += net;
+        } else if (letter == QLatin1String("V")) {
+            advancesBooked_ += net;
+        } else if (letter == QLatin1String("Z")) {
+            interimBooked_ += net;
+        }
+    }
+
+    store::SideHandle positions(db, QStringLiteral("Dbf4"));
+    for (const PrintedPosition& p : positionsInPrintOrder(db, job, titled_)) {
+        positions->goTo(p.record);
+        InterimPosition row;
+        row.record = p.record;
+        row.title = p.title;
+        row.position = p.position;
+        row.text = positions->text(QStringLiteral("TEXT"));
+        row.quantity = positions->number(QStringLiteral("MENGE"));
+        row.unitPrice = positions->number(QStringLiteral("E_PREIS"));
+        row.delivered = positions->number(QStringLiteral("GELIEFERT"));
+        row.rest = positions->number(QStringLiteral("REST"));
+        row.toDeliver = positions->number(QStringLiteral("LIEFERN"));
+        positions_.push_back(std::move(row));
+    }
+}
+
+bool InterimEntry::canSettle() const {
+    Cents sum = 0;
+    for (const UnsettledAdvance& a : unsettled_)
+        sum += a.net;
+    return sum > 0;
+}
+
+bool InterimEntry::check(size_t row, double toDeliver, double delivered) {
+    if (row >= positions_.size()) return false;
+    return checkQuantities(positions_[row].quantity, delivered, toDeliver);
+}
+
+bool InterimEntry::checkQuantities(double ordered, double delivered, double toDeliver) {
+    if (toDeliver < 0 || delivered < 0) {
+        prompter_.information(negativeQuantity);
+        return false;
+    }
+    if (exceedsOrdered(toDeliver, delivered, ordered)) {
+        prompter_.information(overDelivery);
+        return false;
+    }
+    return true;
+}
+
+bool InterimEntry::save(size_t row, double toDeliver, double delivered, double rest) {
+    if (row >= positions_.size()) return false;
+    InterimPosition& p = positions_[row];
+    if (!checkQuantities(p.quantity, delivered, toDeliver)) return false;
+    if (rest < 0) {
+        prompter_.information(negativeQuantity);
+        return false;
+    }
+    store::Transaction tx(db_);
+    store::SideHandle positions(db_, QStringLiteral("Dbf4"));
+    if (!positions->goTo(p.record) || positions->isDeleted() ||
+        positions->integer(QStringLiteral("AUF_NR")) != job_)
+        throw dbf::Error(QStringLiteral("Die Position %1 des Auftrags %2 gibt es nicht mehr.").arg(p.position).arg(job_));
+    positions->edit();
+    positions->setNumber(QStringLiteral("LIEFERN"), toDeliver);
+    positions->setNumber(QStringLiteral("GELIEFERT"), delivered);
+    positions->setNumber(QStringLiteral("REST"), rest);
+    positions->post();
+    tx.commit();
+    p.toDeliver = toDeliver;
+    p.delivered = delivered;
+    p.rest = rest;
+    return true;
+}
+
+bool InterimEntry::hasDeliveries() const {
+    return std::any_of(positions_.begin(), positions_.end(), [](const InterimPosition& p) { return p.toDeliver > 0; });
+}
+
+Cents InterimEntry::sum() const {
+    TotalsBuilder b;
+    for (const InterimPosition& p : positions_)
+        if (p.toDeliver > 0) b.addLine(p.toDeliver * p.unitPrice);
+    return b.lines();
+}
+
+void InterimEntry::reset() {
+    for (InterimPosition& p : positions_)
+        p.toDeliver = 0;
+    // Most openings find nothing to clear: no transaction (and no journal on disk) for them.
+    store::SideHandle positions(db_, QStringLiteral("Dbf4"));
+    bool any = false;
+    for (int r : positions.matching(QStringLiteral("AUF_NR"), job_)) {
+        positions->goTo(r);
+        if (positions->number(QStringLiteral("LIEFERN")) != 0) {
+            any = true;
+            break;
+        }
+    }
+    if (!any) return;
+    store::Transaction tx(db_);
+    clearToDeliver(db_, job_);
+    tx.commit();
+}
+
+InterimPrintResult InterimEntry::print(bool settle, const FinalOptions& additions, const InterimOutput& output,
+                                       const QDate& today, const QDateTime& printTime) {
+    InterimPrintResult result;
+    if (!hasDeliveries()) {
+        prompter_.information(nothingToDeliver);
+        return result;
+    }
+    if (canSettle() && !settle) settle = prompter_.ask(QStringLiteral("Bisherige Abschlags-Rechnungen verrechnen ?"));
+    result.settled = settle;
+    InterimOptions options;
+    options.additions = additions;
+    options.settle = settle;
+    InterimDocument document = collectInterimDocument(db_, job_, options);
+    const report::PageModel model = layoutInterimDocument(db_, document, printTime);
+    result.printed = !model.empty() && output && output(model, document);
+    if (!result.printed) return result;
+    if (prompter_.ask(QStringLiteral("Rechnung verbuchen ?")))
+        result.booked = bookInterim(db_, document, today);
+    else
+        reset();
+    for (InterimPosition& p : positions_)
+        p.toDeliver = 0;
+    result.document = std::move(document);
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+} // namespace invoicing
