@@ -6,8 +6,9 @@
 #include "materials/materialwindows.h"
 #include "orders/jobview.h"
 #include "positions/entrywidget.h"
-#include "store/database.h"
 #include "servicetexts/servicetextwindows.h"
+#include "store/database.h"
+#include "store/fieldnames.h"
 #include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/widgets.h"
@@ -108,8 +109,8 @@ void ServiceTextsPage::showEvent(QShowEvent* event) {
     MainPage::showEvent(event);
     // The handlers of the page open the tables they need; the list shows the catalogue at once.
     ui::guarded([this] {
-        context().db.openTable(QStringLiteral("Dbf6"));
-        context().db.openTable(QStringLiteral("Dbf9c"));
+        context().db.openTable(store::handles::serviceTexts);
+        context().db.openTable(store::handles::serviceTextMaterials);
     });
 }
 

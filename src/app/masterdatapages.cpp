@@ -1,6 +1,7 @@
 #include "masterdatapages.h"
 
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "store/masterdata.h"
 #include "ui/dbfields.h"
 #include "ui/guard.h"
@@ -76,46 +77,48 @@ void MasterDataPage::buildFirm() {
     };
     auto* firm = new QGroupBox(QStringLiteral("Firma"), this);
     auto* left = new QFormLayout(firm);
-    const std::pair<const char*, const char*> texts[] = {
-        {"FIRMA", "Firma"}, {"STRASSE", "Strasse"}, {"ORT", "PLZ/Ort"}, {"TEL", "Telefon"}, {"FAX", "FAX"},
-        {"MAIL", "E-Mail"}, {"BANK", "Bank"},       {"BLZ", "BLZ"},     {"KONTO", "Konto"}};
+    const std::pair<QString, const char*> texts[] = {
+        {store::masterData::FIRMA, "Firma"}, {store::masterData::STRASSE, "Strasse"},
+        {store::masterData::ORT, "PLZ/Ort"}, {store::masterData::TEL, "Telefon"},
+        {store::masterData::FAX, "FAX"},     {store::masterData::MAIL, "E-Mail"},
+        {store::masterData::BANK, "Bank"},   {store::masterData::BLZ, "BLZ"},
+        {store::masterData::KONTO, "Konto"}};
     for (const auto& [field, label] : texts) {
-        auto* e = edit(QString::fromLatin1(field));
+        auto* e = edit(field);
         if (!firstField_) firstField_ = e;
         left->addRow(QString::fromUtf8(label), e);
     }
     // LOGO is editable at all times until the page is saved for the first time; from then on it
     // is locked at rest like the other fields.
-    auto* logo = new ui::DbEdit(t, QStringLiteral("LOGO"), this);
+    auto* logo = new ui::DbEdit(t, store::masterData::LOGO, this);
     logo->setObjectName(QStringLiteral("DBEditLOGO"));
     logo->setAutoEdit(true);
     logo_ = logo;
     addControl(logo, false);
     left->addRow(QStringLiteral("Logo"), logo);
-    auto* bb = new ui::DbCheckBox(QStringLiteral("Briefbogen"), t, QStringLiteral("BB"), this);
+    auto* bb = new ui::DbCheckBox(QStringLiteral("Briefbogen"), t, store::masterData::BB, this);
     bb->setObjectName(QStringLiteral("DBCheckBoxBB"));
     addControl(bb, true);
     left->addRow(QString(), bb);
-    left->addRow(QStringLiteral("Steuernummer"), edit(QStringLiteral("STEUER_NR")));
-    left->addRow(QStringLiteral("USt-Id.Nummer"), edit(QStringLiteral("STEUER_ID")));
+    left->addRow(QStringLiteral("Steuernummer"), edit(store::masterData::STEUER_NR));
+    left->addRow(QStringLiteral("USt-Id.Nummer"), edit(store::masterData::STEUER_ID));
 
     auto* numbers = new QGroupBox(QStringLiteral("Nummern und Kalkulation"), this);
     auto* right = new QFormLayout(numbers);
-    const std::pair<const char*, const char*> values[] = {{"AUFNR", "Auftrags-Nr"},
-                                                          {"RECHNR", "Rechnungs-Nr"},
-                                                          {"MWSTSATZ", "MWSt-Satz %"},
-                                                          {"LOHN", "Std.-Lohn Ø"},
-                                                          {"M_KALK", "Kalk.-Fak. Material"},
-                                                          {"L_KALK", "Kalk.-Fak. Lohn"},
-                                                          {"F_KALK", "Kalk.-Fak. Fremdleistung"},
-                                                          {"GKO_LO", "Gemeinko. Lohn"},
-                                                          {"GKO_MA", "Gemeinko. Material"},
-                                                          {"GKO_VERW", "Gemeinko. Verwalt."}};
+    const std::pair<QString, const char*> values[] = {{store::masterData::AUFNR, "Auftrags-Nr"},
+                                                      {store::masterData::RECHNR, "Rechnungs-Nr"},
+                                                      {store::masterData::MWSTSATZ, "MWSt-Satz %"},
+                                                      {store::masterData::LOHN, "Std.-Lohn Ø"},
+                                                      {store::masterData::M_KALK, "Kalk.-Fak. Material"},
+                                                      {store::masterData::L_KALK, "Kalk.-Fak. Lohn"},
+                                                      {store::masterData::F_KALK, "Kalk.-Fak. Fremdleistung"},
+                                                      {store::masterData::GKO_LO, "Gemeinko. Lohn"},
+                                                      {store::masterData::GKO_MA, "Gemeinko. Material"},
+                                                      {store::masterData::GKO_VERW, "Gemeinko. Verwalt."}};
     for (const auto& [field, label] : values) {
-        const QString name = QString::fromLatin1(field);
         // F_KALK can be changed at any time; typing into it starts the edit of the record.
-        const bool always = name == QLatin1String("F_KALK");
-        auto* e = edit(name, !always);
+        const bool always = field == store::masterData::F_KALK;
+        auto* e = edit(field, !always);
         if (always) e->setAutoEdit(true);
         e->setAlignment(Qt::AlignRight);
         e->setMaximumWidth(130);
@@ -137,24 +140,31 @@ void MasterDataPage::buildStandardTexts() {
     dbf::Table* t = &db_.rechnNr();
     auto* grid = new QGridLayout;
     struct Entry {
-        const char* field;
+        QString field;
         const char* label;
         bool memo;
         bool always;
     };
     const Entry entries[] = {
-        {"ANG_ANF1", "Angebot (Anfang)", true, false},   {"ANG_END1", "Angebot (Ende)", true, false},
-        {"AUF_ANF1", "Auftrag (Anfang)", true, false},   {"AUF_END1", "Auftrag (Ende)", true, false},
-        {"RE_ANF1", "Rechnung (Anfang)", true, false},   {"RE_END1", "Rechnung (Ende)", true, false},
-        {"ZAHLUNG", "Stand.-Zahlungsb.", false, false},  {"ABSCH_T1", "Abschlags-\nRechnung", true, false},
-        {"TEIL1", "Teil-Rechn. (Anf.)", true, false},    {"TEIL2", "Teil-Rechn. (End)", true, false},
-        {"TEILZAH", "Zahlungsb.TeilRe.", false, false},  {"NT_ANG_ANF", "Nachtr.-Ang.(Anf.)", true, true},
-        {"NT_ANG_END", "Nachtr.-Ang.(End)", true, true}, {"NT_AUF_ANF", "Nachtr.-Auf.(Anf.)", true, true},
-        {"NT_AUF_END", "Nachtr.-Auf.(End)", true, true},
+        {store::masterData::ANG_ANF1, "Angebot (Anfang)", true, false},
+        {store::masterData::ANG_END1, "Angebot (Ende)", true, false},
+        {store::masterData::AUF_ANF1, "Auftrag (Anfang)", true, false},
+        {store::masterData::AUF_END1, "Auftrag (Ende)", true, false},
+        {store::masterData::RE_ANF1, "Rechnung (Anfang)", true, false},
+        {store::masterData::RE_END1, "Rechnung (Ende)", true, false},
+        {store::masterData::ZAHLUNG, "Stand.-Zahlungsb.", false, false},
+        {store::masterData::ABSCH_T1, "Abschlags-\nRechnung", true, false},
+        {store::masterData::TEIL1, "Teil-Rechn. (Anf.)", true, false},
+        {store::masterData::TEIL2, "Teil-Rechn. (End)", true, false},
+        {store::masterData::TEILZAH, "Zahlungsb.TeilRe.", false, false},
+        {store::masterData::NT_ANG_ANF, "Nachtr.-Ang.(Anf.)", true, true},
+        {store::masterData::NT_ANG_END, "Nachtr.-Ang.(End)", true, true},
+        {store::masterData::NT_AUF_ANF, "Nachtr.-Auf.(Anf.)", true, true},
+        {store::masterData::NT_AUF_END, "Nachtr.-Auf.(End)", true, true},
     };
     int i = 0;
     for (const auto& e : entries) {
-        const QString field = QString::fromLatin1(e.field);
+        const QString& field = e.field;
         QWidget* w;
         if (e.memo) {
             auto* m = new ui::DbMemo(t, field, this);
@@ -191,11 +201,12 @@ void MasterDataPage::buildStandardTexts() {
 void MasterDataPage::buildReminderTexts() {
     dbf::Table* t = &db_.rechnNr();
     auto* column = new QVBoxLayout;
-    const std::pair<const char*, const char*> entries[] = {
-        {"MAHN1", "1.Mahnung"}, {"MAHN2", "2.Mahnung"}, {"MAHN3", "3.Mahnung"}};
+    const std::pair<QString, const char*> entries[] = {{store::masterData::MAHN1, "1.Mahnung"},
+                                                       {store::masterData::MAHN2, "2.Mahnung"},
+                                                       {store::masterData::MAHN3, "3.Mahnung"}};
     for (const auto& [field, label] : entries) {
-        auto* m = new ui::DbMemo(t, QString::fromLatin1(field), this);
-        m->setObjectName(controlName("DBMemo", QString::fromLatin1(field)));
+        auto* m = new ui::DbMemo(t, field, this);
+        m->setObjectName(controlName("DBMemo", field));
         addControl(m, true);
         if (!firstField_) firstField_ = m;
         column->addWidget(new QLabel(QString::fromLatin1(label), this));

@@ -1,9 +1,10 @@
 #include "startup.h"
 
 #include "dbf/table.h"
-#include "store/database.h"
-#include "ui/displayformat.h"
 #include "invoicing/booking.h"
+#include "store/database.h"
+#include "store/fieldnames.h"
+#include "ui/displayformat.h"
 
 #include <QObject>
 
@@ -11,25 +12,52 @@ namespace app {
 
 const std::vector<FieldFormats>& displayFormatTable() {
     static const std::vector<FieldFormats> table = {
-        {"Dbf1", {"UMSATZ_DM"}, "0.00"},
-        {"Dbf2", {"G_BETRAG", "G_EK"}, "0.00"},
-        {"Dbf3", {"EK_PREIS", "VK_PREIS", "LO_MINUTEN", "CU_PREIS", "CU_GEWICHT"}, "0.00"},
-        {"Dbf4",
-         {"E_PREIS", "G_PREIS", "MAT_VK", "LOHN_VK", "MASCH_VK", "FREMD_VK", "MAT_EK", "LOHN_EK", "MASCH_EK",
-          "FREMD_EK", "G_MARGE"},
+        {store::handles::customers, {store::customers::UMSATZ_DM}, "0.00"},
+        {store::handles::jobs, {store::jobs::G_BETRAG, store::jobs::G_EK}, "0.00"},
+        {store::handles::materials,
+         {store::materials::EK_PREIS, store::materials::VK_PREIS, store::materials::LO_MINUTEN,
+          store::materials::CU_PREIS, store::materials::CU_GEWICHT},
          "0.00"},
-        {"Dbf4", {"MENGE", "REST", "GELIEFERT", "LIEFERN"}, "0.000"},
-        {"Dbf5", {"MWSTSATZ", "LOHN", "M_KALK", "L_KALK", "F_KALK", "GKO_LO", "GKO_MA", "GKO_VERW"}, "0.00"},
-        {"Dbf6",
-         {"LO_VOR", "LOHN_EK", "LOHN_VK", "MAT_EK", "MAT_VK", "MASCH_EK", "MASCH_VK", "FREMD_EK", "FREMD_VK"},
+        {store::handles::positions,
+         {store::positions::E_PREIS, store::positions::G_PREIS, store::positions::MAT_VK,
+          store::positions::LOHN_VK, store::positions::MASCH_VK, store::positions::FREMD_VK,
+          store::positions::MAT_EK, store::positions::LOHN_EK, store::positions::MASCH_EK,
+          store::positions::FREMD_EK, store::positions::G_MARGE},
          "0.00"},
-        {"Dbf7", {"RBETRAG", "RZAHL", "ROFFEN"}, "0.00"},
-        {"Dbf9", {"MENGE"}, "0.000"},
-        {"Dbf9b", {"NETTO", "MWST", "BRUTTO"}, "0.00"},
-        {"Dbf9d", {"LOHN", "ZEIT", "FAKTUR"}, "0.00"},
-        {"Dbf9e", {"K_PREIS", "STD_EK", "STD_VK", "NUTZ_STD", "LFD_KO"}, "0.00"},
-        {"Dbf9f", {"MENGE", "E_PREIS"}, "0.00"},
-        {"Dbf9g", {"ERLOES", "MAT_EK", "PER_EK", "MAS_EK", "FRE_EK", "GEMEIN", "GEWINN"}, "0.00 €"},
+        {store::handles::positions,
+         {store::positions::MENGE, store::positions::REST, store::positions::GELIEFERT,
+          store::positions::LIEFERN},
+         "0.000"},
+        {store::handles::masterData,
+         {store::masterData::MWSTSATZ, store::masterData::LOHN, store::masterData::M_KALK,
+          store::masterData::L_KALK, store::masterData::F_KALK, store::masterData::GKO_LO,
+          store::masterData::GKO_MA, store::masterData::GKO_VERW},
+         "0.00"},
+        {store::handles::serviceTexts,
+         {store::serviceTexts::LO_VOR, store::serviceTexts::LOHN_EK, store::serviceTexts::LOHN_VK,
+          store::serviceTexts::MAT_EK, store::serviceTexts::MAT_VK, store::serviceTexts::MASCH_EK,
+          store::serviceTexts::MASCH_VK, store::serviceTexts::FREMD_EK, store::serviceTexts::FREMD_VK},
+         "0.00"},
+        {store::handles::openItems,
+         {store::openItems::RBETRAG, store::openItems::RZAHL, store::openItems::ROFFEN},
+         "0.00"},
+        {store::handles::measureLines, {store::measureLines::MENGE}, "0.000"},
+        {store::handles::invoiceRegister,
+         {store::invoiceRegister::NETTO, store::invoiceRegister::MWST, store::invoiceRegister::BRUTTO},
+         "0.00"},
+        {store::handles::personnel,
+         {store::personnel::LOHN, store::personnel::ZEIT, store::personnel::FAKTUR},
+         "0.00"},
+        {store::handles::machines,
+         {store::machines::K_PREIS, store::machines::STD_EK, store::machines::STD_VK,
+          store::machines::NUTZ_STD, store::machines::LFD_KO},
+         "0.00"},
+        {store::handles::dailyReports, {store::dailyReports::MENGE, store::dailyReports::E_PREIS}, "0.00"},
+        {store::handles::postCalculations,
+         {store::postCalculations::ERLOES, store::postCalculations::MAT_EK, store::postCalculations::PER_EK,
+          store::postCalculations::MAS_EK, store::postCalculations::FRE_EK, store::postCalculations::GEMEIN,
+          store::postCalculations::GEWINN},
+         "0.00 €"},
     };
     return table;
 }
@@ -66,13 +94,29 @@ void installDisplayFormatHandlers(store::Database& db) {
 }
 
 const QStringList& tablesOpenedAtStart() {
-    static const QStringList list = {"Dbf1",  "Dbf2",  "Dbf3",  "Dbf5",  "Dbf6",  "Dbf7",  "Dbf8", "Dbf9",
-                                     "Dbf9a", "Dbf9b", "Dbf9c", "Dbf9d", "Dbf9e", "Dbf9f", "Dbf9g"};
+    static const QStringList list = {store::handles::customers,
+                                     store::handles::jobs,
+                                     store::handles::materials,
+                                     store::handles::masterData,
+                                     store::handles::serviceTexts,
+                                     store::handles::openItems,
+                                     store::handles::titles,
+                                     store::handles::measureLines,
+                                     store::handles::measureTexts,
+                                     store::handles::invoiceRegister,
+                                     store::handles::serviceTextMaterials,
+                                     store::handles::personnel,
+                                     store::handles::machines,
+                                     store::handles::dailyReports,
+                                     store::handles::postCalculations};
     return list;
 }
 
 const QStringList& tablesClosedAfterStart() {
-    static const QStringList list = {"Dbf1", "Dbf2", "Dbf3", "Dbf4", "Dbf6", "Dbf8", "Dbf9"};
+    static const QStringList list = {store::handles::customers,    store::handles::jobs,
+                                     store::handles::materials,    store::handles::positions,
+                                     store::handles::serviceTexts, store::handles::titles,
+                                     store::handles::measureLines};
     return list;
 }
 
@@ -100,7 +144,7 @@ StartValues openTablesAtStart(store::Database& db, const QDate& today) {
 
     // The material file in its start order MATNR; the positions in POSNR.
     db.material().selectOrder(QStringLiteral("MATNR"));
-    dbf::Table& position = openUnordered(QStringLiteral("Dbf4"), QStringLiteral("POSNR"));
+    dbf::Table& position = openUnordered(store::handles::positions, QStringLiteral("POSNR"));
     position.close();
 
     dbf::Table& titel = db.titel();
@@ -109,7 +153,7 @@ StartValues openTablesAtStart(store::Database& db, const QDate& today) {
 
     dbf::Table& register_ = db.rechnung();
     register_.first();
-    const QDate first = register_.eof() ? QDate() : register_.date(QStringLiteral("DATUM"));
+    const QDate first = register_.eof() ? QDate() : register_.date(store::invoiceRegister::DATUM);
     values.registerStart = first.isValid() ? first : today;
 
     values.unpaidTotal = invoicing::unpaidTotal(db);

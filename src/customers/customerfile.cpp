@@ -1,10 +1,11 @@
 #include "customers/customerfile.h"
 
-#include "store/sidehandle.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
+#include "store/prompter.h"
+#include "store/sidehandle.h"
 #include "text/format.h"
 #include "text/marks.h"
-#include "store/prompter.h"
 
 namespace customers {
 
@@ -12,8 +13,6 @@ using store::findRecord;
 using store::SideHandle;
 
 namespace {
-
-const QString kKunde = QStringLiteral("KUNDE");
 
 void cancelPending(dbf::Table& t) {
     if (t.editing()) t.cancel();
@@ -26,10 +25,10 @@ QString numberText(qint64 n) {
 // Advance and interim sums of one job over the whole invoice register.
 void registerSums(SideHandle& reg, qint64 job, double& advance, double& interim) {
     advance = interim = 0;
-    for (int r : reg.matching(QStringLiteral("AUFTRAG"), job)) {
+    for (int r : reg.matching(store::invoiceRegister::AUFTRAG, job)) {
         reg->goTo(r);
-        const double net = reg->number(QStringLiteral("NETTO"));
-        if (reg->text(QStringLiteral("ABSCHLAG")).trimmed() == QLatin1String("Z"))
+        const double net = reg->number(store::invoiceRegister::NETTO);
+        if (reg->text(store::invoiceRegister::ABSCHLAG).trimmed() == QLatin1String("Z"))
             interim += net;
         else
             advance += net;
@@ -60,12 +59,12 @@ QStringList InvoiceRow::cells() const {
 
 std::vector<CustomerRow> listCustomersFromCurrent(store::Database& db, int limit, bool* atEnd) {
     std::vector<CustomerRow> rows;
-    dbf::Table& k = db.openTable(QStringLiteral("Dbf1"));
+    dbf::Table& k = db.openTable(store::handles::customers);
     if (atEnd) *atEnd = true;
     if (k.recNo() == 0 || k.eof()) return rows;
     // The list follows the customer handle's order from its record on, without moving the handle.
-    SideHandle side(db, QStringLiteral("Dbf1"));
-    for (const auto& o : db.spec(QStringLiteral("Dbf1")).orders)
+    SideHandle side(db, store::handles::customers);
+    for (const auto& o : db.spec(store::handles::customers).orders)
         side->defineOrder(o.name, o.key);
     side->selectOrder(k.orderName());
     if (!side->goTo(k.recNo())) return rows;
@@ -76,11 +75,11 @@ std::vector<CustomerRow> listCustomersFromCurrent(store::Database& db, int limit
             break;
         }
         CustomerRow row;
-        row.key = side->text(kKunde);
-        row.name = side->text(QStringLiteral("NAME1"));
-        row.postcode = side->text(QStringLiteral("PLZ"));
-        row.town = side->text(QStringLiteral("ORT"));
-        row.street = side->text(QStringLiteral("STRASSE"));
+        row.key = side->text(store::customers::KUNDE);
+        row.name = side->text(store::customers::NAME1);
+        row.postcode = side->text(store::customers::PLZ);
+        row.town = side->text(store::customers::ORT);
+        row.street = side->text(store::customers::STRASSE);
         row.record = side->recNo();
         rows.push_back(row);
     }
@@ -89,22 +88,23 @@ std::vector<CustomerRow> listCustomersFromCurrent(store::Database& db, int limit
 
 CustomerSearch searchCustomers(store::Database& db, const QString& text, SearchMode mode) {
     CustomerSearch result;
-    dbf::Table& k = db.openTable(QStringLiteral("Dbf1"));
-    db.openTable(QStringLiteral("Dbf2"));
+    dbf::Table& k = db.openTable(store::handles::customers);
+    db.openTable(store::handles::jobs);
     cancelPending(k);
     if (k.recordCount() == 0) return result;
     const QString key = text.trimmed();
     dbf::LocateOptions options;
     options.partialKey = mode == SearchMode::Prefix;
     options.caseInsensitive = mode == SearchMode::WholeKey;
-    if (!k.locate(kKunde, key, options)) return result;
+    if (!k.locate(store::customers::KUNDE, key, options)) return result;
     result.found = true;
     bool atEnd = true;
     result.customers = listCustomersFromCurrent(db, customerListLimit, &atEnd);
     result.customerRowCount = atEnd ? int(result.customers.size()) + 1 : 0;
     // The whole key is found in any letter case; the jobs carry it as the customer file stores it.
     // The button lists the jobs of the beginning as typed (a beginning is nobody's key).
-    result.jobs = jobsOfCustomer(db, mode == SearchMode::WholeKey ? k.text(kKunde) : key, jobListLimit + 1);
+    result.jobs = jobsOfCustomer(db, mode == SearchMode::WholeKey ? k.text(store::customers::KUNDE) : key,
+                                 jobListLimit + 1);
     const bool allJobs = int(result.jobs.size()) <= jobListLimit;
     if (!allJobs) result.jobs.resize(jobListLimit);
     result.jobRowCount = allJobs ? int(result.jobs.size()) + 1 : 0;
@@ -113,18 +113,18 @@ CustomerSearch searchCustomers(store::Database& db, const QString& text, SearchM
 
 std::vector<JobRow> jobsOfCustomer(store::Database& db, const QString& key, int limit) {
     std::vector<JobRow> rows;
-    db.openTable(QStringLiteral("Dbf9b"));
-    SideHandle jobs(db, QStringLiteral("Dbf2"));
-    SideHandle reg(db, QStringLiteral("Dbf9b"));
-    const std::vector<int> records = jobs.matching(kKunde, key.trimmed());
+    db.openTable(store::handles::invoiceRegister);
+    SideHandle jobs(db, store::handles::jobs);
+    SideHandle reg(db, store::handles::invoiceRegister);
+    const std::vector<int> records = jobs.matching(store::jobs::KUNDE, key.trimmed());
     for (auto it = records.rbegin(); it != records.rend() && int(rows.size()) < limit; ++it) {
         jobs->goTo(*it);
         JobRow row;
-        row.number = jobs->integer(QStringLiteral("NR"));
-        row.quoteDate = jobs->date(QStringLiteral("ANG_DAT"));
-        row.orderDate = jobs->date(QStringLiteral("AUF_DAT"));
-        row.invoiceDate = jobs->date(QStringLiteral("RE_DAT"));
-        row.total = jobs->number(QStringLiteral("G_BETRAG"));
+        row.number = jobs->integer(store::jobs::NR);
+        row.quoteDate = jobs->date(store::jobs::ANG_DAT);
+        row.orderDate = jobs->date(store::jobs::AUF_DAT);
+        row.invoiceDate = jobs->date(store::jobs::RE_DAT);
+        row.total = jobs->number(store::jobs::G_BETRAG);
         registerSums(reg, row.number, row.advance, row.interim);
         row.record = *it;
         rows.push_back(row);
@@ -134,18 +134,18 @@ std::vector<JobRow> jobsOfCustomer(store::Database& db, const QString& key, int 
 
 std::vector<InvoiceRow> invoicesOfCustomer(store::Database& db, const QString& key, int limit) {
     std::vector<InvoiceRow> rows;
-    SideHandle reg(db, QStringLiteral("Dbf9b"));
-    const std::vector<int> records = reg.matching(kKunde, key.trimmed());
+    SideHandle reg(db, store::handles::invoiceRegister);
+    const std::vector<int> records = reg.matching(store::invoiceRegister::KUNDE, key.trimmed());
     for (auto it = records.rbegin(); it != records.rend() && int(rows.size()) < limit; ++it) {
         reg->goTo(*it);
         InvoiceRow row;
-        row.job = reg->integer(QStringLiteral("AUFTRAG"));
-        row.date = reg->date(QStringLiteral("DATUM"));
-        row.number = reg->integer(QStringLiteral("RNR"));
-        row.net = reg->number(QStringLiteral("NETTO"));
-        row.vat = reg->number(QStringLiteral("MWST"));
-        row.gross = reg->number(QStringLiteral("BRUTTO"));
-        const QString kind = reg->text(QStringLiteral("ABSCHLAG")).trimmed();
+        row.job = reg->integer(store::invoiceRegister::AUFTRAG);
+        row.date = reg->date(store::invoiceRegister::DATUM);
+        row.number = reg->integer(store::invoiceRegister::RNR);
+        row.net = reg->number(store::invoiceRegister::NETTO);
+        row.vat = reg->number(store::invoiceRegister::MWST);
+        row.gross = reg->number(store::invoiceRegister::BRUTTO);
+        const QString kind = reg->text(store::invoiceRegister::ABSCHLAG).trimmed();
         row.kind = kind.isEmpty()               ? QStringLiteral("R")
                    : kind == QLatin1String("Z") ? QStringLiteral("Z")
                                                 : QStringLiteral("A");
@@ -157,11 +157,11 @@ std::vector<InvoiceRow> invoicesOfCustomer(store::Database& db, const QString& k
 
 CustomerChoice chooseCustomer(store::Database& db, int record) {
     CustomerChoice choice;
-    dbf::Table& k = db.openTable(QStringLiteral("Dbf1"));
+    dbf::Table& k = db.openTable(store::handles::customers);
     if (record <= 0) return choice;
     if (!findRecord(k, record)) return choice;
     choice.found = true;
-    choice.key = k.text(kKunde);
+    choice.key = k.text(store::customers::KUNDE);
     choice.jobs = jobsOfCustomer(db, choice.key, jobListLimit + 1);
     choice.jobRowCount = int(choice.jobs.size()) <= jobListLimit ? int(choice.jobs.size()) + 1 : 0;
     if (choice.jobRowCount == 0) choice.jobs.resize(jobListLimit);
@@ -173,25 +173,25 @@ CustomerChoice chooseCustomer(store::Database& db, int record) {
 }
 
 qint64 chooseJob(store::Database& db, int record) {
-    dbf::Table& a = db.openTable(QStringLiteral("Dbf2"));
+    dbf::Table& a = db.openTable(store::handles::jobs);
     if (!findRecord(a, record)) return 0;
-    return a.integer(QStringLiteral("NR"));
+    return a.integer(store::jobs::NR);
 }
 
 qint64 chooseInvoice(store::Database& db, int record) {
-    dbf::Table& r = db.openTable(QStringLiteral("Dbf9b"));
+    dbf::Table& r = db.openTable(store::handles::invoiceRegister);
     if (!findRecord(r, record)) return 0;
-    return r.integer(QStringLiteral("RNR"));
+    return r.integer(store::invoiceRegister::RNR);
 }
 
 void newCustomer(store::Database& db) {
-    dbf::Table& k = db.openTable(QStringLiteral("Dbf1"));
+    dbf::Table& k = db.openTable(store::handles::customers);
     cancelPending(k);
     k.append();
 }
 
 void saveCustomer(store::Database& db) {
-    dbf::Table& k = db.openTable(QStringLiteral("Dbf1"));
+    dbf::Table& k = db.openTable(store::handles::customers);
     if (k.editing()) k.post();
 }
 
@@ -200,30 +200,33 @@ bool deleteCustomer(store::Database& db, store::Prompter& prompter, DeletionCoun
     DeletionCounts local;
     DeletionCounts& n = counts ? *counts : local;
     n = {};
-    dbf::Table& k = db.openTable(QStringLiteral("Dbf1"));
+    dbf::Table& k = db.openTable(store::handles::customers);
     cancelPending(k);
     if (k.recNo() == 0 || k.eof() || k.isDeleted()) return false;
-    const QString key = k.text(kKunde).trimmed();
+    const QString key = k.text(store::customers::KUNDE).trimmed();
     if (!prompter.askToDelete(QStringLiteral("Kunde %1 löschen ?").arg(key))) return false;
 
-    for (const char* h : {"Dbf2", "Dbf4", "Dbf8", "Dbf9b", "Dbf9h", "Dbf9i", "Dbf9j", "Dbf7"})
-        db.openTable(QString::fromLatin1(h));
-    SideHandle jobs(db, QStringLiteral("Dbf2"));
-    SideHandle reg(db, QStringLiteral("Dbf9b"));
-    const std::vector<int> jobRecords = jobs.matching(kKunde, key);
-    const std::vector<int> invoiceRecords = reg.matching(kKunde, key);
+    for (const QString& h :
+         {store::handles::jobs, store::handles::positions, store::handles::titles,
+          store::handles::invoiceRegister, store::handles::invoiceCopies, store::handles::invoiceCopyLines,
+          store::handles::invoiceCopyTitles, store::handles::openItems})
+        db.openTable(h);
+    SideHandle jobs(db, store::handles::jobs);
+    SideHandle reg(db, store::handles::invoiceRegister);
+    const std::vector<int> jobRecords = jobs.matching(store::jobs::KUNDE, key);
+    const std::vector<int> invoiceRecords = reg.matching(store::invoiceRegister::KUNDE, key);
     if (!jobRecords.empty() || !invoiceRecords.empty()) {
         if (!prompter.askToDelete(QStringLiteral("ACHTUNG!! Zu diesem Kunden existieren Angebote bzw. Aufträge und "
                                          "Rechnungen. Diese werden auch gelöscht. Wollen Sie das ?")))
             return false;
     }
 
-    SideHandle positions(db, QStringLiteral("Dbf4"));
-    SideHandle titles(db, QStringLiteral("Dbf8"));
-    SideHandle copies1(db, QStringLiteral("Dbf9h"));
-    SideHandle copies2(db, QStringLiteral("Dbf9i"));
-    SideHandle copies3(db, QStringLiteral("Dbf9j"));
-    SideHandle openItems(db, QStringLiteral("Dbf7"));
+    SideHandle positions(db, store::handles::positions);
+    SideHandle titles(db, store::handles::titles);
+    SideHandle copies1(db, store::handles::invoiceCopies);
+    SideHandle copies2(db, store::handles::invoiceCopyLines);
+    SideHandle copies3(db, store::handles::invoiceCopyTitles);
+    SideHandle openItems(db, store::handles::openItems);
     auto erase = [&](SideHandle& t, int record, int& count) {
         t->goTo(record);
         t->deleteRecord();
@@ -242,26 +245,26 @@ bool deleteCustomer(store::Database& db, store::Prompter& prompter, DeletionCoun
     if (afterEachDeletion) afterEachDeletion();
     for (int r : jobRecords) {
         jobs->goTo(r);
-        const qint64 nr = jobs->integer(QStringLiteral("NR"));
-        const bool titled = text::isYes(jobs->text(QStringLiteral("TITEL")));
+        const qint64 nr = jobs->integer(store::jobs::NR);
+        const bool titled = text::isYes(jobs->text(store::jobs::TITEL));
         erase(jobs, r, n.jobs);
-        eraseAll(positions, QStringLiteral("AUF_NR"), nr, n.positions);
-        if (titled) eraseAll(titles, QStringLiteral("AUF_NR"), nr, n.titles);
+        eraseAll(positions, store::positions::AUF_NR, nr, n.positions);
+        if (titled) eraseAll(titles, store::titles::AUF_NR, nr, n.titles);
     }
     for (int r : invoiceRecords) {
         reg->goTo(r);
-        const qint64 job = reg->integer(QStringLiteral("AUFTRAG"));
+        const qint64 job = reg->integer(store::invoiceRegister::AUFTRAG);
         erase(reg, r, n.invoices);
-        for (int c : copies1.matching(QStringLiteral("AUF_NR"), job)) {
+        for (int c : copies1.matching(store::invoiceCopies::AUF_NR, job)) {
             copies1->goTo(c);
-            const qint64 rnr = copies1->integer(QStringLiteral("RNR"));
-            const bool titled = text::isYes(copies1->text(QStringLiteral("TIT")));
+            const qint64 rnr = copies1->integer(store::invoiceCopies::RNR);
+            const bool titled = text::isYes(copies1->text(store::invoiceCopies::TIT));
             erase(copies1, c, n.copies1);
-            eraseAll(copies2, QStringLiteral("RNR"), rnr, n.copies2);
-            if (titled) eraseAll(copies3, QStringLiteral("AUF_NR"), rnr, n.copies3);
+            eraseAll(copies2, store::invoiceCopyLines::RNR, rnr, n.copies2);
+            if (titled) eraseAll(copies3, store::invoiceCopyTitles::AUF_NR, rnr, n.copies3);
         }
     }
-    eraseAll(openItems, kKunde, key, n.openItems);
+    eraseAll(openItems, store::openItems::KUNDE, key, n.openItems);
     tx.commit();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "customers/customerwindows.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "ui/dbfields.h"
 #include "ui/guard.h"
 #include "ui/modal.h"
@@ -21,24 +22,24 @@ namespace {
 
 struct PageField {
     const char* name;
-    const char* field;
+    QString field;
     const char* label;
 };
 
 // The data fields of the page with their names, in the order they are laid out.
-const PageField pageFields[] = {{"DBEdit6", "KUNDE", "Suchbegriff"},
-                                {"DBEdit18", "ANREDE", "Anrede"},
-                                {"DBEdit13", "NAME1", "Name"},
-                                {"DBEdit14", "NAME2", "Zusatz"},
-                                {"DBEdit15", "PLZ", "PLZ / Ort"},
-                                {"DBEdit16", "ORT", ""},
-                                {"DBEdit19", "STRASSE", "Strasse"},
-                                {"DBEdit17", "K_NUMMER", "Kunden-Nr"},
-                                {"DBEdit20", "TELEFON", "Telefon"},
-                                {"DBEdit21", "TELEFAX", "Telefax"},
-                                {"DBEdit22", "KU_SEIT", "Kunde seit"},
-                                {"DBEdit23", "UMSATZ_DM", "Umsatz €"},
-                                {"DBEdit24", "LETZTER_UM", "letzter Umsatz"}};
+const PageField pageFields[] = {{"DBEdit6", store::customers::KUNDE, "Suchbegriff"},
+                                {"DBEdit18", store::customers::ANREDE, "Anrede"},
+                                {"DBEdit13", store::customers::NAME1, "Name"},
+                                {"DBEdit14", store::customers::NAME2, "Zusatz"},
+                                {"DBEdit15", store::customers::PLZ, "PLZ / Ort"},
+                                {"DBEdit16", store::customers::ORT, ""},
+                                {"DBEdit19", store::customers::STRASSE, "Strasse"},
+                                {"DBEdit17", store::customers::K_NUMMER, "Kunden-Nr"},
+                                {"DBEdit20", store::customers::TELEFON, "Telefon"},
+                                {"DBEdit21", store::customers::TELEFAX, "Telefax"},
+                                {"DBEdit22", store::customers::KU_SEIT, "Kunde seit"},
+                                {"DBEdit23", store::customers::UMSATZ_DM, "Umsatz €"},
+                                {"DBEdit24", store::customers::LETZTER_UM, "letzter Umsatz"}};
 
 int recordOfRow(ui::StringGrid* grid, int column, int row) {
     if (row < 1 || row >= grid->rowCount()) return 0;
@@ -48,7 +49,7 @@ int recordOfRow(ui::StringGrid* grid, int column, int row) {
 } // namespace
 
 CustomerPage::CustomerPage(store::Database& db, QWidget* parent) : QWidget(parent), db_(db) {
-    dbf::Table* k = &db_.table(QStringLiteral("Dbf1"));
+    dbf::Table* k = &db_.table(store::handles::customers);
 
     auto* layout = new QVBoxLayout(this);
     auto* searchRow = new QHBoxLayout;
@@ -65,14 +66,13 @@ CustomerPage::CustomerPage(store::Database& db, QWidget* parent) : QWidget(paren
     auto* record = new QGridLayout;
     int leftRow = 0, rightRow = 0;
     for (const auto& f : pageFields) {
-        auto* edit = new ui::DbEdit(k, QString::fromLatin1(f.field), this);
+        auto* edit = new ui::DbEdit(k, f.field, this);
         edit->setObjectName(QString::fromLatin1(f.name));
         edit->setLocked(true);
-        if (QLatin1String(f.field) == QLatin1String("KUNDE")) edit->setUpperCase(true);
-        if (QLatin1String(f.field) == QLatin1String("UMSATZ_DM"))
-            edit->setDisplayFormat(QStringLiteral("0.00"));
+        if (f.field == store::customers::KUNDE) edit->setUpperCase(true);
+        if (f.field == store::customers::UMSATZ_DM) edit->setDisplayFormat(QStringLiteral("0.00"));
         fields_.push_back(edit);
-        if (QLatin1String(f.field) == QLatin1String("ORT")) {
+        if (f.field == store::customers::ORT) {
             record->addWidget(edit, leftRow - 1, 2);
             continue;
         }
@@ -260,7 +260,7 @@ void CustomerPage::onSave() {
 }
 
 void CustomerPage::onEdit() {
-    dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
+    dbf::Table& k = db_.openTable(store::handles::customers);
     if (k.editing()) k.cancel();
     CustomerEditWindow window(db_, this);
     ui::runModal(window);
@@ -281,9 +281,9 @@ void CustomerPage::onDelete() {
 }
 
 void CustomerPage::leavePage() {
-    dbf::Table& k = db_.table(QStringLiteral("Dbf1"));
+    dbf::Table& k = db_.table(store::handles::customers);
     if (k.isOpen() && k.editing()) k.cancel();
-    dbf::Table& a = db_.table(QStringLiteral("Dbf2"));
+    dbf::Table& a = db_.table(store::handles::jobs);
     if (a.isOpen() && a.editing()) a.cancel();
     setFieldsLocked(true);
     saveButton_->setEnabled(false);
@@ -291,7 +291,7 @@ void CustomerPage::leavePage() {
 }
 
 void CustomerPage::pageChangedAway(store::Prompter& prompter) {
-    dbf::Table& k = db_.table(QStringLiteral("Dbf1"));
+    dbf::Table& k = db_.table(store::handles::customers);
     if (!k.isOpen() || k.state() != dbf::State::Edit) return;
     if (prompter.ask(QStringLiteral("Änderungen Datensatz Kunde speichern?")))
         k.post();

@@ -1,8 +1,9 @@
 #include "customers/customerwindows.h"
 
 #include "customers/customerfile.h"
-#include "store/sidehandle.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
+#include "store/sidehandle.h"
 #include "text/marks.h"
 #include "ui/dbfields.h"
 #include "ui/guard.h"
@@ -21,19 +22,19 @@ namespace customers {
 using store::findRecord;
 
 const std::vector<CustomerFieldLabel>& customerFields() {
-    static const std::vector<CustomerFieldLabel> fields = {{"KUNDE", "Suchbegriff"},
-                                                           {"ANREDE", "Anrede"},
-                                                           {"NAME1", "Name"},
-                                                           {"NAME2", "Zusatz"},
-                                                           {"PLZ", "PLZ / Ort"},
-                                                           {"ORT", ""},
-                                                           {"STRASSE", "Strasse"},
-                                                           {"K_NUMMER", "Kunden-Nr"},
-                                                           {"TELEFON", "Telefon"},
-                                                           {"TELEFAX", "Telefax"},
-                                                           {"KU_SEIT", "Kunde seit"},
-                                                           {"UMSATZ_DM", "Umsatz €"},
-                                                           {"LETZTER_UM", "letzter Umsatz"}};
+    static const std::vector<CustomerFieldLabel> fields = {{store::customers::KUNDE, "Suchbegriff"},
+                                                           {store::customers::ANREDE, "Anrede"},
+                                                           {store::customers::NAME1, "Name"},
+                                                           {store::customers::NAME2, "Zusatz"},
+                                                           {store::customers::PLZ, "PLZ / Ort"},
+                                                           {store::customers::ORT, ""},
+                                                           {store::customers::STRASSE, "Strasse"},
+                                                           {store::customers::K_NUMMER, "Kunden-Nr"},
+                                                           {store::customers::TELEFON, "Telefon"},
+                                                           {store::customers::TELEFAX, "Telefax"},
+                                                           {store::customers::KU_SEIT, "Kunde seit"},
+                                                           {store::customers::UMSATZ_DM, "Umsatz €"},
+                                                           {store::customers::LETZTER_UM, "letzter Umsatz"}};
     return fields;
 }
 
@@ -47,14 +48,14 @@ std::vector<ui::DbEdit*> addCustomerFields(QWidget* window, QGridLayout* grid, d
     const auto& fields = customerFields();
     int leftRow = 0, rightRow = 0;
     for (size_t i = 0; i < fields.size(); ++i) {
-        auto* edit = new ui::DbEdit(table, QString::fromLatin1(fields[i].field), window);
+        auto* edit = new ui::DbEdit(table, fields[i].field, window);
         edit->setObjectName(QStringLiteral("DBEdit%1").arg(i + 1));
         if (i == 0) edit->setUpperCase(true);
-        if (QLatin1String(fields[i].field) == QLatin1String("UMSATZ_DM")) edit->setDisplayFormat("0.00");
+        if (fields[i].field == store::customers::UMSATZ_DM) edit->setDisplayFormat("0.00");
         edits.push_back(edit);
         const bool left = i < 7;
         const QString label = QString::fromUtf8(fields[i].label);
-        if (QLatin1String(fields[i].field) == QLatin1String("ORT")) {
+        if (fields[i].field == store::customers::ORT) {
             // Postcode and town share one line.
             grid->addWidget(edit, leftRow - 1, 2);
             continue;
@@ -62,7 +63,7 @@ std::vector<ui::DbEdit*> addCustomerFields(QWidget* window, QGridLayout* grid, d
         int& row = left ? leftRow : rightRow;
         const int col = left ? 0 : 3;
         QString caption = label + labelSuffix;
-        if (QLatin1String(fields[i].field) == QLatin1String("K_NUMMER") && labelSuffix == QLatin1String(":"))
+        if (fields[i].field == store::customers::K_NUMMER && labelSuffix == QLatin1String(":"))
             caption = QStringLiteral("Kunden-Nr.:");
         grid->addWidget(new QLabel(caption, window), row, col);
         grid->addWidget(edit, row, col + 1, 1, left ? 1 : 2);
@@ -76,7 +77,7 @@ std::vector<ui::DbEdit*> addCustomerFields(QWidget* window, QGridLayout* grid, d
 NewCustomerWindow::NewCustomerWindow(store::Database& db, QWidget* parent) : QDialog(parent), db_(db) {
     setObjectName(QStringLiteral("TForm33"));
     setWindowTitle(QStringLiteral("Kunden anlegen"));
-    dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
+    dbf::Table& k = db_.openTable(store::handles::customers);
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
@@ -94,7 +95,7 @@ NewCustomerWindow::NewCustomerWindow(store::Database& db, QWidget* parent) : QDi
 }
 
 void NewCustomerWindow::onSave() {
-    dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
+    dbf::Table& k = db_.openTable(store::handles::customers);
     for (auto* e : edits_)
         if (!e->commit()) return;
     if (k.editing()) k.post();
@@ -103,7 +104,7 @@ void NewCustomerWindow::onSave() {
 }
 
 void NewCustomerWindow::onCancel() {
-    dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
+    dbf::Table& k = db_.openTable(store::handles::customers);
     if (k.editing()) k.cancel();
     answer_ = text::yesNo(false);
     done(Rejected);
@@ -116,7 +117,7 @@ void NewCustomerWindow::reject() {
 CustomerEditWindow::CustomerEditWindow(store::Database& db, QWidget* parent) : QDialog(parent), db_(db) {
     setObjectName(QStringLiteral("TForm66"));
     setWindowTitle(QStringLiteral("Kunden-Datei bearbeiten"));
-    dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
+    dbf::Table& k = db_.openTable(store::handles::customers);
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
@@ -133,7 +134,7 @@ CustomerEditWindow::CustomerEditWindow(store::Database& db, QWidget* parent) : Q
 }
 
 void CustomerEditWindow::onSave() {
-    dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
+    dbf::Table& k = db_.openTable(store::handles::customers);
     for (auto* e : findChildren<ui::DbEdit*>())
         if (!e->commit()) return;
     if (k.editing()) k.post();
@@ -141,7 +142,7 @@ void CustomerEditWindow::onSave() {
 }
 
 void CustomerEditWindow::onCancel() {
-    dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
+    dbf::Table& k = db_.openTable(store::handles::customers);
     if (k.editing()) k.cancel();
     done(Rejected);
 }
@@ -178,7 +179,7 @@ CustomerPickWindow::CustomerPickWindow(store::Database& db, QLineEdit* target, Q
 }
 
 void CustomerPickWindow::onSearch() {
-    dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
+    dbf::Table& k = db_.openTable(store::handles::customers);
     if (k.editing()) k.cancel();
     grid_->clearRows();
     grid_->setRowCount(20);
@@ -187,7 +188,7 @@ void CustomerPickWindow::onSearch() {
     if (text.isEmpty())
         k.first();
     else
-        found = k.locate(QStringLiteral("KUNDE"), text, {true, false});
+        found = k.locate(store::customers::KUNDE, text, {true, false});
     if (!found) return;
     const auto rows = listCustomersFromCurrent(db_, rowLimit);
     int r = 1;
@@ -199,9 +200,9 @@ void CustomerPickWindow::onOk() {
     const int row = grid_->row();
     const int record = row > 0 ? grid_->cell(4, row).toInt() : 0;
     if (record > 0) {
-        dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
+        dbf::Table& k = db_.openTable(store::handles::customers);
         if (findRecord(k, record)) {
-            const QString key = k.text(QStringLiteral("KUNDE"));
+            const QString key = k.text(store::customers::KUNDE);
             if (!key.isEmpty() && target_) target_->setText(key);
         }
     }

@@ -22,7 +22,7 @@ namespace customers {
 // The thirteen fields of a customer record as the entry windows show them: field name and label
 // (without the colon some windows add).
 struct CustomerFieldLabel {
-    const char* field;
+    QString field;
     const char* label;
 };
 const std::vector<CustomerFieldLabel>& customerFields();

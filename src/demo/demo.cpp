@@ -1,11 +1,11 @@
 #include "demo/demo.h"
-#include "demo/demodata.h"
 
+#include "demo/demodata.h"
 #include "invoicing/booking.h"
 #include "invoicing/finalinvoice.h"
 #include "orders/jobtotals.h"
-
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "store/folderclaim.h"
 #include "store/masterdata.h"
 #include "text/cents.h"
@@ -57,90 +57,90 @@ double round2(double x) {
 void writeMasterData(dbf::Table& m) {
     m.first();
     m.edit();
-    m.setInteger(QStringLiteral("AUFNR"), 240); // the jobs below take 241 to 248
-    m.setInteger(QStringLiteral("RECHNR"), 315);
-    m.setNumber(QStringLiteral("LOHN"), factors.wage);
-    m.setNumber(QStringLiteral("M_KALK"), factors.materialPercent);
-    m.setNumber(QStringLiteral("L_KALK"), factors.labourPercent);
-    m.setNumber(QStringLiteral("F_KALK"), factors.subcontractPercent);
-    m.setNumber(QStringLiteral("GKO_LO"), factors.overheadLabour);
-    m.setNumber(QStringLiteral("GKO_MA"), factors.overheadMaterial);
-    m.setNumber(QStringLiteral("GKO_VERW"), factors.overheadAdmin);
-    m.setNumber(QStringLiteral("MWSTSATZ"), factors.vatPercent);
-    m.setText(QStringLiteral("FIRMA"), QStringLiteral("Elektro Brandt GmbH"));
-    m.setText(QStringLiteral("STRASSE"), QStringLiteral("Lindenstraße 14"));
-    m.setText(QStringLiteral("ORT"), QStringLiteral("34127 Kassel"));
-    m.setText(QStringLiteral("TEL"), QStringLiteral("0561 703948-0"));
-    m.setText(QStringLiteral("FAX"), QStringLiteral("0561 703948-19"));
-    m.setText(QStringLiteral("MAIL"), QStringLiteral("info@elektro-brandt.example"));
-    m.setText(QStringLiteral("BANK"), QStringLiteral("Nordhessische Handwerkerbank eG"));
-    m.setText(QStringLiteral("BLZ"), QStringLiteral("BIC NHHBDE51XXX"));
-    m.setText(QStringLiteral("KONTO"), QStringLiteral("IBAN DE00 5209 9900 0012 3456 78"));
-    m.setText(QStringLiteral("STEUER_NR"), QStringLiteral("026 243 51873"));
-    m.setText(QStringLiteral("STEUER_ID"), QStringLiteral("DE 298 765 432"));
-    m.setText(QStringLiteral("LOGO"), QString());
-    m.field(QStringLiteral("BB")).setBoolean(false);
-    m.setText(QStringLiteral("ZAHLUNG"),
+    m.setInteger(store::masterData::AUFNR, 240); // the jobs below take 241 to 248
+    m.setInteger(store::masterData::RECHNR, 315);
+    m.setNumber(store::masterData::LOHN, factors.wage);
+    m.setNumber(store::masterData::M_KALK, factors.materialPercent);
+    m.setNumber(store::masterData::L_KALK, factors.labourPercent);
+    m.setNumber(store::masterData::F_KALK, factors.subcontractPercent);
+    m.setNumber(store::masterData::GKO_LO, factors.overheadLabour);
+    m.setNumber(store::masterData::GKO_MA, factors.overheadMaterial);
+    m.setNumber(store::masterData::GKO_VERW, factors.overheadAdmin);
+    m.setNumber(store::masterData::MWSTSATZ, factors.vatPercent);
+    m.setText(store::masterData::FIRMA, QStringLiteral("Elektro Brandt GmbH"));
+    m.setText(store::masterData::STRASSE, QStringLiteral("Lindenstraße 14"));
+    m.setText(store::masterData::ORT, QStringLiteral("34127 Kassel"));
+    m.setText(store::masterData::TEL, QStringLiteral("0561 703948-0"));
+    m.setText(store::masterData::FAX, QStringLiteral("0561 703948-19"));
+    m.setText(store::masterData::MAIL, QStringLiteral("info@elektro-brandt.example"));
+    m.setText(store::masterData::BANK, QStringLiteral("Nordhessische Handwerkerbank eG"));
+    m.setText(store::masterData::BLZ, QStringLiteral("BIC NHHBDE51XXX"));
+    m.setText(store::masterData::KONTO, QStringLiteral("IBAN DE00 5209 9900 0012 3456 78"));
+    m.setText(store::masterData::STEUER_NR, QStringLiteral("026 243 51873"));
+    m.setText(store::masterData::STEUER_ID, QStringLiteral("DE 298 765 432"));
+    m.setText(store::masterData::LOGO, QString());
+    m.field(store::masterData::BB).setBoolean(false);
+    m.setText(store::masterData::ZAHLUNG,
               QStringLiteral("innerhalb von 14 Tagen nach Rechnungseingang ohne Abzug."));
-    m.setText(QStringLiteral("TEILZAH"), QStringLiteral("innerhalb von 10 Tagen ohne Abzug."));
+    m.setText(store::masterData::TEILZAH, QStringLiteral("innerhalb von 10 Tagen ohne Abzug."));
     m.setText(
-        QStringLiteral("ANG_ANF1"),
+        store::masterData::ANG_ANF1,
         QStringLiteral("Sehr geehrte Damen und Herren,") + crlf + crlf +
             QStringLiteral("vielen Dank für Ihre Anfrage. Gerne bieten wir Ihnen die folgenden Leistungen "
                            "zu unseren Allgemeinen Geschäftsbedingungen an:"));
     m.setText(
-        QStringLiteral("ANG_END1"),
+        store::masterData::ANG_END1,
         QStringLiteral("An dieses Angebot halten wir uns vier Wochen gebunden. Die Ausführung erfolgt nach "
                        "Absprache; Mehr- oder Minderleistungen werden nach Aufmaß abgerechnet.") +
             crlf + crlf + QStringLiteral("Wir würden uns freuen, den Auftrag für Sie ausführen zu dürfen.") +
             crlf + crlf + QStringLiteral("Mit freundlichen Grüßen") + crlf +
             QStringLiteral("Elektro Brandt GmbH"));
     m.setText(
-        QStringLiteral("AUF_ANF1"),
+        store::masterData::AUF_ANF1,
         QStringLiteral("Sehr geehrte Damen und Herren,") + crlf + crlf +
             QStringLiteral("wir danken für Ihren Auftrag und bestätigen Ihnen die Ausführung der folgenden "
                            "Leistungen:"));
     m.setText(
-        QStringLiteral("AUF_END1"),
+        store::masterData::AUF_END1,
         QStringLiteral("Den Beginn der Arbeiten stimmen wir rechtzeitig mit Ihnen ab. Abgerechnet wird nach "
                        "tatsächlichem Aufmaß.") +
             crlf + crlf + QStringLiteral("Mit freundlichen Grüßen") + crlf +
             QStringLiteral("Elektro Brandt GmbH"));
     m.setText(
-        QStringLiteral("RE_ANF1"),
+        store::masterData::RE_ANF1,
         QStringLiteral("Sehr geehrte Damen und Herren,") + crlf + crlf +
             QStringLiteral("für die ausgeführten Arbeiten erlauben wir uns, Ihnen wie folgt zu berechnen:"));
-    m.setText(QStringLiteral("RE_END1"),
+    m.setText(store::masterData::RE_END1,
               QStringLiteral("Wir bedanken uns für Ihren Auftrag und das entgegengebrachte Vertrauen.") +
                   crlf + crlf + QStringLiteral("Mit freundlichen Grüßen") + crlf +
                   QStringLiteral("Elektro Brandt GmbH"));
-    m.setText(QStringLiteral("ABSCH_T1"),
+    m.setText(store::masterData::ABSCH_T1,
               QStringLiteral("Abschlagszahlung gemäß Baufortschritt") + crlf +
                   QStringLiteral("für die bisher erbrachten Leistungen laut Auftragsbestätigung."));
-    m.setText(QStringLiteral("TEIL1"),
+    m.setText(store::masterData::TEIL1,
               QStringLiteral("Sehr geehrte Damen und Herren,") + crlf + crlf +
                   QStringLiteral("entsprechend dem Baufortschritt berechnen wir Ihnen die bisher erbrachten "
                                  "Leistungen wie folgt:"));
     m.setText(
-        QStringLiteral("TEIL2"),
+        store::masterData::TEIL2,
         QStringLiteral("Bereits geleistete Abschlagszahlungen sind oben verrechnet. Die Schlussrechnung "
                        "folgt nach Fertigstellung.") +
             crlf + crlf + QStringLiteral("Mit freundlichen Grüßen"));
-    m.setText(QStringLiteral("NT_ANG_ANF"),
+    m.setText(store::masterData::NT_ANG_ANF,
               QStringLiteral("Sehr geehrte Damen und Herren,") + crlf + crlf +
                   QStringLiteral("für die zusätzlich gewünschten Leistungen unterbreiten wir Ihnen folgendes "
                                  "Nachtragsangebot:"));
-    m.setText(QStringLiteral("NT_ANG_END"),
+    m.setText(store::masterData::NT_ANG_END,
               QStringLiteral("Alle übrigen Vereinbarungen des Hauptauftrags gelten unverändert.") + crlf +
                   crlf + QStringLiteral("Mit freundlichen Grüßen"));
-    m.setText(QStringLiteral("NT_AUF_ANF"),
+    m.setText(store::masterData::NT_AUF_ANF,
               QStringLiteral("Sehr geehrte Damen und Herren,") + crlf + crlf +
                   QStringLiteral("wir bestätigen Ihnen den Nachtragsauftrag über folgende Leistungen:"));
-    m.setText(QStringLiteral("NT_AUF_END"),
+    m.setText(store::masterData::NT_AUF_END,
               QStringLiteral("Alle übrigen Vereinbarungen des Hauptauftrags gelten unverändert.") + crlf +
                   crlf + QStringLiteral("Mit freundlichen Grüßen"));
     m.setText(
-        QStringLiteral("MAHN1"),
+        store::masterData::MAHN1,
         QStringLiteral("Sehr geehrte Damen und Herren,") + crlf + crlf +
             QStringLiteral("sicher ist es Ihrer Aufmerksamkeit entgangen, dass die unten aufgeführten "
                            "Rechnungen noch nicht beglichen sind.") +
@@ -148,7 +148,7 @@ void writeMasterData(dbf::Table& m) {
             QStringLiteral("Wir bitten Sie, den offenen Betrag in den nächsten Tagen auf unser Konto zu "
                            "überweisen.") +
             crlf + crlf + QStringLiteral("Mit freundlichen Grüßen"));
-    m.setText(QStringLiteral("MAHN2"),
+    m.setText(store::masterData::MAHN2,
               QStringLiteral("Sehr geehrte Damen und Herren,") + crlf + crlf +
                   QStringLiteral("leider konnten wir trotz unserer Zahlungserinnerung bis heute keinen "
                                  "Zahlungseingang für die unten aufgeführten Rechnungen feststellen.") +
@@ -159,7 +159,7 @@ void writeMasterData(dbf::Table& m) {
                       "umgehend mit uns in Verbindung.") +
                   crlf + crlf + QStringLiteral("Mit freundlichen Grüßen"));
     m.setText(
-        QStringLiteral("MAHN3"),
+        store::masterData::MAHN3,
         QStringLiteral("Sehr geehrte Damen und Herren,") + crlf + crlf +
             QStringLiteral("trotz zweimaliger Mahnung sind die unten aufgeführten Rechnungen noch immer "
                            "nicht bezahlt.") +
@@ -223,17 +223,17 @@ void writeCustomers(dbf::Table& k) {
     for (const auto& c : customers) {
         ++n;
         k.append();
-        k.setText(QStringLiteral("KUNDE"), QString::fromUtf8(c.key));
-        k.setText(QStringLiteral("ANREDE"), QString::fromUtf8(c.salutation));
-        k.setText(QStringLiteral("NAME1"), QString::fromUtf8(c.name1));
-        k.setText(QStringLiteral("NAME2"), QString::fromUtf8(c.name2));
-        k.setText(QStringLiteral("STRASSE"), QString::fromUtf8(c.street));
-        k.setText(QStringLiteral("PLZ"), QString::fromUtf8(c.postcode));
-        k.setText(QStringLiteral("ORT"), QString::fromUtf8(c.town));
-        k.setText(QStringLiteral("K_NUMMER"), QStringLiteral("K%1").arg(10000 + n * 7));
-        k.setText(QStringLiteral("TELEFON"), QString::fromUtf8(c.phone));
-        k.setDate(QStringLiteral("KU_SEIT"), demoReferenceDate().addDays(-200 * n));
-        k.setNumber(QStringLiteral("UMSATZ_DM"), 0);
+        k.setText(store::customers::KUNDE, QString::fromUtf8(c.key));
+        k.setText(store::customers::ANREDE, QString::fromUtf8(c.salutation));
+        k.setText(store::customers::NAME1, QString::fromUtf8(c.name1));
+        k.setText(store::customers::NAME2, QString::fromUtf8(c.name2));
+        k.setText(store::customers::STRASSE, QString::fromUtf8(c.street));
+        k.setText(store::customers::PLZ, QString::fromUtf8(c.postcode));
+        k.setText(store::customers::ORT, QString::fromUtf8(c.town));
+        k.setText(store::customers::K_NUMMER, QStringLiteral("K%1").arg(10000 + n * 7));
+        k.setText(store::customers::TELEFON, QString::fromUtf8(c.phone));
+        k.setDate(store::customers::KU_SEIT, demoReferenceDate().addDays(-200 * n));
+        k.setNumber(store::customers::UMSATZ_DM, 0);
         k.post();
     }
 }
@@ -244,18 +244,18 @@ void writeCustomers(dbf::Table& k) {
 void writeMaterials(dbf::Table& t, const std::vector<Material>& materials) {
     for (const auto& m : materials) {
         t.append();
-        t.setText(QStringLiteral("MAT_NR"), m.number);
-        t.setText(QStringLiteral("TEXT_S"), m.shortText);
-        t.setText(QStringLiteral("TEXT_M"), m.longText);
-        t.setText(QStringLiteral("ME"), m.unit);
-        t.setNumber(QStringLiteral("EK_PREIS"), m.cost);
-        t.setNumber(QStringLiteral("VK_PREIS"), m.price);
-        t.setText(QStringLiteral("LIEFER"), QStringLiteral("Elektro-Sanitär-Großhandel Nordhessen"));
-        t.setText(QStringLiteral("SUCHWORT"), m.searchWord);
-        t.setText(QStringLiteral("RAB_GR"), m.discountGroup);
-        t.setText(QStringLiteral("H_WARENG"), m.productGroup);
-        t.setText(QStringLiteral("PE"), QStringLiteral("0"));
-        t.setNumber(QStringLiteral("LO_MINUTEN"), m.minutes);
+        t.setText(store::materials::MAT_NR, m.number);
+        t.setText(store::materials::TEXT_S, m.shortText);
+        t.setText(store::materials::TEXT_M, m.longText);
+        t.setText(store::materials::ME, m.unit);
+        t.setNumber(store::materials::EK_PREIS, m.cost);
+        t.setNumber(store::materials::VK_PREIS, m.price);
+        t.setText(store::materials::LIEFER, QStringLiteral("Elektro-Sanitär-Großhandel Nordhessen"));
+        t.setText(store::materials::SUCHWORT, m.searchWord);
+        t.setText(store::materials::RAB_GR, m.discountGroup);
+        t.setText(store::materials::H_WARENG, m.productGroup);
+        t.setText(store::materials::PE, QStringLiteral("0"));
+        t.setNumber(store::materials::LO_MINUTEN, m.minutes);
         t.post();
     }
 }
@@ -266,32 +266,32 @@ void writeMaterials(dbf::Table& t, const std::vector<Material>& materials) {
 void writeServiceTexts(dbf::Table& t, dbf::Table& lists, const std::vector<ServiceText>& texts) {
     for (const auto& s : texts) {
         t.append();
-        t.setText(QStringLiteral("TEXT_NR"), s.number);
-        t.setText(QStringLiteral("ME"), s.unit);
-        t.setText(QStringLiteral("SUCH_TEX1"), s.search1);
-        t.setText(QStringLiteral("SUCH_TEX2"), s.search2);
-        t.setText(QStringLiteral("TEXT2"), s.text);
-        t.setNumber(QStringLiteral("LO_VOR"), s.minutes);
-        t.setNumber(QStringLiteral("LOHN_EK"), s.labourCost());
-        t.setNumber(QStringLiteral("LOHN_VK"), s.labourPrice());
-        t.setNumber(QStringLiteral("MAT_EK"), s.materialCost);
-        t.setNumber(QStringLiteral("MAT_VK"), s.materialPrice);
-        t.setNumber(QStringLiteral("MASCH_EK"), s.machineCost);
-        t.setNumber(QStringLiteral("MASCH_VK"), s.machinePrice);
-        t.setNumber(QStringLiteral("FREMD_EK"), s.subcontractCost);
-        t.setNumber(QStringLiteral("FREMD_VK"), s.subcontractPrice);
-        t.setText(QStringLiteral("MATERIAL"), text::yesNo(!s.list.empty()));
+        t.setText(store::serviceTexts::TEXT_NR, s.number);
+        t.setText(store::serviceTexts::ME, s.unit);
+        t.setText(store::serviceTexts::SUCH_TEX1, s.search1);
+        t.setText(store::serviceTexts::SUCH_TEX2, s.search2);
+        t.setText(store::serviceTexts::TEXT2, s.text);
+        t.setNumber(store::serviceTexts::LO_VOR, s.minutes);
+        t.setNumber(store::serviceTexts::LOHN_EK, s.labourCost());
+        t.setNumber(store::serviceTexts::LOHN_VK, s.labourPrice());
+        t.setNumber(store::serviceTexts::MAT_EK, s.materialCost);
+        t.setNumber(store::serviceTexts::MAT_VK, s.materialPrice);
+        t.setNumber(store::serviceTexts::MASCH_EK, s.machineCost);
+        t.setNumber(store::serviceTexts::MASCH_VK, s.machinePrice);
+        t.setNumber(store::serviceTexts::FREMD_EK, s.subcontractCost);
+        t.setNumber(store::serviceTexts::FREMD_VK, s.subcontractPrice);
+        t.setText(store::serviceTexts::MATERIAL, text::yesNo(!s.list.empty()));
         t.post();
         for (const auto& line : s.list) {
             lists.append();
-            lists.setText(QStringLiteral("TEXT_NR"), s.number);
-            lists.setText(QStringLiteral("ART"), QString(QLatin1Char(line.kind)));
-            lists.setText(QStringLiteral("MAT_NR"), line.number);
-            lists.setText(QStringLiteral("TEXT"), line.text);
-            lists.setNumber(QStringLiteral("MENGE"), line.quantity);
-            lists.setText(QStringLiteral("EINHEIT"), line.unit);
-            lists.setNumber(QStringLiteral("EINKAUF"), line.cost);
-            lists.setNumber(QStringLiteral("PREIS"), line.price);
+            lists.setText(store::serviceTextMaterials::TEXT_NR, s.number);
+            lists.setText(store::serviceTextMaterials::ART, QString(QLatin1Char(line.kind)));
+            lists.setText(store::serviceTextMaterials::MAT_NR, line.number);
+            lists.setText(store::serviceTextMaterials::TEXT, line.text);
+            lists.setNumber(store::serviceTextMaterials::MENGE, line.quantity);
+            lists.setText(store::serviceTextMaterials::EINHEIT, line.unit);
+            lists.setNumber(store::serviceTextMaterials::EINKAUF, line.cost);
+            lists.setNumber(store::serviceTextMaterials::PREIS, line.price);
             lists.post();
         }
     }
@@ -347,31 +347,31 @@ void writePosition(dbf::Table& p, int job, const PositionSpec& spec, const Catal
     const double unitCost = matEk + lohnEk + maschEk + fremdEk;
     const double quantity = spec.alternative ? 0 : spec.quantity;
     p.append();
-    p.setInteger(QStringLiteral("AUF_NR"), job);
-    p.setInteger(QStringLiteral("TIT_NR"), spec.title);
-    p.setInteger(QStringLiteral("POSITION"), spec.number);
-    p.setText(QStringLiteral("E_POS"), spec.alternative ? QStringLiteral("A") : QString());
-    p.setText(QStringLiteral("TEXT_NR"), source);
-    p.setText(QStringLiteral("EINHEIT"), unit);
-    p.setText(QStringLiteral("TEXT"), text);
-    p.setNumber(QStringLiteral("MENGE"), quantity);
-    p.setNumber(QStringLiteral("MAT_VK"), matVk);
-    p.setNumber(QStringLiteral("MAT_EK"), matEk);
-    p.setNumber(QStringLiteral("LOHN_VK"), lohnVk);
-    p.setNumber(QStringLiteral("LOHN_EK"), lohnEk);
-    p.setNumber(QStringLiteral("MASCH_VK"), maschVk);
-    p.setNumber(QStringLiteral("MASCH_EK"), maschEk);
-    p.setNumber(QStringLiteral("FREMD_VK"), fremdVk);
-    p.setNumber(QStringLiteral("FREMD_EK"), fremdEk);
-    p.setNumber(QStringLiteral("E_PREIS"), unitPrice);
-    p.setNumber(QStringLiteral("G_PREIS"), spec.alternative ? 0 : unitPrice * quantity);
-    p.setNumber(QStringLiteral("E_EINK"), unitCost);
-    p.setNumber(QStringLiteral("G_EINK"), spec.alternative ? 0 : unitCost * quantity);
-    p.setNumber(QStringLiteral("G_MARGE"), margin);
-    p.setNumber(QStringLiteral("AW"), aw);
-    p.setNumber(QStringLiteral("REST"), quantity);
-    p.setNumber(QStringLiteral("GELIEFERT"), 0);
-    p.setNumber(QStringLiteral("LIEFERN"), 0);
+    p.setInteger(store::positions::AUF_NR, job);
+    p.setInteger(store::positions::TIT_NR, spec.title);
+    p.setInteger(store::positions::POSITION, spec.number);
+    p.setText(store::positions::E_POS, spec.alternative ? QStringLiteral("A") : QString());
+    p.setText(store::positions::TEXT_NR, source);
+    p.setText(store::positions::EINHEIT, unit);
+    p.setText(store::positions::TEXT, text);
+    p.setNumber(store::positions::MENGE, quantity);
+    p.setNumber(store::positions::MAT_VK, matVk);
+    p.setNumber(store::positions::MAT_EK, matEk);
+    p.setNumber(store::positions::LOHN_VK, lohnVk);
+    p.setNumber(store::positions::LOHN_EK, lohnEk);
+    p.setNumber(store::positions::MASCH_VK, maschVk);
+    p.setNumber(store::positions::MASCH_EK, maschEk);
+    p.setNumber(store::positions::FREMD_VK, fremdVk);
+    p.setNumber(store::positions::FREMD_EK, fremdEk);
+    p.setNumber(store::positions::E_PREIS, unitPrice);
+    p.setNumber(store::positions::G_PREIS, spec.alternative ? 0 : unitPrice * quantity);
+    p.setNumber(store::positions::E_EINK, unitCost);
+    p.setNumber(store::positions::G_EINK, spec.alternative ? 0 : unitCost * quantity);
+    p.setNumber(store::positions::G_MARGE, margin);
+    p.setNumber(store::positions::AW, aw);
+    p.setNumber(store::positions::REST, quantity);
+    p.setNumber(store::positions::GELIEFERT, 0);
+    p.setNumber(store::positions::LIEFERN, 0);
     p.post();
 }
 
@@ -386,16 +386,16 @@ struct Booking {
 void bookAdvance(const Booking& b, double amount) {
     invoicing::Invoice inv;
     inv.kind = invoicing::InvoiceKind::Advance;
-    inv.job = b.job.integer(QStringLiteral("NR"));
-    inv.customer = b.job.text(QStringLiteral("KUNDE")).trimmed();
-    inv.name = b.job.text(QStringLiteral("L_NAME"));
-    inv.street = b.job.text(QStringLiteral("L_STRASSE"));
-    inv.postcode = b.job.text(QStringLiteral("L_PLZ"));
-    inv.town = b.job.text(QStringLiteral("L_ORT"));
+    inv.job = b.job.integer(store::jobs::NR);
+    inv.customer = b.job.text(store::jobs::KUNDE).trimmed();
+    inv.name = b.job.text(store::jobs::L_NAME);
+    inv.street = b.job.text(store::jobs::L_STRASSE);
+    inv.postcode = b.job.text(store::jobs::L_PLZ);
+    inv.town = b.job.text(store::jobs::L_ORT);
     inv.totals = invoicing::totalsOf(invoicing::toCents(amount), invoicing::vatPercent(b.master.vatPercent()), false);
     inv.ordinal = 1;
     invoicing::CopyLine line;
-    line.text = b.master.text(QStringLiteral("ABSCH_T1"));
+    line.text = b.master.text(store::masterData::ABSCH_T1);
     line.quantity = 1;
     line.unitPrice = line.total = amount;
     inv.lines.push_back(line);
@@ -408,7 +408,7 @@ void bookAdvance(const Booking& b, double amount) {
 // private customers, or under reverse charge.
 void bookFinal(const Booking& b, bool reverse) {
     const invoicing::FinalInvoice invoice =
-        invoicing::collectFinalInvoice(b.db, b.job.integer(QStringLiteral("NR")), {reverse, !reverse, false});
+        invoicing::collectFinalInvoice(b.db, b.job.integer(store::jobs::NR), {reverse, !reverse, false});
     invoicing::bookFinalInvoice(b.db, invoice, b.date);
 }
 
@@ -432,16 +432,16 @@ void writeReports(Database& db, int job, const std::vector<ReportLine>& lines, c
             price = machine.hourCost;
         }
         r.append();
-        r.setInteger(QStringLiteral("AUF_NR"), job);
-        r.setDate(QStringLiteral("DATUM"), demoReferenceDate().addDays(-l.dayOffset));
-        r.setInteger(QStringLiteral("ART"), l.kind);
-        r.setText(QStringLiteral("ART2"), QString::fromLatin1(l.timeKind));
-        r.setText(QStringLiteral("MA_NR"), number);
-        r.setText(QStringLiteral("TEXT"), text);
-        r.setNumber(QStringLiteral("MENGE"), l.quantity);
-        r.setNumber(QStringLiteral("E_PREIS"), price);
-        r.setInteger(QStringLiteral("TITEL"), l.title);
-        r.setInteger(QStringLiteral("POSIT"), l.position);
+        r.setInteger(store::dailyReports::AUF_NR, job);
+        r.setDate(store::dailyReports::DATUM, demoReferenceDate().addDays(-l.dayOffset));
+        r.setInteger(store::dailyReports::ART, l.kind);
+        r.setText(store::dailyReports::ART2, QString::fromLatin1(l.timeKind));
+        r.setText(store::dailyReports::MA_NR, number);
+        r.setText(store::dailyReports::TEXT, text);
+        r.setNumber(store::dailyReports::MENGE, l.quantity);
+        r.setNumber(store::dailyReports::E_PREIS, price);
+        r.setInteger(store::dailyReports::TITEL, l.title);
+        r.setInteger(store::dailyReports::POSIT, l.position);
         r.post();
     }
 }
@@ -456,25 +456,25 @@ void writePeopleAndMachines(Database& db, const std::vector<JobSpec>& jobs) {
     dbf::Table& p = db.personal();
     for (const auto& person : people) {
         p.append();
-        p.setInteger(QStringLiteral("NR"), person.nr);
-        p.setText(QStringLiteral("NAME"), QString::fromUtf8(person.name));
-        p.setNumber(QStringLiteral("LOHN"), person.wage);
-        p.setNumber(QStringLiteral("ZEIT"), hours[person.nr]);
-        p.setNumber(QStringLiteral("FAKTUR"),
+        p.setInteger(store::personnel::NR, person.nr);
+        p.setText(store::personnel::NAME, QString::fromUtf8(person.name));
+        p.setNumber(store::personnel::LOHN, person.wage);
+        p.setNumber(store::personnel::ZEIT, hours[person.nr]);
+        p.setNumber(store::personnel::FAKTUR,
                     round2(hours[person.nr] * factors.wage * (1 + factors.labourPercent / 100)));
         p.post();
     }
     dbf::Table& m = db.maschine();
     for (const auto& machine : machines) {
         m.append();
-        m.setInteger(QStringLiteral("NR"), machine.nr);
-        m.setText(QStringLiteral("TEXT"), QString::fromUtf8(machine.text));
-        m.setText(QStringLiteral("KENNZEI"), QString::fromUtf8(machine.plate));
-        m.setNumber(QStringLiteral("K_PREIS"), machine.price);
-        m.setNumber(QStringLiteral("STD_EK"), machine.hourCost);
-        m.setNumber(QStringLiteral("STD_VK"), machine.hourPrice);
-        m.setNumber(QStringLiteral("NUTZ_STD"), machineHours[machine.nr]);
-        m.setNumber(QStringLiteral("LFD_KO"), machine.yearCost);
+        m.setInteger(store::machines::NR, machine.nr);
+        m.setText(store::machines::TEXT, QString::fromUtf8(machine.text));
+        m.setText(store::machines::KENNZEI, QString::fromUtf8(machine.plate));
+        m.setNumber(store::machines::K_PREIS, machine.price);
+        m.setNumber(store::machines::STD_EK, machine.hourCost);
+        m.setNumber(store::machines::STD_VK, machine.hourPrice);
+        m.setNumber(store::machines::NUTZ_STD, machineHours[machine.nr]);
+        m.setNumber(store::machines::LFD_KO, machine.yearCost);
         m.post();
     }
 }
@@ -489,34 +489,34 @@ void writeJobs(Database& db, MasterData& master, const Catalogues& cat) {
         const Customer& c = customers[s.customer];
         const qint64 nr = master.takeJobNumber();
         a.append();
-        a.setInteger(QStringLiteral("NR"), nr);
-        a.setText(QStringLiteral("KUNDE"), QString::fromUtf8(c.key));
-        a.setText(QStringLiteral("ZA_BED"), master.zahlung());
-        a.setText(QStringLiteral("ANREDE"), QString::fromUtf8(c.salutation));
-        a.setText(QStringLiteral("NAME"), QString::fromUtf8(c.name1));
-        a.setText(QStringLiteral("NAME2"), QString::fromUtf8(c.name2));
-        a.setText(QStringLiteral("STRASSE"), QString::fromUtf8(c.street));
-        a.setText(QStringLiteral("PLZ"), QString::fromUtf8(c.postcode));
-        a.setText(QStringLiteral("ORT"), QString::fromUtf8(c.town));
-        a.setText(QStringLiteral("L_NAME"), QString::fromUtf8(c.name1));
-        a.setText(QStringLiteral("L_STRASSE"), QString::fromUtf8(c.street));
-        a.setText(QStringLiteral("L_PLZ"), QString::fromUtf8(c.postcode));
-        a.setText(QStringLiteral("L_ORT"), QString::fromUtf8(c.town));
-        a.setText(QStringLiteral("OBJEKT"), QString::fromUtf8(s.object1));
-        a.setText(QStringLiteral("OBJEKT2"), QString::fromUtf8(s.object2));
-        a.setText(QStringLiteral("ZU_TEXT"), QString::fromUtf8(s.additional));
-        a.setInteger(QStringLiteral("KW"), s.week);
-        a.setText(QStringLiteral("AUSFUEHR"), QString::fromUtf8(s.execution));
-        a.setText(QStringLiteral("TITEL"), text::yesNo(!s.titles.empty()));
-        a.setInteger(QStringLiteral("AUFMASS"), s.measured ? 1 : 0);
-        a.setText(QStringLiteral("MWST"), text::yesNo(s.reverseCharge));
+        a.setInteger(store::jobs::NR, nr);
+        a.setText(store::jobs::KUNDE, QString::fromUtf8(c.key));
+        a.setText(store::jobs::ZA_BED, master.zahlung());
+        a.setText(store::jobs::ANREDE, QString::fromUtf8(c.salutation));
+        a.setText(store::jobs::NAME, QString::fromUtf8(c.name1));
+        a.setText(store::jobs::NAME2, QString::fromUtf8(c.name2));
+        a.setText(store::jobs::STRASSE, QString::fromUtf8(c.street));
+        a.setText(store::jobs::PLZ, QString::fromUtf8(c.postcode));
+        a.setText(store::jobs::ORT, QString::fromUtf8(c.town));
+        a.setText(store::jobs::L_NAME, QString::fromUtf8(c.name1));
+        a.setText(store::jobs::L_STRASSE, QString::fromUtf8(c.street));
+        a.setText(store::jobs::L_PLZ, QString::fromUtf8(c.postcode));
+        a.setText(store::jobs::L_ORT, QString::fromUtf8(c.town));
+        a.setText(store::jobs::OBJEKT, QString::fromUtf8(s.object1));
+        a.setText(store::jobs::OBJEKT2, QString::fromUtf8(s.object2));
+        a.setText(store::jobs::ZU_TEXT, QString::fromUtf8(s.additional));
+        a.setInteger(store::jobs::KW, s.week);
+        a.setText(store::jobs::AUSFUEHR, QString::fromUtf8(s.execution));
+        a.setText(store::jobs::TITEL, text::yesNo(!s.titles.empty()));
+        a.setInteger(store::jobs::AUFMASS, s.measured ? 1 : 0);
+        a.setText(store::jobs::MWST, text::yesNo(s.reverseCharge));
         if (s.stage != Stage::New) {
-            a.setText(QStringLiteral("ART"), QStringLiteral("1"));
-            a.setDate(QStringLiteral("ANG_DAT"), today.addDays(-s.quoteOffset));
+            a.setText(store::jobs::ART, QStringLiteral("1"));
+            a.setDate(store::jobs::ANG_DAT, today.addDays(-s.quoteOffset));
         }
         if (s.stage == Stage::Order || s.stage == Stage::Invoiced) {
-            a.setText(QStringLiteral("ART"), QStringLiteral("2"));
-            a.setDate(QStringLiteral("AUF_DAT"), today.addDays(-s.orderOffset));
+            a.setText(store::jobs::ART, QStringLiteral("2"));
+            a.setDate(store::jobs::AUF_DAT, today.addDays(-s.orderOffset));
         }
         a.post();
 
@@ -524,9 +524,9 @@ void writeJobs(Database& db, MasterData& master, const Catalogues& cat) {
         for (const char* title : s.titles) {
             dbf::Table& titles = db.titel();
             titles.append();
-            titles.setInteger(QStringLiteral("AUF_NR"), nr);
-            titles.setInteger(QStringLiteral("TIT_NR"), ++t);
-            titles.setText(QStringLiteral("TIT_TEXT"), QString::fromUtf8(title));
+            titles.setInteger(store::titles::AUF_NR, nr);
+            titles.setInteger(store::titles::TIT_NR, ++t);
+            titles.setText(store::titles::TIT_TEXT, QString::fromUtf8(title));
             titles.post();
         }
         for (const auto& ps : s.positions)
@@ -534,20 +534,20 @@ void writeJobs(Database& db, MasterData& master, const Catalogues& cat) {
         for (const auto& m : s.measurement) {
             dbf::Table& am = db.aufmass();
             am.append();
-            am.setInteger(QStringLiteral("AUF_NR"), nr);
-            am.setInteger(QStringLiteral("TITEL"), 0);
-            am.setInteger(QStringLiteral("POSITION"), m.position);
-            am.setText(QStringLiteral("KZ"), QString::fromUtf8(m.kind));
-            am.setText(QStringLiteral("AUFMASS"), QString::fromUtf8(m.text));
-            am.setNumber(QStringLiteral("MENGE"), m.result);
+            am.setInteger(store::measureLines::AUF_NR, nr);
+            am.setInteger(store::measureLines::TITEL, 0);
+            am.setInteger(store::measureLines::POSITION, m.position);
+            am.setText(store::measureLines::KZ, QString::fromUtf8(m.kind));
+            am.setText(store::measureLines::AUFMASS, QString::fromUtf8(m.text));
+            am.setNumber(store::measureLines::MENGE, m.result);
             if (QString::fromUtf8(m.kind) != QLatin1String("T"))
-                am.setText(QStringLiteral("ME"), QStringLiteral("m"));
-            am.setText(QStringLiteral("POS_NEG"), QString::fromLatin1(m.sign));
+                am.setText(store::measureLines::ME, QStringLiteral("m"));
+            am.setText(store::measureLines::POS_NEG, QString::fromLatin1(m.sign));
             am.post();
         }
         writeReports(db, int(nr), s.reports, cat);
         // Back on the job record: the sums, then the bookings of its stage.
-        for (a.first(); !a.eof() && a.integer(QStringLiteral("NR")) != nr; a.next()) {
+        for (a.first(); !a.eof() && a.integer(store::jobs::NR) != nr; a.next()) {
         }
         orders::jobTotals(db, nr, orders::TotalsVariant::Display);
         const Booking booking{db, master, a, today.addDays(-s.invoiceOffset)};

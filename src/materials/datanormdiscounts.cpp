@@ -3,6 +3,7 @@
 #include "dbf/table.h"
 #include "materials/datanormformat.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "store/prompter.h"
 #include "text/format.h"
 
@@ -29,16 +30,16 @@ GroupRecord readDiscountGroup(QByteArrayView line, DiscountGroup& out) {
 
 void appendDiscountGroup(dbf::Table& groups, const DiscountGroup& g) {
     groups.append();
-    groups.setText(QStringLiteral("R_GR"), g.group);
-    groups.setText(QStringLiteral("BEZEICH"), g.name);
-    if (g.discount > 1) groups.setNumber(QStringLiteral("RABATT"), g.discount);
+    groups.setText(store::discountGroups::R_GR, g.group);
+    groups.setText(store::discountGroups::BEZEICH, g.name);
+    if (g.discount > 1) groups.setNumber(store::discountGroups::RABATT, g.discount);
     groups.post();
 }
 
 qint64 applyDiscounts(store::Database& db, store::Prompter& prompter, bool onlyWithoutPurchasePrice,
                       const std::function<bool(int, int)>& progress) {
-    dbf::Table& groups = db.openTable(QStringLiteral("rgruppe"));
-    dbf::Table& material = db.openTable(QStringLiteral("Dbf3"));
+    dbf::Table& groups = db.openTable(store::handles::discountGroups);
+    dbf::Table& material = db.openTable(store::handles::materials);
     material.cancel();
     qint64 changed = 0;
     const int total = groups.recordCount();
@@ -46,17 +47,17 @@ qint64 applyDiscounts(store::Database& db, store::Prompter& prompter, bool onlyW
     {
         store::Transaction tx(db);
         for (groups.first(); !groups.eof(); groups.next()) {
-            const double rabatt = groups.number(QStringLiteral("RABATT"));
+            const double rabatt = groups.number(store::discountGroups::RABATT);
             if (rabatt > 0) {
-                material.setFilter(dbf::Filter::equals(QStringLiteral("RAB_GR"),
-                                                       groups.text(QStringLiteral("R_GR")).trimmed()));
+                material.setFilter(dbf::Filter::equals(store::materials::RAB_GR,
+                                                       groups.text(store::discountGroups::R_GR).trimmed()));
                 material.setFiltered(true);
                 for (material.first(); !material.eof(); material.next()) {
-                    if (onlyWithoutPurchasePrice && material.number(QStringLiteral("EK_PREIS")) != 0)
+                    if (onlyWithoutPurchasePrice && material.number(store::materials::EK_PREIS) != 0)
                         continue;
                     material.edit();
-                    material.setNumber(QStringLiteral("EK_PREIS"),
-                                       material.number(QStringLiteral("VK_PREIS")) * (1 - rabatt / 100));
+                    material.setNumber(store::materials::EK_PREIS,
+                                       material.number(store::materials::VK_PREIS) * (1 - rabatt / 100));
                     material.post();
                     ++changed;
                 }

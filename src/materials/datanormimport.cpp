@@ -5,6 +5,7 @@
 #include "materials/datanormdiscounts.h"
 #include "materials/datanormformat.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "store/prompter.h"
 #include "text/clock.h"
 #include "text/format.h"
@@ -215,7 +216,7 @@ struct Importer::Run {
         writePending();
         if (key == matKey && matRec > 0 && material->recNo() == matRec) return true;
         if (key == matKey && matRec > 0 && material->goTo(matRec) && !material->isDeleted()) return true;
-        if (!material->locate(QStringLiteral("MAT_NR"), key, {false, true})) return false;
+        if (!material->locate(store::materials::MAT_NR, key, {false, true})) return false;
         matKey = key;
         matRec = material->recNo();
         return true;
@@ -224,7 +225,7 @@ struct Importer::Run {
         if (key.isEmpty()) return false;
         if (key == textKey && textRec > 0 && text->recNo() == textRec) return true;
         if (key == textKey && textRec > 0 && text->goTo(textRec) && !text->isDeleted()) return true;
-        if (!text->locate(QStringLiteral("TEXT_NR"), key, {false, true})) return false;
+        if (!text->locate(store::serviceTexts::TEXT_NR, key, {false, true})) return false;
         textKey = key;
         textRec = text->recNo();
         return true;
@@ -302,7 +303,7 @@ struct Importer::Run {
             const bool purchase = isCode(f.raw(7), '2');
             if (flag == 'N') {
                 writePending();
-                const bool known = material->locate(QStringLiteral("MAT_NR"), nr, {false, true});
+                const bool known = material->locate(store::materials::MAT_NR, nr, {false, true});
                 material->append();
                 material->field(col.matNr).setText(nr);
                 setFromLine(col.textS, f.raw(5));
@@ -363,12 +364,12 @@ struct Importer::Run {
             const int firstNo = convert(f.raw(5)).trimmed().toInt(&isNumber);
             if (isNumber && firstNo == 1) {
                 text->append();
-                text->setText(QStringLiteral("TEXT_NR"), nr);
-                text->setText(QStringLiteral("SUCH_TEX1"), first);
-                text->setText(QStringLiteral("SUCH_TEX2"), second);
-                text->setText(QStringLiteral("TEXT2"),
+                text->setText(store::serviceTexts::TEXT_NR, nr);
+                text->setText(store::serviceTexts::SUCH_TEX1, first);
+                text->setText(store::serviceTexts::SUCH_TEX2, second);
+                text->setText(store::serviceTexts::TEXT2,
                               first + QLatin1Char('\r') + second + QLatin1Char('\r'));
-                text->setText(QStringLiteral("ME"), QStringLiteral("Stck"));
+                text->setText(store::serviceTexts::ME, QStringLiteral("Stck"));
                 text->post();
                 ++s.added;
                 return;
@@ -377,10 +378,10 @@ struct Importer::Run {
                 ++s.notFound;
                 return;
             }
-            QString t = text->text(QStringLiteral("TEXT2")) + first + QLatin1Char('\r');
+            QString t = text->text(store::serviceTexts::TEXT2) + first + QLatin1Char('\r');
             if (!f.raw(8).isEmpty()) t += second + QLatin1Char('\r');
             text->edit();
-            text->setText(QStringLiteral("TEXT2"), t);
+            text->setText(store::serviceTexts::TEXT2, t);
             changedTexts.mark(text->recNo());
             text->post();
             return;
@@ -469,7 +470,7 @@ struct Importer::Run {
             } else if (isCode(c.discountKind, '3')) {
                 const double sur = c.value * 0.01;
                 material->field(col.vkPreis).setNumber(price * (1 + sur / 100));
-                material->setNumber(QStringLiteral("EK_PREIS"),
+                material->setNumber(store::materials::EK_PREIS,
                                     material->field(col.ekPreis).number() * (1 + sur / 100));
             }
             changedMaterials.mark(material->recNo());
@@ -487,8 +488,8 @@ struct Importer::Run {
         if (!f.has(3)) return bad(s.tooShort);
         if (dryRun) return;
         groups.append();
-        groups.setText(QStringLiteral("E_NR"), f.text(3));
-        groups.setText(QStringLiteral("E_TEXT"), f.text(4));
+        groups.setText(store::productGroups::E_NR, f.text(3));
+        groups.setText(store::productGroups::E_TEXT, f.text(4));
         groups.post();
         ++s.added;
     }
@@ -547,8 +548,8 @@ Summary Importer::run(const QString& path, FileKind kind, bool deleteExisting, b
         throw dbf::Error(QStringLiteral("Die Datei %1 kann nicht geöffnet werden: %2")
                              .arg(QDir::toNativeSeparators(path), reader.errorString()));
 
-    dbf::Table& material = db_.openTable(QStringLiteral("Dbf3"));
-    dbf::Table& text = db_.openTable(QStringLiteral("Dbf6"));
+    dbf::Table& material = db_.openTable(store::handles::materials);
+    dbf::Table& text = db_.openTable(store::handles::serviceTexts);
     r.material = &material;
     r.text = &text;
     const dbf::CodePage& fileCodePage = dbf::CodePage::get(material.codePage());
@@ -561,22 +562,22 @@ Summary Importer::run(const QString& path, FileKind kind, bool deleteExisting, b
         if (i < 0) material.field(name);
         return i;
     };
-    r.col.ekPreis = column(QStringLiteral("EK_PREIS"));
-    r.col.hWareng = column(QStringLiteral("H_WARENG"));
-    r.col.liefer = column(QStringLiteral("LIEFER"));
-    r.col.matNr = column(QStringLiteral("MAT_NR"));
-    r.col.me = column(QStringLiteral("ME"));
-    r.col.pe = column(QStringLiteral("PE"));
-    r.col.rabGr = column(QStringLiteral("RAB_GR"));
-    r.col.suchwort = column(QStringLiteral("SUCHWORT"));
-    r.col.textM = column(QStringLiteral("TEXT_M"));
-    r.col.textS = column(QStringLiteral("TEXT_S"));
-    r.col.vkPreis = column(QStringLiteral("VK_PREIS"));
-    r.matNrWidth = material.fields()[size_t(material.fieldIndex(QStringLiteral("MAT_NR")))].width;
-    r.textNrWidth = text.fields()[size_t(text.fieldIndex(QStringLiteral("TEXT_NR")))].width;
+    r.col.ekPreis = column(store::materials::EK_PREIS);
+    r.col.hWareng = column(store::materials::H_WARENG);
+    r.col.liefer = column(store::materials::LIEFER);
+    r.col.matNr = column(store::materials::MAT_NR);
+    r.col.me = column(store::materials::ME);
+    r.col.pe = column(store::materials::PE);
+    r.col.rabGr = column(store::materials::RAB_GR);
+    r.col.suchwort = column(store::materials::SUCHWORT);
+    r.col.textM = column(store::materials::TEXT_M);
+    r.col.textS = column(store::materials::TEXT_S);
+    r.col.vkPreis = column(store::materials::VK_PREIS);
+    r.matNrWidth = material.fields()[size_t(material.fieldIndex(store::materials::MAT_NR))].width;
+    r.textNrWidth = text.fields()[size_t(text.fieldIndex(store::serviceTexts::TEXT_NR))].width;
     dbf::Table* groups = nullptr;
-    if (kind == FileKind::ProductGroups) groups = &db_.openTable(QStringLiteral("wgruppe"));
-    if (kind == FileKind::DiscountGroups) groups = &db_.openTable(QStringLiteral("rgruppe"));
+    if (kind == FileKind::ProductGroups) groups = &db_.openTable(store::handles::productGroups);
+    if (kind == FileKind::DiscountGroups) groups = &db_.openTable(store::handles::discountGroups);
 
     // Articles and texts are looked up in record order from the first record; the handles get
     // their order and filter back afterwards.
@@ -698,7 +699,7 @@ QString backupQuestion() {
 }
 
 QString backupMaterialFile(store::Database& db) {
-    dbf::Table& material = db.openTable(QStringLiteral("Dbf3"));
+    dbf::Table& material = db.openTable(store::handles::materials);
     material.file().flush();
     const QString source = db.filePath(QStringLiteral("MATERIAL.DBF"));
     QDir dir(db.folder());

@@ -2,38 +2,46 @@
 
 #include "dbf/table.h"
 #include "store/database.h"
-#include "text/shorttext.h"
+#include "store/fieldnames.h"
 #include "store/prompter.h"
+#include "text/shorttext.h"
 
 namespace materials {
 
 namespace {
-const QString matNr = QStringLiteral("MAT_NR");
-const QString textS = QStringLiteral("TEXT_S");
-const QString suchwort = QStringLiteral("SUCHWORT");
 const QString recordOrder = QStringLiteral("TEXT_S"); // a name the table does not hold
 
 dbf::Table& openMaterial(store::Database& db) {
-    return db.openTable(QStringLiteral("Dbf3"));
+    return db.openTable(store::handles::materials);
 }
 } // namespace
 
 namespace page {
-const SearchRule numberButton{QStringLiteral("MATNR"), matNr, Match::Prefix, 1500, true, true};
-const SearchRule numberExit{QStringLiteral("MATNR"), matNr, Match::Whole, 1500, true, false};
-const SearchRule searchWordButton{recordOrder, textS, Match::Prefix, 3500, true, true};
-const SearchRule searchWordExit{QStringLiteral("MATTEXT"), textS, Match::Whole, 0, true, true};
-const SearchRule shortTextButton{QStringLiteral("MATTEXT"), textS, Match::Prefix, 1500, true, true};
-const SearchRule shortTextExit{QStringLiteral("MATTEXT"), textS, Match::Whole, 3500, false, true};
+const SearchRule numberButton{
+    QStringLiteral("MATNR"), store::materials::MAT_NR, Match::Prefix, 1500, true, true};
+const SearchRule numberExit{
+    QStringLiteral("MATNR"), store::materials::MAT_NR, Match::Whole, 1500, true, false};
+const SearchRule searchWordButton{recordOrder, store::materials::TEXT_S, Match::Prefix, 3500, true, true};
+const SearchRule searchWordExit{
+    QStringLiteral("MATTEXT"), store::materials::TEXT_S, Match::Whole, 0, true, true};
+const SearchRule shortTextButton{
+    QStringLiteral("MATTEXT"), store::materials::TEXT_S, Match::Prefix, 1500, true, true};
+const SearchRule shortTextExit{
+    QStringLiteral("MATTEXT"), store::materials::TEXT_S, Match::Whole, 3500, false, true};
 } // namespace page
 
 namespace entry {
-const SearchRule numberButton{QStringLiteral("MATNR"), matNr, Match::Prefix, 1000, true, true};
-const SearchRule numberExit{QStringLiteral("MATNR"), matNr, Match::Prefix, 1000, true, false};
-const SearchRule searchWordButton{QStringLiteral("SUCHWORT"), suchwort, Match::Prefix, 1000, true, true};
-const SearchRule searchWordExit{QStringLiteral("SUCHWORT"), suchwort, Match::Whole, 1000, true, true};
-const SearchRule shortTextButton{recordOrder, textS, Match::Prefix, 3500, true, true};
-const SearchRule shortTextExit{QStringLiteral("MATTEXT"), textS, Match::Whole, 0, true, true};
+const SearchRule numberButton{
+    QStringLiteral("MATNR"), store::materials::MAT_NR, Match::Prefix, 1000, true, true};
+const SearchRule numberExit{
+    QStringLiteral("MATNR"), store::materials::MAT_NR, Match::Prefix, 1000, true, false};
+const SearchRule searchWordButton{
+    QStringLiteral("SUCHWORT"), store::materials::SUCHWORT, Match::Prefix, 1000, true, true};
+const SearchRule searchWordExit{
+    QStringLiteral("SUCHWORT"), store::materials::SUCHWORT, Match::Whole, 1000, true, true};
+const SearchRule shortTextButton{recordOrder, store::materials::TEXT_S, Match::Prefix, 3500, true, true};
+const SearchRule shortTextExit{
+    QStringLiteral("MATTEXT"), store::materials::TEXT_S, Match::Whole, 0, true, true};
 } // namespace entry
 
 QString notFoundText() {
@@ -43,12 +51,12 @@ QString notFoundText() {
 MaterialRow rowOf(dbf::Table& m) {
     MaterialRow r;
     r.record = m.recNo();
-    r.matNr = m.text(matNr);
-    r.textS = m.text(textS);
-    r.textM = m.text(QStringLiteral("TEXT_M"));
-    r.vk = m.number(QStringLiteral("VK_PREIS"));
-    r.ek = m.number(QStringLiteral("EK_PREIS"));
-    r.suchwort = m.text(suchwort);
+    r.matNr = m.text(store::materials::MAT_NR);
+    r.textS = m.text(store::materials::TEXT_S);
+    r.textM = m.text(store::materials::TEXT_M);
+    r.vk = m.number(store::materials::VK_PREIS);
+    r.ek = m.number(store::materials::EK_PREIS);
+    r.suchwort = m.text(store::materials::SUCHWORT);
     return r;
 }
 
@@ -77,12 +85,12 @@ LongTextResult searchLongText(store::Database& db, const QString& order, const Q
     LongTextResult result;
     const QString needle = text.trimmed();
     const int total = m.recordCount();
-    const int textM = m.fieldIndex(QStringLiteral("TEXT_M"));
+    const int textM = m.fieldIndex(store::materials::TEXT_M);
     if (!m.filtered()) {
         // The memo file searched as a whole, as grep does; the matches then taken in the order.
         bool stopped = false;
         std::vector<int> records = m.recordsWithMemoText(
-            QStringLiteral("TEXT_M"), needle,
+            store::materials::TEXT_M, needle,
             [&](qint64 done, qint64 all) {
                 return !progress ||
                        progress(int(double(done) / double(std::max<qint64>(all, 1)) * total), total);
@@ -128,8 +136,8 @@ void editMaterial(store::Database& db) {
 
 void saveMaterial(store::Database& db) {
     dbf::Table& m = openMaterial(db);
-    const QString longText = m.text(QStringLiteral("TEXT_M"));
-    if (!longText.isEmpty()) m.setText(textS, text::shortText(longText));
+    const QString longText = m.text(store::materials::TEXT_M);
+    if (!longText.isEmpty()) m.setText(store::materials::TEXT_S, text::shortText(longText));
     m.post();
 }
 
@@ -137,7 +145,8 @@ bool deleteMaterial(store::Database& db, store::Prompter& prompter) {
     dbf::Table& m = openMaterial(db);
     m.cancel();
     if (m.recNo() == 0 || m.eof()) return false;
-    if (!prompter.askToDelete(QStringLiteral("Material (Nr.: ") + m.text(matNr) + QStringLiteral(") löschen ?")))
+    if (!prompter.askToDelete(QStringLiteral("Material (Nr.: ") + m.text(store::materials::MAT_NR) +
+                              QStringLiteral(") löschen ?")))
         return false;
     m.deleteRecord();
     return true;
@@ -153,7 +162,7 @@ bool leaveMaterialPage(store::Database& db) {
 bool selectMaterialRow(store::Database& db, const QString& number) {
     dbf::Table& m = openMaterial(db);
     m.selectOrder(QStringLiteral("MATNR"));
-    return !number.isEmpty() && m.locate(matNr, number, {false, true});
+    return !number.isEmpty() && m.locate(store::materials::MAT_NR, number, {false, true});
 }
 
 QString takenNumberText() {
@@ -165,12 +174,12 @@ QString takenNumberText() {
 NewNumber takeNewMaterialNumber(store::Database& db, store::Prompter& prompter, const QString& number) {
     if (number.isEmpty()) return NewNumber::Empty;
     dbf::Table& m = openMaterial(db);
-    if (m.locate(matNr, number, {false, true})) {
+    if (m.locate(store::materials::MAT_NR, number, {false, true})) {
         prompter.notice(takenNumberText());
         return NewNumber::Taken;
     }
     m.append();
-    m.setText(matNr, number);
+    m.setText(store::materials::MAT_NR, number);
     return NewNumber::Created;
 }
 
@@ -178,12 +187,16 @@ bool copyMaterial(store::Database& db, store::Prompter& prompter, const std::fun
     dbf::Table& m = openMaterial(db);
     m.cancel();
     if (m.recNo() == 0 || m.eof()) return false;
-    if (!prompter.ask(QStringLiteral("Material ") + m.text(matNr) + QStringLiteral(" kopieren ?")))
+    if (!prompter.ask(QStringLiteral("Material ") + m.text(store::materials::MAT_NR) +
+                      QStringLiteral(" kopieren ?")))
         return false;
     // LO_MINUTEN is not carried over: the labour of the copy is entered anew.
-    static const QStringList kept{"GRUPPE", "TEXT_M", "TEXT_S",   "VK_PREIS",  "EK_PREIS",
-                                  "ME",     "RAB_GR", "H_WARENG", "LIEFER",    "SUCHWORT",
-                                  "PE",     "CU_ME",  "CU_PREIS", "CU_GEWICHT"};
+    static const QStringList kept{
+        store::materials::GRUPPE,   store::materials::TEXT_M,    store::materials::TEXT_S,
+        store::materials::VK_PREIS, store::materials::EK_PREIS,  store::materials::ME,
+        store::materials::RAB_GR,   store::materials::H_WARENG,  store::materials::LIEFER,
+        store::materials::SUCHWORT, store::materials::PE,        store::materials::CU_ME,
+        store::materials::CU_PREIS, store::materials::CU_GEWICHT};
     std::vector<QString> values;
     for (const QString& f : kept)
         values.push_back(m.text(f));

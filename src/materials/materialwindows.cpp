@@ -2,6 +2,7 @@
 
 #include "dbf/table.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "text/format.h"
 #include "ui/datagrid.h"
 #include "ui/dbfields.h"
@@ -153,7 +154,7 @@ void MaterialSearchWindow::fill(const std::vector<MaterialRow>& rows, bool short
 }
 
 void MaterialSearchWindow::showMemo() {
-    memo_->setPlainText(db_.material().text(QStringLiteral("TEXT_M")));
+    memo_->setPlainText(db_.material().text(store::materials::TEXT_M));
 }
 
 bool MaterialSearchWindow::run(const SearchRule& rule, const QString& text) {
@@ -188,7 +189,7 @@ void MaterialSearchWindow::searchLongText() {
     if (longText_->text().isEmpty()) return;
     WaitCursor wait;
     longButton_->setEnabled(false);
-    progress_->setRange(0, std::max(1, db_.openTable(QStringLiteral("Dbf3")).recordCount()));
+    progress_->setRange(0, std::max(1, db_.openTable(store::handles::materials).recordCount()));
     const LongTextResult r = materials::searchLongText(
         db_, QStringLiteral("MATNR"), longText_->text(), grid_->rowCount() - 1, [this](int done, int) {
             progress_->setValue(done);
@@ -210,15 +211,15 @@ void MaterialSearchWindow::chooseRow(int row) {
 
 void MaterialSearchWindow::takeOverSelected() {
     const QString nr = grid_->cell(0, grid_->row());
-    dbf::Table& m = db_.openTable(QStringLiteral("Dbf3"));
+    dbf::Table& m = db_.openTable(store::handles::materials);
     m.selectOrder(QStringLiteral("MATNR.NDX"));
-    if (!nr.isEmpty() && m.locate(QStringLiteral("MAT_NR"), nr, {true, false}) &&
-        !m.text(QStringLiteral("MAT_NR")).isEmpty()) {
+    if (!nr.isEmpty() && m.locate(store::materials::MAT_NR, nr, {true, false}) &&
+        !m.text(store::materials::MAT_NR).isEmpty()) {
         const PositionValues v = takeOverMaterial(db_);
         if (takeOver_)
             takeOver_(v);
         else
-            v.writeInto(db_.openTable(QStringLiteral("Dbf4")));
+            v.writeInto(db_.openTable(store::handles::positions));
     }
     accept();
 }
@@ -231,7 +232,7 @@ MaterialPickWindow::MaterialPickWindow(store::Database& db, std::function<void(d
     : QDialog(parent), db_(db), onOk_(std::move(onOk)) {
     setObjectName(QStringLiteral("TForm32"));
     setWindowTitle(QStringLiteral("Material suchen"));
-    dbf::Table& m = db_.openTable(QStringLiteral("Dbf3"));
+    dbf::Table& m = db_.openTable(store::handles::materials);
     auto* g = new QGridLayout(this);
     number_ = makeEdit(this, "Edit1");
     word_ = makeEdit(this, "Edit2");
@@ -250,17 +251,18 @@ MaterialPickWindow::MaterialPickWindow(store::Database& db, std::function<void(d
     g->addWidget(shortBtn_, 2, 2);
     grid_ = new ui::DataGrid(this);
     grid_->setObjectName("DBGrid1");
-    grid_->setColumns({{"MAT_NR", QStringLiteral("Mat.-Nr.")},
-                       {"TEXT_S", QStringLiteral("Text")},
-                       {"EK_PREIS", QStringLiteral("EK o.MWSt")},
-                       {"VK_PREIS", QStringLiteral("VK o.MWSt")},
-                       {"LIEFER", QStringLiteral("Lieferant")}});
+    grid_->setColumns({{store::materials::MAT_NR, QStringLiteral("Mat.-Nr.")},
+                       {store::materials::TEXT_S, QStringLiteral("Text")},
+                       {store::materials::EK_PREIS, QStringLiteral("EK o.MWSt")},
+                       {store::materials::VK_PREIS, QStringLiteral("VK o.MWSt")},
+                       {store::materials::LIEFER, QStringLiteral("Lieferant")}});
     grid_->setTable(&m);
     grid_->setRowSelect(true);
     g->addWidget(grid_, 3, 0, 1, 3);
     int col = 0;
-    for (const char* f : {"MAT_NR", "TEXT_S", "EK_PREIS", "VK_PREIS"}) {
-        auto* e = new ui::DbEdit(&m, QString::fromLatin1(f), this);
+    for (const QString& f : {store::materials::MAT_NR, store::materials::TEXT_S, store::materials::EK_PREIS,
+                             store::materials::VK_PREIS}) {
+        auto* e = new ui::DbEdit(&m, f, this);
         e->setObjectName(QStringLiteral("DBEdit%1").arg(col + 1));
         e->setLocked(true);
         g->addWidget(e, 4, col++);
@@ -283,7 +285,7 @@ MaterialPickWindow::MaterialPickWindow(store::Database& db, std::function<void(d
 
 bool MaterialPickWindow::locate(const QString& order, const QString& field, const QString& text, Match match,
                                 bool fromFirst) {
-    dbf::Table& m = db_.openTable(QStringLiteral("Dbf3"));
+    dbf::Table& m = db_.openTable(store::handles::materials);
     m.selectOrder(order);
     if (fromFirst) m.first();
     const bool found = m.locate(field, text.trimmed(), {match == Match::Prefix, match == Match::Whole});
@@ -296,7 +298,7 @@ void MaterialPickWindow::numberLeft() {
         word_->setFocus();
         return;
     }
-    if (locate(QStringLiteral("MATNR"), QStringLiteral("MAT_NR"), number_->text(), Match::Whole)) {
+    if (locate(QStringLiteral("MATNR"), store::materials::MAT_NR, number_->text(), Match::Whole)) {
         okBtn_->setFocus();
     } else {
         ui::prompter().error(notFoundText());
@@ -306,7 +308,7 @@ void MaterialPickWindow::numberLeft() {
 }
 
 void MaterialPickWindow::numberButton() {
-    if (locate(QStringLiteral("MATNR"), QStringLiteral("MAT_NR"), number_->text(), Match::Prefix)) {
+    if (locate(QStringLiteral("MATNR"), store::materials::MAT_NR, number_->text(), Match::Prefix)) {
         grid_->setFocus();
     } else {
         ui::prompter().error(notFoundText());
@@ -319,7 +321,7 @@ void MaterialPickWindow::wordLeft() {
         short_->setFocus();
         return;
     }
-    if (locate(QStringLiteral("SUCHWORT"), QStringLiteral("SUCHWORT"), word_->text(), Match::Whole)) {
+    if (locate(store::materials::SUCHWORT, store::materials::SUCHWORT, word_->text(), Match::Whole)) {
         okBtn_->setFocus();
     } else {
         ui::prompter().error(notFoundText());
@@ -328,7 +330,7 @@ void MaterialPickWindow::wordLeft() {
 }
 
 void MaterialPickWindow::wordButton() {
-    if (locate(QStringLiteral("SUCHWORT"), QStringLiteral("SUCHWORT"), word_->text(), Match::Prefix)) {
+    if (locate(store::materials::SUCHWORT, store::materials::SUCHWORT, word_->text(), Match::Prefix)) {
         grid_->setFocus();
     } else {
         ui::prompter().error(notFoundText());
@@ -337,8 +339,8 @@ void MaterialPickWindow::wordButton() {
 }
 
 void MaterialPickWindow::shortLeft() {
-    if (short_->text().isEmpty() || db_.openTable(QStringLiteral("Dbf3")).recordCount() == 0) return;
-    if (locate(QStringLiteral("MATTEXT"), QStringLiteral("TEXT_S"), short_->text(), Match::Whole)) {
+    if (short_->text().isEmpty() || db_.openTable(store::handles::materials).recordCount() == 0) return;
+    if (locate(QStringLiteral("MATTEXT"), store::materials::TEXT_S, short_->text(), Match::Whole)) {
         grid_->setFocus();
     } else {
         ui::prompter().error(notFoundText());
@@ -347,7 +349,7 @@ void MaterialPickWindow::shortLeft() {
 }
 
 void MaterialPickWindow::shortButton() {
-    if (locate(QStringLiteral("MATTEXT"), QStringLiteral("TEXT_S"), short_->text(), Match::Prefix, true)) {
+    if (locate(QStringLiteral("MATTEXT"), store::materials::TEXT_S, short_->text(), Match::Prefix, true)) {
         grid_->setFocus();
     } else {
         ui::prompter().error(notFoundText());
@@ -356,7 +358,7 @@ void MaterialPickWindow::shortButton() {
 }
 
 void MaterialPickWindow::ok() {
-    if (onOk_) onOk_(db_.openTable(QStringLiteral("Dbf3")));
+    if (onOk_) onOk_(db_.openTable(store::handles::materials));
     accept();
 }
 
@@ -493,17 +495,17 @@ void DiscountWindow::start() {
 DatanormWindow::DatanormWindow(store::Database& db, QWidget* parent) : QDialog(parent), db_(db) {
     setObjectName(QStringLiteral("TForm28"));
     setWindowTitle(QStringLiteral("DATANORM 4.0"));
-    db_.openTable(QStringLiteral("wgruppe"));
-    db_.openTable(QStringLiteral("rgruppe"));
-    dbf::Table& m = db_.openTable(QStringLiteral("Dbf3"));
+    db_.openTable(store::handles::productGroups);
+    db_.openTable(store::handles::discountGroups);
+    dbf::Table& m = db_.openTable(store::handles::materials);
     auto* v = new QVBoxLayout(this);
     grid_ = new ui::DataGrid(this);
     grid_->setObjectName("DBGrid1");
-    grid_->setColumns({{"MAT_NR", {}},
-                       {"SUCHWORT", {}, 75},
-                       {"TEXT_S", {}, 300},
-                       {"VK_PREIS", {}, 70, Qt::AlignRight},
-                       {"EK_PREIS", {}, 70, Qt::AlignRight}});
+    grid_->setColumns({{store::materials::MAT_NR, {}},
+                       {store::materials::SUCHWORT, {}, 75},
+                       {store::materials::TEXT_S, {}, 300},
+                       {store::materials::VK_PREIS, {}, 70, Qt::AlignRight},
+                       {store::materials::EK_PREIS, {}, 70, Qt::AlignRight}});
     grid_->setTable(&m);
     v->addWidget(grid_);
     auto* row = new QHBoxLayout;
@@ -566,7 +568,7 @@ DatanormWindow::~DatanormWindow() = default;
 
 void DatanormWindow::refreshGrid() {
     grid_->setTable(nullptr);
-    grid_->setTable(&db_.openTable(QStringLiteral("Dbf3")));
+    grid_->setTable(&db_.openTable(store::handles::materials));
 }
 
 void DatanormWindow::readDataSet() {
@@ -581,7 +583,7 @@ void DatanormWindow::importFile(datanorm::FileKind kind) {
     if (running_) return;
     bool deleteGroups = false;
     if (kind == datanorm::FileKind::DiscountGroups &&
-        db_.openTable(QStringLiteral("rgruppe")).recordCount() > 0)
+        db_.openTable(store::handles::discountGroups).recordCount() > 0)
         deleteGroups = ui::prompter().askToDelete(QStringLiteral("Vorhandene Rabatt-Gruppen löschen ?"));
     static const QString titles[] = {QStringLiteral("DATANORM"), QStringLiteral("DATPREIS"),
                                      QStringLiteral("Warengruppen"), QStringLiteral("Rabattgruppen")};
@@ -600,7 +602,7 @@ void DatanormWindow::importFile(datanorm::FileKind kind) {
         if (result != QDialog::Accepted) o.go = false;
         return o;
     });
-    dbf::Table& m = db_.openTable(QStringLiteral("Dbf3"));
+    dbf::Table& m = db_.openTable(store::handles::materials);
     cancelled_ = false;
     running_ = true;
     cancelButton_->setEnabled(true);
@@ -645,7 +647,7 @@ void DatanormWindow::importFile(datanorm::FileKind kind) {
 // Tab page "Material"
 
 MaterialPage::MaterialPage(store::Database& db, QWidget* parent) : QWidget(parent), db_(db) {
-    dbf::Table& m = db_.openTable(QStringLiteral("Dbf3"));
+    dbf::Table& m = db_.openTable(store::handles::materials);
     auto* v = new QVBoxLayout(this);
     auto* s = new QGridLayout;
     number_ = makeEdit(this, "Edit9", true, QStringLiteral("Material-Nummer eingeben"));
@@ -682,30 +684,32 @@ MaterialPage::MaterialPage(store::Database& db, QWidget* parent) : QWidget(paren
 
     auto* f = new QGridLayout;
     struct Def {
-        const char* field;
+        QString field;
         const char* label;
     };
     const Def defs[] = {
-        {"MAT_NR", "Mat.-Nr."},    {"ME", "ME / Text"},          {"EK_PREIS", "EK"},
-        {"VK_PREIS", "VK"},        {"LIEFER", "Lieferant"},      {"SUCHWORT", "Suchwort"},
-        {"RAB_GR", "Rab.-Gruppe"}, {"H_WARENG", "H-Warengr."},   {"CU_ME", "CU-ME"},
-        {"CU_PREIS", "CU-Preis"},  {"CU_GEWICHT", "CU-Gewicht"}, {"LO_MINUTEN", "Lohn-Minuten:"}};
+        {store::materials::MAT_NR, "Mat.-Nr."},       {store::materials::ME, "ME / Text"},
+        {store::materials::EK_PREIS, "EK"},           {store::materials::VK_PREIS, "VK"},
+        {store::materials::LIEFER, "Lieferant"},      {store::materials::SUCHWORT, "Suchwort"},
+        {store::materials::RAB_GR, "Rab.-Gruppe"},    {store::materials::H_WARENG, "H-Warengr."},
+        {store::materials::CU_ME, "CU-ME"},           {store::materials::CU_PREIS, "CU-Preis"},
+        {store::materials::CU_GEWICHT, "CU-Gewicht"}, {store::materials::LO_MINUTEN, "Lohn-Minuten:"}};
     int i = 0;
     for (const Def& d : defs) {
-        auto* e = new ui::DbEdit(&m, QString::fromLatin1(d.field), this);
-        e->setObjectName(QStringLiteral("DBEdit_") + QString::fromLatin1(d.field));
+        auto* e = new ui::DbEdit(&m, d.field, this);
+        e->setObjectName(QStringLiteral("DBEdit_") + d.field);
         e->setLocked(true);
         f->addWidget(new QLabel(QString::fromUtf8(d.label), this), i / 4, (i % 4) * 2);
         f->addWidget(e, i / 4, (i % 4) * 2 + 1);
         fields_.push_back(e);
         ++i;
     }
-    pe_ = new ui::DbEdit(&m, QStringLiteral("PE"), this);
+    pe_ = new ui::DbEdit(&m, store::materials::PE, this);
     pe_->setObjectName("DBEdit_PE");
     pe_->setLocked(true);
     f->addWidget(new QLabel(QStringLiteral("PE"), this), 3, 0);
     f->addWidget(pe_, 3, 1);
-    memo_ = new ui::DbMemo(&m, QStringLiteral("TEXT_M"), this);
+    memo_ = new ui::DbMemo(&m, store::materials::TEXT_M, this);
     memo_->setObjectName("DBMemo_TEXT_M");
     memo_->setLocked(true);
     memo_->setMaximumHeight(110); // the list above keeps the height
@@ -796,7 +800,7 @@ void MaterialPage::searchShortText(bool button) {
 }
 
 void MaterialPage::searchLongText() {
-    db_.openTable(QStringLiteral("Dbf3")).cancel();
+    db_.openTable(store::handles::materials).cancel();
     WaitCursor wait;
     longButton_->setEnabled(false);
     progress_->setRange(0, std::max(1, db_.material().recordCount()));
@@ -891,7 +895,7 @@ void MaterialPage::onCopy() {
 }
 
 void MaterialPage::onImport() {
-    db_.openTable(QStringLiteral("Dbf3"));
+    db_.openTable(store::handles::materials);
     DatanormWindow w(db_, this);
     ui::runModal(w);
 }

@@ -2,6 +2,7 @@
 
 #include "dbf/table.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "store/masterdata.h"
 #include "text/cents.h"
 
@@ -43,8 +44,8 @@ PositionValues takeOverMaterial(dbf::Table& material, double mKalk, double gkoMa
     const double m = mKalk > 0 ? text::roundUpCents(mKalk * 0.01) : 0;
     const double g = gkoMa > 0 ? text::roundUpCents(gkoMa * 0.01) : 0;
     PositionValues v;
-    const double vk = material.number(QStringLiteral("VK_PREIS"));
-    const double ek = material.number(QStringLiteral("EK_PREIS"));
+    const double vk = material.number(store::materials::VK_PREIS);
+    const double ek = material.number(store::materials::EK_PREIS);
     double matVk = vk;
     double ePreis = vk;
     if (ePreis == 0 && ek > 0) {
@@ -52,35 +53,35 @@ PositionValues takeOverMaterial(dbf::Table& material, double mKalk, double gkoMa
         matVk = p;
         ePreis = p;
     }
-    v.set(QStringLiteral("TEXT_NR"), material.text(QStringLiteral("MAT_NR")));
-    v.set(QStringLiteral("EINHEIT"), material.text(QStringLiteral("ME")));
-    v.set(QStringLiteral("TEXT"), material.text(QStringLiteral("TEXT_M")));
-    v.set(QStringLiteral("MAT_VK"), matVk);
-    v.set(QStringLiteral("MAT_EK"), ek);
-    v.set(QStringLiteral("E_PREIS"), ePreis);
-    v.set(QStringLiteral("G_MARGE"), text::roundUpCents(matVk - text::roundUpCents((g + 1) * ek)));
-    v.set(QStringLiteral("LOHN_VK"), 0.0);
+    v.set(store::positions::TEXT_NR, material.text(store::materials::MAT_NR));
+    v.set(store::positions::EINHEIT, material.text(store::materials::ME));
+    v.set(store::positions::TEXT, material.text(store::materials::TEXT_M));
+    v.set(store::positions::MAT_VK, matVk);
+    v.set(store::positions::MAT_EK, ek);
+    v.set(store::positions::E_PREIS, ePreis);
+    v.set(store::positions::G_MARGE, text::roundUpCents(matVk - text::roundUpCents((g + 1) * ek)));
+    v.set(store::positions::LOHN_VK, 0.0);
     return v;
 }
 
 PositionValues takeOverMaterial(store::Database& db) {
     store::MasterData master(db);
-    const double mKalk = master.number(QStringLiteral("M_KALK"));
-    const double gkoMa = master.number(QStringLiteral("GKO_MA"));
-    return takeOverMaterial(db.openTable(QStringLiteral("Dbf3")), mKalk, gkoMa);
+    const double mKalk = master.number(store::masterData::M_KALK);
+    const double gkoMa = master.number(store::masterData::GKO_MA);
+    return takeOverMaterial(db.openTable(store::handles::materials), mKalk, gkoMa);
 }
 
 std::optional<PositionValues> materialByNumber(store::Database& db, const QString& number) {
-    dbf::Table& material = db.openTable(QStringLiteral("Dbf3"));
+    dbf::Table& material = db.openTable(store::handles::materials);
     material.selectOrder(QStringLiteral("MATNR.NDX"));
-    if (number.isEmpty() || !material.locate(QStringLiteral("MAT_NR"), number, {false, true}))
+    if (number.isEmpty() || !material.locate(store::materials::MAT_NR, number, {false, true}))
         return std::nullopt;
     PositionValues v;
-    v.set(QStringLiteral("EINHEIT"), material.text(QStringLiteral("ME")));
-    v.set(QStringLiteral("TEXT"), material.text(QStringLiteral("TEXT_M")));
-    v.set(QStringLiteral("MAT_VK"), material.number(QStringLiteral("VK_PREIS")));
-    v.set(QStringLiteral("MAT_EK"), material.number(QStringLiteral("EK_PREIS")));
-    v.set(QStringLiteral("AW"), material.number(QStringLiteral("LO_MINUTEN")));
+    v.set(store::positions::EINHEIT, material.text(store::materials::ME));
+    v.set(store::positions::TEXT, material.text(store::materials::TEXT_M));
+    v.set(store::positions::MAT_VK, material.number(store::materials::VK_PREIS));
+    v.set(store::positions::MAT_EK, material.number(store::materials::EK_PREIS));
+    v.set(store::positions::AW, material.number(store::materials::LO_MINUTEN));
     return v;
 }
 

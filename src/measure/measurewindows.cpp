@@ -1,9 +1,10 @@
 #include "measure/measurewindows.h"
 
-#include "text/clock.h"
 #include "measure/printout.h"
 #include "report/preview.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
+#include "text/clock.h"
 #include "ui/dbfields.h"
 #include "ui/guard.h"
 #include "ui/modal.h"
@@ -30,15 +31,15 @@ MeasureWindow::MeasureWindow(store::Database& db, qint64 jobNumber, QWidget* par
     setObjectName(QStringLiteral("TForm9"));
     setWindowTitle(QStringLiteral("Aufmass-Berechnung"));
     sheet_ = std::make_unique<MeasureSheet>(db_, ui::prompter(), jobNumber);
-    dbf::Table& jobs = db_.openTable(QStringLiteral("Dbf2"));
-    jobs.locate(QStringLiteral("NR"), jobNumber);
+    dbf::Table& jobs = db_.openTable(store::handles::jobs);
+    jobs.locate(store::jobs::NR, jobNumber);
 
     auto* v = new QVBoxLayout(this);
     auto* head = new QHBoxLayout;
     auto* job = new QLineEdit(QString::number(jobNumber), this);
     job->setObjectName(QStringLiteral("Edit1"));
     job->setReadOnly(true);
-    auto* customer = new QLineEdit(jobs.text(QStringLiteral("KUNDE")), this);
+    auto* customer = new QLineEdit(jobs.text(store::jobs::KUNDE), this);
     customer->setObjectName(QStringLiteral("Edit2"));
     customer->setReadOnly(true);
     head->addWidget(new QLabel(QStringLiteral("Auftrag"), this));
@@ -62,22 +63,23 @@ MeasureWindow::MeasureWindow(store::Database& db, qint64 jobNumber, QWidget* par
     dbf::Table& t = sheet_->lines();
     struct Spec {
         const char* name;
-        const char* field;
+        QString field;
         const char* label;
         const char* hint;
     };
-    const Spec specs[] = {{"DBEdit1", "TITEL", "Tit", "zugehörige Titel-Nummer eingeben"},
-                          {"DBEdit2", "POSITION", "Pos", "zugehörige Positions-Nummer eingeben"},
-                          {"DBEdit3", "E_POS", "E", "zugehörige E_POS eingeben"},
-                          {"DBEdit4", "KZ", "T/B", "T = Textzeile / B = Berechnung"},
-                          {"DBEdit5", "AUFMASS", "Text / Berechnung", "Text oder Berechnung eingeben"},
-                          {"DBEdit6", "MENGE", "= (Ergebnis)", ""},
-                          {"DBEdit7", "ME", "Einh.", ""},
-                          {"DBEdit8", "POS_NEG", "+ / -", ""}};
+    const Spec specs[] = {
+        {"DBEdit1", store::measureLines::TITEL, "Tit", "zugehörige Titel-Nummer eingeben"},
+        {"DBEdit2", store::measureLines::POSITION, "Pos", "zugehörige Positions-Nummer eingeben"},
+        {"DBEdit3", store::measureLines::E_POS, "E", "zugehörige E_POS eingeben"},
+        {"DBEdit4", store::measureLines::KZ, "T/B", "T = Textzeile / B = Berechnung"},
+        {"DBEdit5", store::measureLines::AUFMASS, "Text / Berechnung", "Text oder Berechnung eingeben"},
+        {"DBEdit6", store::measureLines::MENGE, "= (Ergebnis)", ""},
+        {"DBEdit7", store::measureLines::ME, "Einh.", ""},
+        {"DBEdit8", store::measureLines::POS_NEG, "+ / -", ""}};
     auto* entry = new QGridLayout;
     int col = 0;
     for (const Spec& s : specs) {
-        auto* e = new ui::DbEdit(&t, QString::fromLatin1(s.field), this);
+        auto* e = new ui::DbEdit(&t, s.field, this);
         e->setObjectName(QString::fromLatin1(s.name));
         e->setToolTip(QString::fromUtf8(s.hint));
         entry->addWidget(new QLabel(QString::fromUtf8(s.label), this), 0, col);

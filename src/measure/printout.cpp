@@ -4,6 +4,7 @@
 #include "report/layout.h"
 #include "report/render.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "store/masterdata.h"
 #include "text/format.h"
 
@@ -82,25 +83,25 @@ std::vector<Row> buildRows(const std::vector<Line>& lines) {
 } // namespace
 
 report::PageModel measurementPrintout(store::Database& db, qint64 jobNumber, const QDate& today) {
-    dbf::Table& jobs = db.openTable(QStringLiteral("Dbf2"));
-    if (!jobs.locate(QStringLiteral("NR"), jobNumber)) return {};
+    dbf::Table& jobs = db.openTable(store::handles::jobs);
+    if (!jobs.locate(store::jobs::NR, jobNumber)) return {};
     store::MasterData master(db);
 
     // The job's lines in record order, read once through the main handle; its filter and record are
     // restored afterwards.
-    dbf::Table& t = db.openTable(QStringLiteral("Dbf9"));
+    dbf::Table& t = db.openTable(store::handles::measureLines);
     if (t.editing()) t.post();
     const bool wasFiltered = t.filtered();
     const QString oldFilter = t.filterText();
     const int here = t.recNo();
-    t.setFilter(dbf::Filter::equals(QStringLiteral("AUF_NR"), jobNumber));
+    t.setFilter(dbf::Filter::equals(store::measureLines::AUF_NR, jobNumber));
     t.setFiltered(true);
     std::vector<Line> lines;
     for (t.first(); !t.eof(); t.next())
-        lines.push_back({int(t.integer(QStringLiteral("TITEL"))), int(t.integer(QStringLiteral("POSITION"))),
-                         t.text(QStringLiteral("KZ")), t.text(QStringLiteral("AUFMASS")),
-                         t.text(QStringLiteral("ME")), t.text(QStringLiteral("POS_NEG")),
-                         t.number(QStringLiteral("MENGE"))});
+        lines.push_back({int(t.integer(store::measureLines::TITEL)),
+                         int(t.integer(store::measureLines::POSITION)), t.text(store::measureLines::KZ),
+                         t.text(store::measureLines::AUFMASS), t.text(store::measureLines::ME),
+                         t.text(store::measureLines::POS_NEG), t.number(store::measureLines::MENGE)});
     t.setFiltered(false);
     if (!oldFilter.isEmpty()) t.setFilter(oldFilter);
     t.setFiltered(wasFiltered);
@@ -115,21 +116,20 @@ report::PageModel measurementPrintout(store::Database& db, qint64 jobNumber, con
     const Font bold = base.withBold();
     report::Band& title = rep.addTitle(72);
     title.addText("KundeKopf", {0, 0, 80, 6}, QStringLiteral("Kunde / Objekt:"), bold.withUnderline());
-    title.addText("Anrede", {0, 7, 90, 5}, jobs.text(QStringLiteral("ANREDE")), base);
-    title.addText("Name", {0, 12, 90, 5}, jobs.text(QStringLiteral("L_NAME")), base);
-    title.addText("Strasse", {0, 17, 90, 5}, jobs.text(QStringLiteral("L_STRASSE")), base);
-    title.addText("Ort", {0, 22, 90, 5},
-                  (jobs.text(QStringLiteral("L_PLZ")) + QLatin1Char(' ') + jobs.text(QStringLiteral("L_ORT")))
-                      .trimmed(),
-                  base);
+    title.addText("Anrede", {0, 7, 90, 5}, jobs.text(store::jobs::ANREDE), base);
+    title.addText("Name", {0, 12, 90, 5}, jobs.text(store::jobs::L_NAME), base);
+    title.addText("Strasse", {0, 17, 90, 5}, jobs.text(store::jobs::L_STRASSE), base);
+    title.addText(
+        "Ort", {0, 22, 90, 5},
+        (jobs.text(store::jobs::L_PLZ) + QLatin1Char(' ') + jobs.text(store::jobs::L_ORT)).trimmed(), base);
     title.addText("Firma", {100, 0, 90, 8}, master.firma(), Font::pixels(21, true));
-    title.addText("FirmaStrasse", {100, 9, 90, 5}, master.text(QStringLiteral("STRASSE")), base);
-    title.addText("FirmaOrt", {100, 14, 90, 5}, master.text(QStringLiteral("ORT")), base);
-    title.addText("Tel", {100, 19, 90, 5}, QStringLiteral("Tel.; ") + master.text(QStringLiteral("TEL")),
+    title.addText("FirmaStrasse", {100, 9, 90, 5}, master.text(store::masterData::STRASSE), base);
+    title.addText("FirmaOrt", {100, 14, 90, 5}, master.text(store::masterData::ORT), base);
+    title.addText("Tel", {100, 19, 90, 5}, QStringLiteral("Tel.; ") + master.text(store::masterData::TEL),
                   base);
-    title.addText("Fax", {100, 24, 90, 5}, QStringLiteral("Fax: ") + master.text(QStringLiteral("FAX")),
+    title.addText("Fax", {100, 24, 90, 5}, QStringLiteral("Fax: ") + master.text(store::masterData::FAX),
                   base);
-    title.addText("Mail", {100, 29, 90, 5}, QStringLiteral("Mail: ") + master.text(QStringLiteral("MAIL")),
+    title.addText("Mail", {100, 29, 90, 5}, QStringLiteral("Mail: ") + master.text(store::masterData::MAIL),
                   base);
     title.addText("Aufmass", {0, 42, 60, 7}, QStringLiteral("AUFMASS"), Font::pixels(16, true));
     title.addText("AuftragNr", {0, 50, 120, 5},

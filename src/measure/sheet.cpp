@@ -3,8 +3,9 @@
 #include "measure/formula.h"
 #include "orders/jobtotals.h"
 #include "store/database.h"
-#include "text/format.h"
+#include "store/fieldnames.h"
 #include "store/prompter.h"
+#include "text/format.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,11 +17,6 @@ namespace measure {
 
 namespace {
 
-const QString kAufNr = QStringLiteral("AUF_NR");
-const QString kTitel = QStringLiteral("TITEL");
-const QString kPosition = QStringLiteral("POSITION");
-const QString kMenge = QStringLiteral("MENGE");
-
 struct Line {
     int record = 0;
     int title = 0;
@@ -30,11 +26,11 @@ struct Line {
 // The handle filtered to the job, in record order (the window asks for an order the table does
 // not hold, which leaves record order).
 dbf::Table& sheetHandle(store::Database& db, qint64 job) {
-    dbf::Table& t = db.openTable(QStringLiteral("Dbf9"));
+    dbf::Table& t = db.openTable(store::handles::measureLines);
     t.selectOrder(QStringLiteral("AUFM_TIT;AUFM_POS"));
-    const QString filter = dbf::Filter::equals(kAufNr, job).text();
+    const QString filter = dbf::Filter::equals(store::measureLines::AUF_NR, job).text();
     if (!t.filtered() || t.filterText() != filter) {
-        t.setFilter(dbf::Filter::equals(kAufNr, job));
+        t.setFilter(dbf::Filter::equals(store::measureLines::AUF_NR, job));
         t.setFiltered(true);
     }
     return t;
@@ -46,7 +42,8 @@ std::vector<Line> jobLines(dbf::Table& t) {
     const int here = t.recNo();
     if (t.editing()) t.post();
     for (t.first(); !t.eof(); t.next())
-        out.push_back({t.recNo(), int(t.integer(kTitel)), int(t.integer(kPosition))});
+        out.push_back({t.recNo(), int(t.integer(store::measureLines::TITEL)),
+                       int(t.integer(store::measureLines::POSITION))});
     if (here > 0) t.goTo(here);
     return out;
 }
@@ -58,9 +55,9 @@ void cancelPending(dbf::Table& t) {
 // The line's contribution to its position's quantity: MENGE for "+", -MENGE for "-", NaN for a
 // line that does not count.
 double signedQuantity(dbf::Table& t) {
-    const QString sign = t.text(QStringLiteral("POS_NEG"));
-    if (sign == QLatin1String("+")) return t.number(kMenge);
-    if (sign == QLatin1String("-")) return -t.number(kMenge);
+    const QString sign = t.text(store::measureLines::POS_NEG);
+    if (sign == QLatin1String("+")) return t.number(store::measureLines::MENGE);
+    if (sign == QLatin1String("-")) return -t.number(store::measureLines::MENGE);
     return std::numeric_limits<double>::quiet_NaN();
 }
 
@@ -76,7 +73,7 @@ MeasureSheet::MeasureSheet(store::Database& db, store::Prompter& prompter, qint6
 }
 
 dbf::Table& MeasureSheet::lines() {
-    return db_.openTable(QStringLiteral("Dbf9"));
+    return db_.openTable(store::handles::measureLines);
 }
 
 std::vector<QStringList> MeasureSheet::rows() {
@@ -90,11 +87,11 @@ std::vector<QStringList> MeasureSheet::rows() {
     for (const Line& l : all) {
         if (int(out.size()) >= sheetRowLimit) break;
         t.goTo(l.record);
-        const double menge = t.number(kMenge);
+        const double menge = t.number(store::measureLines::MENGE);
         out.push_back({l.title < 1 ? QString() : QString::number(l.title), QString::number(l.position),
-                       t.text(QStringLiteral("E_POS")), t.text(QStringLiteral("KZ")),
-                       t.text(QStringLiteral("AUFMASS")), menge == 0 ? QString() : text::fixed(menge, 2),
-                       t.text(QStringLiteral("ME")), t.text(QStringLiteral("POS_NEG")),
+                       t.text(store::measureLines::E_POS), t.text(store::measureLines::KZ),
+                       t.text(store::measureLines::AUFMASS), menge == 0 ? QString() : text::fixed(menge, 2),
+                       t.text(store::measureLines::ME), t.text(store::measureLines::POS_NEG),
                        QString::number(l.record)});
     }
     if (here > 0) t.goTo(here);
@@ -105,9 +102,9 @@ void MeasureSheet::newLine() {
     dbf::Table& t = sheetHandle(db_, job_);
     cancelPending(t);
     t.append();
-    t.setInteger(kAufNr, job_);
-    t.setInteger(kTitel, lastTitle_);
-    t.setInteger(kPosition, lastPosition_);
+    t.setInteger(store::measureLines::AUF_NR, job_);
+    t.setInteger(store::measureLines::TITEL, lastTitle_);
+    t.setInteger(store::measureLines::POSITION, lastPosition_);
 }
 
 void MeasureSheet::editLine() {
@@ -125,22 +122,22 @@ bool MeasureSheet::selectRecord(int record) {
 
 void MeasureSheet::kindLeft() {
     dbf::Table& t = lines();
-    if (t.text(QStringLiteral("KZ")) != QLatin1String("B")) return;
-    if (t.text(QStringLiteral("POS_NEG")).isEmpty())
-        t.setText(QStringLiteral("POS_NEG"), QStringLiteral("+"));
-    if (t.text(QStringLiteral("ME")).isEmpty()) t.setText(QStringLiteral("ME"), QStringLiteral("m²"));
+    if (t.text(store::measureLines::KZ) != QLatin1String("B")) return;
+    if (t.text(store::measureLines::POS_NEG).isEmpty())
+        t.setText(store::measureLines::POS_NEG, QStringLiteral("+"));
+    if (t.text(store::measureLines::ME).isEmpty()) t.setText(store::measureLines::ME, QStringLiteral("m²"));
 }
 
 MeasureSheet::Next MeasureSheet::formulaLeft() {
     dbf::Table& t = lines();
-    const QString kind = t.text(QStringLiteral("KZ"));
+    const QString kind = t.text(store::measureLines::KZ);
     if (kind.isEmpty()) {
-        t.setNumber(kMenge, 0);
-        t.setText(QStringLiteral("KZ"), QStringLiteral("T"));
+        t.setNumber(store::measureLines::MENGE, 0);
+        t.setText(store::measureLines::KZ, QStringLiteral("T"));
         return Next::Save;
     }
     if (kind == QLatin1String("T")) {
-        t.setNumber(kMenge, 0);
+        t.setNumber(store::measureLines::MENGE, 0);
         return Next::Save;
     }
     if (kind == QLatin1String("B")) return evaluateLine() ? Next::Unit : Next::Formula;
@@ -149,7 +146,7 @@ MeasureSheet::Next MeasureSheet::formulaLeft() {
 
 bool MeasureSheet::evaluateLine() {
     dbf::Table& t = lines();
-    const FormulaResult r = evaluateFormula(t.text(QStringLiteral("AUFMASS")).trimmed());
+    const FormulaResult r = evaluateFormula(t.text(store::measureLines::AUFMASS).trimmed());
     if (!r.ok()) {
         if (formulaFailureIsError(r.failure))
             prompter_.error(r.message);
@@ -157,22 +154,22 @@ bool MeasureSheet::evaluateLine() {
             prompter_.information(r.message);
         return false;
     }
-    t.setNumber(kMenge, *r.value);
+    t.setNumber(store::measureLines::MENGE, *r.value);
     return true;
 }
 
 MeasureSheet::Saved MeasureSheet::save() {
     dbf::Table& t = lines();
-    if (t.integer(kPosition) <= 0) {
+    if (t.integer(store::measureLines::POSITION) <= 0) {
         prompter_.information(QStringLiteral("Fehler! Keine Position eingegeben"));
         return Saved::NoPosition;
     }
     // The result shown in the list must be the one of the formula shown beside it, whatever
     // happened to the evaluation when the formula was left.
-    if (t.editing() && t.text(QStringLiteral("KZ")) == QLatin1String("B") && !evaluateLine())
+    if (t.editing() && t.text(store::measureLines::KZ) == QLatin1String("B") && !evaluateLine())
         return Saved::BadFormula;
-    lastTitle_ = int(t.integer(kTitel));
-    lastPosition_ = int(t.integer(kPosition));
+    lastTitle_ = int(t.integer(store::measureLines::TITEL));
+    lastPosition_ = int(t.integer(store::measureLines::POSITION));
     if (t.editing()) t.post();
     return Saved::Yes;
 }
@@ -206,17 +203,18 @@ int MeasureSheet::quantitiesIntoPositions() {
     for (t.first(); !t.eof(); t.next()) {
         const double m = signedQuantity(t);
         if (std::isnan(m)) continue;
-        const int title = int(t.integer(kTitel)), pos = int(t.integer(kPosition));
+        const int title = int(t.integer(store::measureLines::TITEL)),
+                  pos = int(t.integer(store::measureLines::POSITION));
         byTitle[{title, pos}] += m;
         byPosition[pos] += m;
     }
     if (here > 0) t.goTo(here);
 
-    dbf::Table& p = db_.openTable(QStringLiteral("Dbf4"));
+    dbf::Table& p = db_.openTable(store::handles::positions);
     if (p.editing()) p.post();
     const bool wasFiltered = p.filtered();
     const QString oldFilter = p.filterText();
-    p.setFilter(dbf::Filter::equals(kAufNr, job_));
+    p.setFilter(dbf::Filter::equals(store::positions::AUF_NR, job_));
     p.setFiltered(true);
     std::vector<int> records;
     for (p.first(); !p.eof(); p.next())
@@ -227,9 +225,9 @@ int MeasureSheet::quantitiesIntoPositions() {
         for (int rec : records) {
             p.goTo(rec);
             // An alternative position is offered, not carried out: it keeps its quantity 0.
-            if (p.text(QStringLiteral("E_POS")) == QLatin1String("A")) continue;
-            const int title = int(p.integer(QStringLiteral("TIT_NR")));
-            const int pos = int(p.integer(kPosition));
+            if (p.text(store::positions::E_POS) == QLatin1String("A")) continue;
+            const int title = int(p.integer(store::positions::TIT_NR));
+            const int pos = int(p.integer(store::positions::POSITION));
             std::optional<double> total;
             if (title >= 1) {
                 if (auto it = byTitle.find({title, pos}); it != byTitle.end()) total = it->second;
@@ -238,7 +236,7 @@ int MeasureSheet::quantitiesIntoPositions() {
             }
             if (!total) continue; // nothing measured: the typed quantity stays
             p.edit();
-            p.setNumber(kMenge, *total);
+            p.setNumber(store::positions::MENGE, *total);
             orders::restatePosition(p);
             p.post();
             ++written;
@@ -312,24 +310,24 @@ TakeOverOutcome takeOverQuantity(store::Database& db, store::Prompter& prompter,
     double sum = 0;
     QString unit;
     for (t.first(); !t.eof(); t.next()) {
-        if (t.integer(kPosition) != sourcePosition) continue;
-        if (sourceTitle >= 1 && t.integer(kTitel) != sourceTitle) continue;
+        if (t.integer(store::measureLines::POSITION) != sourcePosition) continue;
+        if (sourceTitle >= 1 && t.integer(store::measureLines::TITEL) != sourceTitle) continue;
         const double m = signedQuantity(t);
         if (std::isnan(m)) continue;
         sum += m;
-        unit = t.text(QStringLiteral("ME"));
+        unit = t.text(store::measureLines::ME);
     }
     if (sum == 0) return TakeOverOutcome::Nothing;
     t.append();
-    t.setInteger(kAufNr, jobNumber);
-    t.setInteger(kTitel, std::max(newTitle, 0));
-    t.setInteger(kPosition, newPosition);
-    t.setText(QStringLiteral("AUFMASS"),
+    t.setInteger(store::measureLines::AUF_NR, jobNumber);
+    t.setInteger(store::measureLines::TITEL, std::max(newTitle, 0));
+    t.setInteger(store::measureLines::POSITION, newPosition);
+    t.setText(store::measureLines::AUFMASS,
               QStringLiteral("Übernahme von Pos. ") + QString::number(sourcePosition));
-    t.setNumber(kMenge, sum);
-    t.setText(QStringLiteral("ME"), unit);
-    t.setText(QStringLiteral("KZ"), QStringLiteral("Ü"));
-    t.setText(QStringLiteral("POS_NEG"), sign.trimmed());
+    t.setNumber(store::measureLines::MENGE, sum);
+    t.setText(store::measureLines::ME, unit);
+    t.setText(store::measureLines::KZ, QStringLiteral("Ü"));
+    t.setText(store::measureLines::POS_NEG, sign.trimmed());
     t.post();
     return TakeOverOutcome::Added;
 }

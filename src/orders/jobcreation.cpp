@@ -1,18 +1,17 @@
 #include "orders/jobcreation.h"
 
 #include "customers/customerfile.h"
-#include "store/sidehandle.h"
 #include "orders/jobdisplay.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "store/masterdata.h"
-#include "text/marks.h"
 #include "store/prompter.h"
+#include "store/sidehandle.h"
+#include "text/marks.h"
 
 namespace orders {
 
-namespace {
-const QString kKunde = QStringLiteral("KUNDE");
-}
+namespace {}
 
 QStringList CustomerPick::cells() const {
     return {key, name, postcode, town, QString::number(record)};
@@ -31,30 +30,30 @@ JobCreation::Search JobCreation::searchFieldLeft(const QString& text) {
     Search s;
     const QString key = text.trimmed();
     if (key.isEmpty()) return s;
-    dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
-    if (!k.locate(kKunde, key, {true, false})) return s;
+    dbf::Table& k = db_.openTable(store::handles::customers);
+    if (!k.locate(store::customers::KUNDE, key, {true, false})) return s;
     s.found = true;
     s.rows = listFromCurrent();
-    if (k.locate(kKunde, key, {false, true})) offer(key, false);
+    if (k.locate(store::customers::KUNDE, key, {false, true})) offer(key, false);
     return s;
 }
 
 std::vector<CustomerPick> JobCreation::listButton(const QString& text) {
-    dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
+    dbf::Table& k = db_.openTable(store::handles::customers);
     if (k.recordCount() == 0) return {};
     const QString key = text.trimmed();
     if (key.isEmpty()) {
         k.first();
-    } else if (!k.locate(kKunde, key, {true, false})) {
+    } else if (!k.locate(store::customers::KUNDE, key, {true, false})) {
         return {};
     }
     return listFromCurrent();
 }
 
 void JobCreation::rowClicked(const QString& key) {
-    dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
+    dbf::Table& k = db_.openTable(store::handles::customers);
     if (k.recordCount() == 0) return;
-    if (k.locate(kKunde, key, {false, true})) offer(key, false);
+    if (k.locate(store::customers::KUNDE, key, {false, true})) offer(key, false);
 }
 
 bool JobCreation::askNewCustomer() {
@@ -64,13 +63,13 @@ bool JobCreation::askNewCustomer() {
 QString JobCreation::afterNewCustomer(const QString& flag, bool* focusSearch) {
     if (focusSearch) *focusSearch = false;
     if (!text::isYes(flag)) return {};
-    dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
-    const QString key = k.recNo() > 0 && !k.eof() ? k.text(kKunde) : QString();
+    dbf::Table& k = db_.openTable(store::handles::customers);
+    const QString key = k.recNo() > 0 && !k.eof() ? k.text(store::customers::KUNDE) : QString();
     if (key.isEmpty()) {
         if (focusSearch) *focusSearch = true;
         return {};
     }
-    if (k.locate(kKunde, key, {false, true})) offer(key, true);
+    if (k.locate(store::customers::KUNDE, key, {false, true})) offer(key, true);
     return key;
 }
 
@@ -79,41 +78,42 @@ void JobCreation::offer(const QString& key, bool afterNew) {
 }
 
 bool JobCreation::take(const QString& key, bool afterNewCustomer) {
-    dbf::Table& jobs = db_.openTable(QStringLiteral("Dbf2"));
-    dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
+    dbf::Table& jobs = db_.openTable(store::handles::jobs);
+    dbf::Table& k = db_.openTable(store::handles::customers);
     store::MasterData master(db_);
     // The number is taken (and posted) before anything else; it is not given back when no job follows.
     const qint64 number = master.takeJobNumber(afterNewCustomer ? store::JobNumberPath::AfterNewCustomer
                                                                 : store::JobNumberPath::Standard);
-    if (k.recNo() == 0 || k.eof() || !customers::sameKey(k.text(kKunde), key)) return false;
+    if (k.recNo() == 0 || k.eof() || !customers::sameKey(k.text(store::customers::KUNDE), key)) return false;
     jobs.append();
-    jobs.setInteger(QStringLiteral("NR"), number);
-    jobs.setText(kKunde, key);
-    jobs.setText(QStringLiteral("ZA_BED"), master.zahlung());
+    jobs.setInteger(store::jobs::NR, number);
+    jobs.setText(store::jobs::KUNDE, key);
+    jobs.setText(store::jobs::ZA_BED, master.zahlung());
     if (!afterNewCustomer) {
-        jobs.setText(QStringLiteral("ANREDE"), k.text(QStringLiteral("ANREDE")));
-        jobs.setText(QStringLiteral("NAME"), k.text(QStringLiteral("NAME1")));
-        jobs.setText(QStringLiteral("NAME2"), k.text(QStringLiteral("NAME2")));
+        jobs.setText(store::jobs::ANREDE, k.text(store::customers::ANREDE));
+        jobs.setText(store::jobs::NAME, k.text(store::customers::NAME1));
+        jobs.setText(store::jobs::NAME2, k.text(store::customers::NAME2));
     }
-    for (const char* f : {"STRASSE", "PLZ", "ORT"})
-        jobs.setText(QString::fromLatin1(f), k.text(QString::fromLatin1(f)));
-    jobs.setText(QStringLiteral("L_NAME"), k.text(QStringLiteral("NAME1")));
-    jobs.setText(QStringLiteral("L_STRASSE"), k.text(QStringLiteral("STRASSE")));
-    jobs.setText(QStringLiteral("L_PLZ"), k.text(QStringLiteral("PLZ")));
-    jobs.setText(QStringLiteral("L_ORT"), k.text(QStringLiteral("ORT")));
+    jobs.setText(store::jobs::STRASSE, k.text(store::customers::STRASSE));
+    jobs.setText(store::jobs::PLZ, k.text(store::customers::PLZ));
+    jobs.setText(store::jobs::ORT, k.text(store::customers::ORT));
+    jobs.setText(store::jobs::L_NAME, k.text(store::customers::NAME1));
+    jobs.setText(store::jobs::L_STRASSE, k.text(store::customers::STRASSE));
+    jobs.setText(store::jobs::L_PLZ, k.text(store::customers::PLZ));
+    jobs.setText(store::jobs::L_ORT, k.text(store::customers::ORT));
     jobNumber_ = number;
-    customerLines_ = customerLinesOf(k.text(QStringLiteral("NAME1")), k.text(QStringLiteral("STRASSE")),
-                                     k.text(QStringLiteral("PLZ")), k.text(QStringLiteral("ORT")));
+    customerLines_ = customerLinesOf(k.text(store::customers::NAME1), k.text(store::customers::STRASSE),
+                                     k.text(store::customers::PLZ), k.text(store::customers::ORT));
     taken_ = true;
     return true;
 }
 
 void JobCreation::confirm(bool measured, bool titled, bool noVat) {
-    dbf::Table& jobs = db_.openTable(QStringLiteral("Dbf2"));
+    dbf::Table& jobs = db_.openTable(store::handles::jobs);
     jobs.edit();
-    jobs.setInteger(QStringLiteral("AUFMASS"), measured ? 1 : 0);
-    jobs.setText(QStringLiteral("TITEL"), text::yesNo(titled));
-    jobs.setText(QStringLiteral("MWST"), text::yesNo(noVat));
+    jobs.setInteger(store::jobs::AUFMASS, measured ? 1 : 0);
+    jobs.setText(store::jobs::TITEL, text::yesNo(titled));
+    jobs.setText(store::jobs::MWST, text::yesNo(noVat));
     jobs.post();
 }
 
@@ -122,22 +122,25 @@ bool askNewJob(store::Prompter& prompter) {
 }
 
 void openTablesForNewJob(store::Database& db) {
-    for (const char* h : {"Dbf1", "Dbf2", "Dbf4", "Dbf8", "Dbf3", "Dbf5", "Dbf6", "Dbf7", "Dbf9"})
-        db.openTable(QString::fromLatin1(h));
+    for (const QString& h :
+         {store::handles::customers, store::handles::jobs, store::handles::positions, store::handles::titles,
+          store::handles::materials, store::handles::masterData, store::handles::serviceTexts,
+          store::handles::openItems, store::handles::measureLines})
+        db.openTable(h);
     dbf::Table& pos = db.position();
     if (pos.editing()) pos.cancel();
 }
 
 NewJobMarks prepareNewJob(store::Database& db, JobState& state, qint64 jobNumber) {
-    dbf::Table& jobs = db.openTable(QStringLiteral("Dbf2"));
+    dbf::Table& jobs = db.openTable(store::handles::jobs);
     NewJobMarks marks;
-    state.titleMode = jobs.text(QStringLiteral("TITEL"));
+    state.titleMode = jobs.text(store::jobs::TITEL);
     state.jobNumber = jobNumber;
     marks.titled = state.titled();
-    marks.measured = jobs.integer(QStringLiteral("AUFMASS")) == 1;
-    marks.noVat = text::isYes(jobs.text(QStringLiteral("MWST")));
-    dbf::Table& pos = db.openTable(QStringLiteral("Dbf4"));
-    pos.setFilter(dbf::Filter::equals(QStringLiteral("AUF_NR"), jobNumber));
+    marks.measured = jobs.integer(store::jobs::AUFMASS) == 1;
+    marks.noVat = text::isYes(jobs.text(store::jobs::MWST));
+    dbf::Table& pos = db.openTable(store::handles::positions);
+    pos.setFilter(dbf::Filter::equals(store::positions::AUF_NR, jobNumber));
     pos.setFiltered(true);
     pos.selectOrder(QStringLiteral("POSTIT"));
     pos.first();

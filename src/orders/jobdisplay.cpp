@@ -1,11 +1,12 @@
 #include "orders/jobdisplay.h"
 
-#include "store/sidehandle.h"
 #include "orders/jobtotals.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
+#include "store/prompter.h"
+#include "store/sidehandle.h"
 #include "text/format.h"
 #include "text/marks.h"
-#include "store/prompter.h"
 
 #include <algorithm>
 #include <limits>
@@ -15,8 +16,6 @@ namespace orders {
 namespace {
 
 using store::SideHandle;
-
-const QString kNr = QStringLiteral("NR");
 
 // What the display needs of one position of the job, read once.
 struct PositionRecord {
@@ -65,9 +64,12 @@ QStringList customerLinesOf(const QString& name, const QString& street, const QS
 JobDisplay displayJob(store::Database& db, store::Prompter& prompter, JobState& state, qint64 number,
                       JobEntry entry) {
     JobDisplay r;
-    for (const char* h :
-         {"Dbf1", "Dbf2", "Dbf3", "Dbf4", "Dbf5", "Dbf6", "Dbf7", "Dbf8", "Dbf9", "Dbf9a", "Dbf9b"})
-        db.openTable(QString::fromLatin1(h));
+    for (const QString& h :
+         {store::handles::customers, store::handles::jobs, store::handles::materials,
+          store::handles::positions, store::handles::masterData, store::handles::serviceTexts,
+          store::handles::openItems, store::handles::titles, store::handles::measureLines,
+          store::handles::measureTexts, store::handles::invoiceRegister})
+        db.openTable(h);
     dbf::Table& jobs = db.auftrag();
     dbf::Table& pos = db.position();
     cancelPending(pos);
@@ -80,7 +82,7 @@ JobDisplay displayJob(store::Database& db, store::Prompter& prompter, JobState& 
         return r;
     }
 
-    if (!jobs.locate(kNr, number)) {
+    if (!jobs.locate(store::jobs::NR, number)) {
         pos.setFiltered(false);
         // The shown job stays the current one: positions entered next still belong to it.
         prompter.inform(QStringLiteral("Unter dieser Nummer konnte kein Auftrag gefunden werden. Bitte eine "
@@ -94,27 +96,27 @@ JobDisplay displayJob(store::Database& db, store::Prompter& prompter, JobState& 
     const DisplayRules rules = displayRules(entry);
     state.jobNumber = number;
     r.outcome = JobDisplay::Outcome::Shown;
-    r.customerKey = jobs.text(QStringLiteral("KUNDE"));
-    r.object = jobs.text(QStringLiteral("OBJEKT"));
-    r.measured = jobs.integer(QStringLiteral("AUFMASS")) == 1;
-    r.noVat = text::isYes(jobs.text(QStringLiteral("MWST")));
-    const QString titleMark = jobs.text(QStringLiteral("TITEL"));
+    r.customerKey = jobs.text(store::jobs::KUNDE);
+    r.object = jobs.text(store::jobs::OBJEKT);
+    r.measured = jobs.integer(store::jobs::AUFMASS) == 1;
+    r.noVat = text::isYes(jobs.text(store::jobs::MWST));
+    const QString titleMark = jobs.text(store::jobs::TITEL);
     r.titled = text::isYes(titleMark);
-    r.week = jobs.integer(QStringLiteral("KW"));
-    r.quoteDate = jobs.date(QStringLiteral("ANG_DAT"));
-    r.orderDate = jobs.date(QStringLiteral("AUF_DAT"));
-    r.invoiceDate = jobs.date(QStringLiteral("RE_DAT"));
+    r.week = jobs.integer(store::jobs::KW);
+    r.quoteDate = jobs.date(store::jobs::ANG_DAT);
+    r.orderDate = jobs.date(store::jobs::AUF_DAT);
+    r.invoiceDate = jobs.date(store::jobs::RE_DAT);
 
     // Invoices of the job, only while it has no final invoice, in register order.
-    if (jobs.text(QStringLiteral("RE_DAT")).isEmpty()) {
-        SideHandle reg(db, QStringLiteral("Dbf9b"));
-        for (int rec : reg.matching(QStringLiteral("AUFTRAG"), number)) {
+    if (jobs.text(store::jobs::RE_DAT).isEmpty()) {
+        SideHandle reg(db, store::handles::invoiceRegister);
+        for (int rec : reg.matching(store::invoiceRegister::AUFTRAG, number)) {
             reg->goTo(rec);
             InvoiceLine line;
-            line.number = reg->integer(QStringLiteral("RNR"));
-            line.date = reg->date(QStringLiteral("DATUM"));
-            line.net = reg->number(QStringLiteral("NETTO"));
-            const QString kind = reg->text(QStringLiteral("ABSCHLAG"));
+            line.number = reg->integer(store::invoiceRegister::RNR);
+            line.date = reg->date(store::invoiceRegister::DATUM);
+            line.net = reg->number(store::invoiceRegister::NETTO);
+            const QString kind = reg->text(store::invoiceRegister::ABSCHLAG);
             if (kind == QLatin1String("Z")) {
                 ++r.interimCount;
                 r.interimSum += line.net;
@@ -133,7 +135,7 @@ JobDisplay displayJob(store::Database& db, store::Prompter& prompter, JobState& 
 
     // The positions of the job, in the order of the title order within the job.
     state.titleMode = titleMark;
-    pos.setFilter(dbf::Filter::equals(QStringLiteral("AUF_NR"), number));
+    pos.setFilter(dbf::Filter::equals(store::positions::AUF_NR, number));
     pos.setFiltered(true);
     pos.selectOrder(QStringLiteral("POSTIT"));
     pos.first();
@@ -142,8 +144,8 @@ JobDisplay displayJob(store::Database& db, store::Prompter& prompter, JobState& 
         if (pos.isDeleted()) continue;
         PositionRecord p;
         p.record = pos.recNo();
-        p.title = pos.integer(QStringLiteral("TIT_NR"));
-        p.number = pos.integer(QStringLiteral("POSITION"));
+        p.title = pos.integer(store::positions::TIT_NR);
+        p.number = pos.integer(store::positions::POSITION);
         p.figures = positionFigures(pos);
         all.push_back(p);
     }
@@ -188,12 +190,12 @@ JobDisplay displayJob(store::Database& db, store::Prompter& prompter, JobState& 
         if (int(r.positionRows.size()) < positionRowLimit) {
             pos.goTo(p->record);
             r.positionRows.push_back(
-                {pos.text(QStringLiteral("TIT_NR")), pos.text(QStringLiteral("POSITION")),
-                 pos.text(QStringLiteral("E_POS")), pos.text(QStringLiteral("EINHEIT")),
-                 pos.text(QStringLiteral("TEXT")),
-                 text::fixed(pos.number(QStringLiteral("MENGE")), quantityDecimals),
-                 text::money(pos.number(QStringLiteral("E_PREIS"))), QString::number(p->record),
-                 text::fixed(pos.number(QStringLiteral("GELIEFERT")), deliveredDecimals)});
+                {pos.text(store::positions::TIT_NR), pos.text(store::positions::POSITION),
+                 pos.text(store::positions::E_POS), pos.text(store::positions::EINHEIT),
+                 pos.text(store::positions::TEXT),
+                 text::fixed(pos.number(store::positions::MENGE), quantityDecimals),
+                 text::money(pos.number(store::positions::E_PREIS)), QString::number(p->record),
+                 text::fixed(pos.number(store::positions::GELIEFERT), deliveredDecimals)});
         }
     }
     r.positionCount = int(listed.size());
@@ -234,7 +236,7 @@ JobDisplay displayJob(store::Database& db, store::Prompter& prompter, JobState& 
 
     // The sums go back into the job when there is a sale sum.
     pos.first();
-    jobs.locate(kNr, number);
+    jobs.locate(store::jobs::NR, number);
     const JobTotals sums = totals.totals();
     r.saleSum = sums.sum;
     r.costSum = sums.cost;
@@ -242,17 +244,17 @@ JobDisplay displayJob(store::Database& db, store::Prompter& prompter, JobState& 
         r.margin = sums.yield;
         r.sumsWritten = writeJobTotals(db, number, sums);
     }
-    r.sum = jobs.number(QStringLiteral("G_BETRAG"));
+    r.sum = jobs.number(store::jobs::G_BETRAG);
 
     // The customer lines: the last customer with the job's key.
     {
-        SideHandle cust(db, QStringLiteral("Dbf1"));
-        const std::vector<int> matches = cust.matching(QStringLiteral("KUNDE"), r.customerKey.trimmed());
+        SideHandle cust(db, store::handles::customers);
+        const std::vector<int> matches = cust.matching(store::customers::KUNDE, r.customerKey.trimmed());
         if (!matches.empty()) {
             cust->goTo(matches.back());
             r.customerLines =
-                customerLinesOf(cust->text(QStringLiteral("NAME1")), cust->text(QStringLiteral("STRASSE")),
-                                cust->text(QStringLiteral("PLZ")), cust->text(QStringLiteral("ORT")));
+                customerLinesOf(cust->text(store::customers::NAME1), cust->text(store::customers::STRASSE),
+                                cust->text(store::customers::PLZ), cust->text(store::customers::ORT));
         }
     }
 
@@ -286,16 +288,16 @@ JobDisplay displayJob(store::Database& db, store::Prompter& prompter, JobState& 
 }
 
 qint64 neighbourJob(store::Database& db, bool forward) {
-    dbf::Table& jobs = db.openTable(QStringLiteral("Dbf2"));
+    dbf::Table& jobs = db.openTable(store::handles::jobs);
     if (jobs.recNo() == 0 || (jobs.eof() && jobs.bof())) return 0;
     if (jobs.editing()) jobs.post();
-    const qint64 nr = jobs.integer(kNr);
-    const QString key = jobs.text(QStringLiteral("KUNDE")).trimmed();
+    const qint64 nr = jobs.integer(store::jobs::NR);
+    const QString key = jobs.text(store::jobs::KUNDE).trimmed();
     const int start = jobs.recNo();
     if (!jobs.filtered() && jobs.orderName().isEmpty()) {
         // Record order: the customer's jobs and the jobs with this number come from the look-up.
-        SideHandle side(db, QStringLiteral("Dbf2"));
-        const std::vector<int> same = side.matching(QStringLiteral("KUNDE"), key);
+        SideHandle side(db, store::handles::jobs);
+        const std::vector<int> same = side.matching(store::jobs::KUNDE, key);
         int target = 0;
         if (forward) {
             auto it = std::upper_bound(same.begin(), same.end(), start);
@@ -306,7 +308,7 @@ qint64 neighbourJob(store::Database& db, bool forward) {
         }
         if (target == 0) {
             // At the end (beginning) of the table: back to the nearest job with the remembered number.
-            const std::vector<int> numbered = side.matching(kNr, nr);
+            const std::vector<int> numbered = side.matching(store::jobs::NR, nr);
             target = start;
             for (int rec : numbered)
                 if (forward ? rec >= start : rec <= start) {
@@ -315,16 +317,16 @@ qint64 neighbourJob(store::Database& db, bool forward) {
                 }
         }
         jobs.goTo(target);
-        return jobs.integer(kNr);
+        return jobs.integer(store::jobs::NR);
     }
     // Another order or a filter: walk the handle as it stands.
     for (forward ? jobs.next() : jobs.prior(); !(forward ? jobs.eof() : jobs.bof());
          forward ? jobs.next() : jobs.prior())
-        if (jobs.text(QStringLiteral("KUNDE")).trimmed() == key) return jobs.integer(kNr);
+        if (jobs.text(store::jobs::KUNDE).trimmed() == key) return jobs.integer(store::jobs::NR);
     for (forward ? jobs.prior() : jobs.next(); !(forward ? jobs.bof() : jobs.eof());
          forward ? jobs.prior() : jobs.next())
-        if (jobs.integer(kNr) == nr) break;
-    return jobs.integer(kNr);
+        if (jobs.integer(store::jobs::NR) == nr) break;
+    return jobs.integer(store::jobs::NR);
 }
 
 } // namespace orders

@@ -1,19 +1,20 @@
 #include "orders/jobtotals.h"
 
-#include "store/sidehandle.h"
 #include "dbf/table.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
+#include "store/sidehandle.h"
 
 namespace orders {
 
 PositionFigures positionFigures(dbf::Table& p) {
     PositionFigures f;
-    f.quantity = p.number(QStringLiteral("MENGE"));
-    f.unitPrice = p.number(QStringLiteral("E_PREIS"));
-    f.totalPrice = p.number(QStringLiteral("G_PREIS"));
-    f.materialCost = p.number(QStringLiteral("MAT_EK"));
-    f.labourCost = p.number(QStringLiteral("LOHN_EK"));
-    f.unitCost = p.number(QStringLiteral("E_EINK"));
+    f.quantity = p.number(store::positions::MENGE);
+    f.unitPrice = p.number(store::positions::E_PREIS);
+    f.totalPrice = p.number(store::positions::G_PREIS);
+    f.materialCost = p.number(store::positions::MAT_EK);
+    f.labourCost = p.number(store::positions::LOHN_EK);
+    f.unitCost = p.number(store::positions::E_EINK);
     return f;
 }
 
@@ -38,11 +39,11 @@ bool JobTotalsCounter::shouldWrite() const {
 }
 
 JobTotals jobTotals(store::Database& db, qint64 jobNumber, TotalsVariant variant) {
-    dbf::Table& main = db.openTable(QStringLiteral("Dbf4"));
+    dbf::Table& main = db.openTable(store::handles::positions);
     if (main.editing()) main.post();
-    store::SideHandle p(db, QStringLiteral("Dbf4"));
+    store::SideHandle p(db, store::handles::positions);
     JobTotalsCounter counter(variant);
-    for (int record : p.matching(QStringLiteral("AUF_NR"), jobNumber)) {
+    for (int record : p.matching(store::positions::AUF_NR, jobNumber)) {
         p->goTo(record);
         counter.add(positionFigures(*p));
     }
@@ -52,25 +53,25 @@ JobTotals jobTotals(store::Database& db, qint64 jobNumber, TotalsVariant variant
 }
 
 bool writeJobTotals(store::Database& db, qint64 jobNumber, const JobTotals& t) {
-    dbf::Table& jobs = db.openTable(QStringLiteral("Dbf2"));
+    dbf::Table& jobs = db.openTable(store::handles::jobs);
     if (jobs.editing()) jobs.post();
-    if (jobs.recNo() == 0 || jobs.eof() || jobs.integer(QStringLiteral("NR")) != jobNumber)
-        if (!jobs.locate(QStringLiteral("NR"), jobNumber)) return false;
+    if (jobs.recNo() == 0 || jobs.eof() || jobs.integer(store::jobs::NR) != jobNumber)
+        if (!jobs.locate(store::jobs::NR, jobNumber)) return false;
     jobs.edit();
-    jobs.setNumber(QStringLiteral("G_BETRAG"), t.sum);
-    jobs.setNumber(QStringLiteral("G_EK"), t.cost);
-    jobs.setNumber(QStringLiteral("MARGE"), t.yield);
-    jobs.setNumber(QStringLiteral("P_MARGE"), t.percent());
+    jobs.setNumber(store::jobs::G_BETRAG, t.sum);
+    jobs.setNumber(store::jobs::G_EK, t.cost);
+    jobs.setNumber(store::jobs::MARGE, t.yield);
+    jobs.setNumber(store::jobs::P_MARGE, t.percent());
     jobs.post();
     return true;
 }
 
 void restatePosition(dbf::Table& p) {
-    if (p.text(QStringLiteral("E_POS")) == QLatin1String("A")) return;
-    const double menge = p.number(QStringLiteral("MENGE"));
-    p.setNumber(QStringLiteral("G_PREIS"), p.number(QStringLiteral("E_PREIS")) * menge);
-    p.setNumber(QStringLiteral("G_EINK"), p.number(QStringLiteral("E_EINK")) * menge);
-    p.setNumber(QStringLiteral("REST"), menge - p.number(QStringLiteral("GELIEFERT")));
+    if (p.text(store::positions::E_POS) == QLatin1String("A")) return;
+    const double menge = p.number(store::positions::MENGE);
+    p.setNumber(store::positions::G_PREIS, p.number(store::positions::E_PREIS) * menge);
+    p.setNumber(store::positions::G_EINK, p.number(store::positions::E_EINK) * menge);
+    p.setNumber(store::positions::REST, menge - p.number(store::positions::GELIEFERT));
 }
 
 } // namespace orders

@@ -2,6 +2,7 @@
 
 #include "orders/jobwindows.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "ui/dbfields.h"
 #include "ui/guard.h"
 #include "ui/modal.h"
@@ -38,9 +39,9 @@ ui::NumericEdit* numeric(QWidget* parent, const char* name, int decimals) {
     return e;
 }
 
-ui::DbEdit* boundReadOnly(QWidget* parent, dbf::Table* t, const char* name, const char* field,
+ui::DbEdit* boundReadOnly(QWidget* parent, dbf::Table* t, const char* name, const QString& field,
                           const std::function<bool(dbf::Table&)>& shown) {
-    auto* e = new ui::DbEdit(t, QString::fromLatin1(field), parent);
+    auto* e = new ui::DbEdit(t, field, parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setRecordCondition(shown);
     e->setLocked(true);
@@ -52,7 +53,7 @@ ui::DbEdit* boundReadOnly(QWidget* parent, dbf::Table* t, const char* name, cons
 
 JobView::JobView(store::Database& db, JobState& state, QWidget* parent)
     : QWidget(parent), db_(db), state_(state) {
-    dbf::Table* jobs = &db_.table(QStringLiteral("Dbf2"));
+    dbf::Table* jobs = &db_.table(store::handles::jobs);
     auto* layout = new QVBoxLayout(this);
 
     auto* top = new QHBoxLayout;
@@ -122,21 +123,21 @@ JobView::JobView(store::Database& db, JobState& state, QWidget* parent)
     // is moved by lists, searches and deletions as well.
     const auto shown = [this](dbf::Table& t) {
         const qint64 n = jobNumber();
-        return n != 0 && t.integer(QStringLiteral("NR")) == n;
+        return n != 0 && t.integer(store::jobs::NR) == n;
     };
     head->addWidget(new QLabel(QStringLiteral("Summe:"), this), 0, 3);
-    sum_ = boundReadOnly(this, jobs, "DBEdit25", "G_BETRAG", shown);
+    sum_ = boundReadOnly(this, jobs, "DBEdit25", store::jobs::G_BETRAG, shown);
     sum_->setDisplayFormat(QStringLiteral("0.00"));
     head->addWidget(sum_, 0, 4);
     head->addWidget(new QLabel(QStringLiteral("Ertrag:"), this), 1, 3);
     margin_ = numeric(this, "FnpNumericEdit5", 2);
     head->addWidget(margin_, 1, 4);
     head->addWidget(new QLabel(QStringLiteral("Angebot am:"), this), 0, 5);
-    head->addWidget(boundReadOnly(this, jobs, "DBEdit26", "ANG_DAT", shown), 0, 6);
+    head->addWidget(boundReadOnly(this, jobs, "DBEdit26", store::jobs::ANG_DAT, shown), 0, 6);
     head->addWidget(new QLabel(QStringLiteral("Auftrag am:"), this), 1, 5);
-    head->addWidget(boundReadOnly(this, jobs, "DBEdit27", "AUF_DAT", shown), 1, 6);
+    head->addWidget(boundReadOnly(this, jobs, "DBEdit27", store::jobs::AUF_DAT, shown), 1, 6);
     head->addWidget(new QLabel(QStringLiteral("Rechnung am:"), this), 2, 5);
-    head->addWidget(boundReadOnly(this, jobs, "DBEdit28", "RE_DAT", shown), 2, 6);
+    head->addWidget(boundReadOnly(this, jobs, "DBEdit28", store::jobs::RE_DAT, shown), 2, 6);
     layout->addLayout(head);
 
     auto* boxes = new QHBoxLayout;
@@ -310,8 +311,11 @@ void JobView::onPreviousJob() {
 
 void JobView::onSearch() {
     exchange_->clear();
-    for (const char* h : {"Dbf1", "Dbf2", "Dbf3", "Dbf4", "Dbf5", "Dbf6", "Dbf7", "Dbf8", "Dbf9"})
-        db_.openTable(QString::fromLatin1(h));
+    for (const QString& h :
+         {store::handles::customers, store::handles::jobs, store::handles::materials,
+          store::handles::positions, store::handles::masterData, store::handles::serviceTexts,
+          store::handles::openItems, store::handles::titles, store::handles::measureLines})
+        db_.openTable(h);
     dbf::Table& pos = db_.position();
     if (pos.editing()) pos.cancel();
     {
@@ -359,11 +363,11 @@ void JobView::showNewJobHead(qint64 number) {
     advance_->clearRows();
     object_->clear();
     week_->clear();
-    dbf::Table& jobs = db_.openTable(QStringLiteral("Dbf2"));
-    if (jobs.editing() || jobs.locate(QStringLiteral("NR"), number)) {
-        if (jobs.integer(QStringLiteral("NR")) == number) {
-            object_->setText(jobs.text(QStringLiteral("OBJEKT")));
-            week_->setText(QString::number(jobs.integer(QStringLiteral("KW"))));
+    dbf::Table& jobs = db_.openTable(store::handles::jobs);
+    if (jobs.editing() || jobs.locate(store::jobs::NR, number)) {
+        if (jobs.integer(store::jobs::NR) == number) {
+            object_->setText(jobs.text(store::jobs::OBJEKT));
+            week_->setText(QString::number(jobs.integer(store::jobs::KW)));
         }
     }
     refreshBoundFields();

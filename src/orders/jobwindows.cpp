@@ -3,6 +3,7 @@
 #include "customers/customerwindows.h"
 #include "orders/jobsearch.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "ui/dbfields.h"
 #include "ui/guard.h"
 #include "ui/modal.h"
@@ -43,14 +44,14 @@ ui::StringGrid* makeCustomerList(QWidget* parent) {
 
 ui::DbEdit* addJobFields(QGridLayout* form, QWidget* parent, const JobFieldMaker& edit) {
     auto label = [parent](const char* text) { return new QLabel(QString::fromUtf8(text), parent); };
-    ui::DbEdit* object = edit("DBEdit1", "OBJEKT");
+    ui::DbEdit* object = edit("DBEdit1", store::jobs::OBJEKT);
     form->addWidget(label("Objekt"), 0, 0);
     form->addWidget(object, 0, 1, 1, 3);
-    form->addWidget(edit("DBEdit2", "OBJEKT2"), 1, 1, 1, 3);
+    form->addWidget(edit("DBEdit2", store::jobs::OBJEKT2), 1, 1, 1, 3);
     form->addWidget(label("Zahlung"), 2, 0);
-    form->addWidget(edit("DBEdit3", "ZA_BED"), 2, 1, 1, 3);
+    form->addWidget(edit("DBEdit3", store::jobs::ZA_BED), 2, 1, 1, 3);
     form->addWidget(label("Ausführung ca."), 3, 0);
-    form->addWidget(edit("DBEdit4", "KW"), 3, 1);
+    form->addWidget(edit("DBEdit4", store::jobs::KW), 3, 1);
     form->addWidget(label("KW"), 3, 2);
     return object;
 }
@@ -58,12 +59,12 @@ ui::DbEdit* addJobFields(QGridLayout* form, QWidget* parent, const JobFieldMaker
 void addDeliveryAddress(QGridLayout* form, QWidget* parent, const JobFieldMaker& edit) {
     auto label = [parent](const char* text) { return new QLabel(QString::fromUtf8(text), parent); };
     form->addWidget(label("Name"), 8, 0);
-    form->addWidget(edit("DBEdit5", "L_NAME"), 8, 1, 1, 3);
+    form->addWidget(edit("DBEdit5", store::jobs::L_NAME), 8, 1, 1, 3);
     form->addWidget(label("Strasse"), 9, 0);
-    form->addWidget(edit("DBEdit6", "L_STRASSE"), 9, 1, 1, 3);
+    form->addWidget(edit("DBEdit6", store::jobs::L_STRASSE), 9, 1, 1, 3);
     form->addWidget(label("PLZ / Ort"), 10, 0);
-    form->addWidget(edit("DBEdit7", "L_PLZ"), 10, 1);
-    form->addWidget(edit("DBEdit8", "L_ORT"), 10, 2, 1, 2);
+    form->addWidget(edit("DBEdit7", store::jobs::L_PLZ), 10, 1);
+    form->addWidget(edit("DBEdit8", store::jobs::L_ORT), 10, 2, 1, 2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -210,7 +211,7 @@ JobCreateWindow::JobCreateWindow(store::Database& db, QWidget* parent)
     : QDialog(parent), db_(db), creation_(std::make_unique<JobCreation>(db, ui::prompter())) {
     setObjectName(QStringLiteral("TForm4"));
     setWindowTitle(QStringLiteral("Auftrag anlegen"));
-    dbf::Table* jobs = &db_.openTable(QStringLiteral("Dbf2"));
+    dbf::Table* jobs = &db_.openTable(store::handles::jobs);
     auto* layout = new QVBoxLayout(this);
 
     auto* top = new QHBoxLayout;
@@ -237,8 +238,8 @@ JobCreateWindow::JobCreateWindow(store::Database& db, QWidget* parent)
     // The fields belong to the job being created: before a customer is taken they show nothing of
     // the job the main handle happens to stand on.
     const auto beingCreated = [this](dbf::Table& t) { return creation_->taken() && t.editing(); };
-    auto bound = [&](const char* name, const char* field) {
-        auto* e = new ui::DbEdit(jobs, QString::fromLatin1(field), this);
+    auto bound = [&](const char* name, const QString& field) {
+        auto* e = new ui::DbEdit(jobs, field, this);
         e->setObjectName(QString::fromLatin1(name));
         e->setRecordCondition(beingCreated);
         return e;
@@ -261,7 +262,7 @@ JobCreateWindow::JobCreateWindow(store::Database& db, QWidget* parent)
         new QLabel(QStringLiteral("(Steuerschuldnerschaft des Leistungsempfängers gem. §13b UStG)"), this), 6,
         1, 1, 3);
     form->addWidget(new QLabel(QStringLiteral("Zusatztext"), this), 7, 0);
-    auto* memo = new ui::DbMemo(jobs, QStringLiteral("ZU_TEXT"), this);
+    auto* memo = new ui::DbMemo(jobs, store::jobs::ZU_TEXT, this);
     memo->setObjectName(QStringLiteral("DBMemo1"));
     memo->setRecordCondition(beingCreated);
     memo->setMaximumHeight(70);
@@ -330,7 +331,7 @@ void JobCreateWindow::onRow(int row) {
 
 void JobCreateWindow::onNewCustomer() {
     if (!creation_->askNewCustomer()) return;
-    db_.openTable(QStringLiteral("Dbf1"));
+    db_.openTable(store::handles::customers);
     flag_->clear();
     {
         customers::NewCustomerWindow window(db_, this);
@@ -371,17 +372,17 @@ TitleWindow::TitleWindow(store::Database& db, qint64 jobNumber, QWidget* parent)
     : QDialog(parent), db_(db), titles_(std::make_unique<Titles>(db, ui::prompter(), jobNumber)) {
     setObjectName(QStringLiteral("TForm8"));
     setWindowTitle(QStringLiteral("TITEL"));
-    dbf::Table* jobs = &db_.openTable(QStringLiteral("Dbf2"));
-    dbf::Table* titleTable = &db_.openTable(QStringLiteral("Dbf8"));
+    dbf::Table* jobs = &db_.openTable(store::handles::jobs);
+    dbf::Table* titleTable = &db_.openTable(store::handles::titles);
     auto* layout = new QVBoxLayout(this);
     auto* header = new QGridLayout;
     const char* headNames[] = {"DBEdit1", "DBEdit2", "DBEdit3"};
-    const char* headFields[] = {"NR", "KUNDE", "OBJEKT"};
+    const QString headFields[] = {store::jobs::NR, store::jobs::KUNDE, store::jobs::OBJEKT};
     const char* headLabels[] = {"Auftrag-Nr", "Kunde", "Objekt"};
     for (int i = 0; i < 3; ++i) {
-        auto* e = new ui::DbEdit(jobs, QString::fromLatin1(headFields[i]), this);
+        auto* e = new ui::DbEdit(jobs, headFields[i], this);
         e->setObjectName(QString::fromLatin1(headNames[i]));
-        e->setRecordCondition([jobNumber](dbf::Table& t) { return t.integer(QStringLiteral("NR")) == jobNumber; });
+        e->setRecordCondition([jobNumber](dbf::Table& t) { return t.integer(store::jobs::NR) == jobNumber; });
         e->setLocked(true);
         e->setReadOnly(true);
         header->addWidget(new QLabel(QString::fromLatin1(headLabels[i]), this), i, 0);
@@ -393,15 +394,15 @@ TitleWindow::TitleWindow(store::Database& db, qint64 jobNumber, QWidget* parent)
     grid_->setColumn(1, QStringLiteral("Text"), 350);
     layout->addWidget(grid_);
     auto* fields = new QGridLayout;
-    number_ = new ui::DbEdit(titleTable, QStringLiteral("TIT_NR"), this);
+    number_ = new ui::DbEdit(titleTable, store::titles::TIT_NR, this);
     number_->setObjectName(QStringLiteral("DBEdit4"));
     number_->setMaxLength(2);
-    text_ = new ui::DbEdit(titleTable, QStringLiteral("TIT_TEXT"), this);
+    text_ = new ui::DbEdit(titleTable, store::titles::TIT_TEXT, this);
     text_->setObjectName(QStringLiteral("DBEdit5"));
     text_->setMaxLength(40);
     // Only this job's titles: the handle may stand on another job's title when the window opens.
     const auto ofThisJob = [jobNumber](dbf::Table& t) {
-        return t.editing() || t.integer(QStringLiteral("AUF_NR")) == jobNumber;
+        return t.editing() || t.integer(store::titles::AUF_NR) == jobNumber;
     };
     number_->setRecordCondition(ofThisJob);
     text_->setRecordCondition(ofThisJob);

@@ -29,7 +29,7 @@ ui::StringGrid* makeCustomerList(QWidget* parent);
 // The job's object and payment fields (grid rows 0 to 3) and, after the window's own rows 4 to 7,
 // its delivery address (rows 8 to 10); each field made with edit(objectName, field), in the order
 // Tab moves through them. addJobFields returns the object field.
-using JobFieldMaker = std::function<ui::DbEdit*(const char* name, const char* field)>;
+using JobFieldMaker = std::function<ui::DbEdit*(const char* name, const QString& field)>;
 ui::DbEdit* addJobFields(QGridLayout* form, QWidget* parent, const JobFieldMaker& edit);
 void addDeliveryAddress(QGridLayout* form, QWidget* parent, const JobFieldMaker& edit);
 

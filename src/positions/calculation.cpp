@@ -1,6 +1,7 @@
 #include "positions/calculation.h"
 
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "store/masterdata.h"
 #include "text/cents.h"
 
@@ -81,17 +82,17 @@ Calculation::Calculation(const CalcFactors& f, const CalcPosition& p) : factors(
 Calculation Calculation::open(store::Database& db) {
     store::MasterData m(db);
     const CalcFactors f =
-        CalcFactors::fromPercent(m.number(QStringLiteral("M_KALK")), m.number(QStringLiteral("L_KALK")),
-                                 m.number(QStringLiteral("F_KALK")), m.number(QStringLiteral("GKO_LO")),
-                                 m.number(QStringLiteral("GKO_MA")), m.number(QStringLiteral("GKO_VERW")),
-                                 m.number(QStringLiteral("LOHN")));
-    dbf::Table& p = db.openTable(QStringLiteral("Dbf4"));
+        CalcFactors::fromPercent(m.number(store::masterData::M_KALK), m.number(store::masterData::L_KALK),
+                                 m.number(store::masterData::F_KALK), m.number(store::masterData::GKO_LO),
+                                 m.number(store::masterData::GKO_MA), m.number(store::masterData::GKO_VERW),
+                                 m.number(store::masterData::LOHN));
+    dbf::Table& p = db.openTable(store::handles::positions);
     CalcPosition pos;
-    pos.aw = p.number(QStringLiteral("AW"));
-    pos.matEk = p.number(QStringLiteral("MAT_EK"));
-    pos.maschEk = p.number(QStringLiteral("MASCH_EK"));
-    pos.maschVk = p.number(QStringLiteral("MASCH_VK"));
-    pos.fremdEk = p.number(QStringLiteral("FREMD_EK"));
+    pos.aw = p.number(store::positions::AW);
+    pos.matEk = p.number(store::positions::MAT_EK);
+    pos.maschEk = p.number(store::positions::MASCH_EK);
+    pos.maschVk = p.number(store::positions::MASCH_VK);
+    pos.fremdEk = p.number(store::positions::FREMD_EK);
     return Calculation(f, pos);
 }
 
@@ -215,18 +216,18 @@ void Calculation::foreignLeft(double net, double factor) {
 
 void Calculation::takeOver(dbf::Table& p) const {
     if (!p.editing()) p.edit();
-    p.setNumber(QStringLiteral("AW"), minutes);
-    p.setNumber(QStringLiteral("MAT_EK"), material.net);
-    p.setNumber(QStringLiteral("MAT_VK"), material.gross);
-    p.setNumber(QStringLiteral("LOHN_EK"), labour.net);
-    p.setNumber(QStringLiteral("LOHN_VK"), labour.gross);
-    p.setNumber(QStringLiteral("MASCH_EK"), machine.net);
-    p.setNumber(QStringLiteral("MASCH_VK"), machine.gross);
-    p.setNumber(QStringLiteral("FREMD_EK"), foreign.net);
-    p.setNumber(QStringLiteral("FREMD_VK"), foreign.gross);
-    p.setNumber(QStringLiteral("E_PREIS"), total.gross);
-    p.setNumber(QStringLiteral("G_PREIS"), p.number(QStringLiteral("MENGE")) * total.gross);
-    p.setNumber(QStringLiteral("G_MARGE"), total.diff);
+    p.setNumber(store::positions::AW, minutes);
+    p.setNumber(store::positions::MAT_EK, material.net);
+    p.setNumber(store::positions::MAT_VK, material.gross);
+    p.setNumber(store::positions::LOHN_EK, labour.net);
+    p.setNumber(store::positions::LOHN_VK, labour.gross);
+    p.setNumber(store::positions::MASCH_EK, machine.net);
+    p.setNumber(store::positions::MASCH_VK, machine.gross);
+    p.setNumber(store::positions::FREMD_EK, foreign.net);
+    p.setNumber(store::positions::FREMD_VK, foreign.gross);
+    p.setNumber(store::positions::E_PREIS, total.gross);
+    p.setNumber(store::positions::G_PREIS, p.number(store::positions::MENGE) * total.gross);
+    p.setNumber(store::positions::G_MARGE, total.diff);
 }
 
 } // namespace positions

@@ -1,22 +1,18 @@
 #include "positions/entry.h"
 
 #include "materials/takeover.h"
-#include "store/database.h"
-#include "text/format.h"
 #include "servicetexts/servicetexts.h"
+#include "store/database.h"
+#include "store/fieldnames.h"
 #include "store/prompter.h"
 #include "store/sidehandle.h"
+#include "text/format.h"
 
 #include <algorithm>
 
 namespace positions {
 
 namespace {
-
-const QString kAufNr = QStringLiteral("AUF_NR");
-const QString kTitNr = QStringLiteral("TIT_NR");
-const QString kPosition = QStringLiteral("POSITION");
-const QString kMenge = QStringLiteral("MENGE");
 
 const QString kNoTitleYet = QStringLiteral(
     "Sie haben Titel beim Auftrag anlegen ausgewählt, aber noch keine Titel angelegt. Bitte nachholen...");
@@ -34,12 +30,14 @@ struct Entry {
 std::vector<Entry> jobEntries(dbf::Table& p) {
     std::vector<Entry> out;
     for (p.first(); !p.eof(); p.next())
-        if (!p.isDeleted()) out.push_back({p.recNo(), p.integer(kTitNr), p.integer(kPosition)});
+        if (!p.isDeleted())
+            out.push_back(
+                {p.recNo(), p.integer(store::positions::TIT_NR), p.integer(store::positions::POSITION)});
     return out;
 }
 
 void setJobFilter(dbf::Table& p, qint64 job) {
-    const dbf::Filter f = dbf::Filter::equals(kAufNr, job);
+    const dbf::Filter f = dbf::Filter::equals(store::positions::AUF_NR, job);
     if (!p.filtered() || p.filterText() != f.text()) {
         p.setFilter(f);
         p.setFiltered(true);
@@ -49,7 +47,7 @@ void setJobFilter(dbf::Table& p, qint64 job) {
 } // namespace
 
 std::vector<QStringList> positionRows(store::Database& db, qint64 jobNumber, bool titled) {
-    dbf::Table& p = db.openTable(QStringLiteral("Dbf4"));
+    dbf::Table& p = db.openTable(store::handles::positions);
     if (p.editing()) p.post();
     const int here = p.recNo();
     setJobFilter(p, jobNumber);
@@ -64,11 +62,12 @@ std::vector<QStringList> positionRows(store::Database& db, qint64 jobNumber, boo
     for (const Entry& e : all) {
         if (int(rows.size()) >= 500) break;
         p.goTo(e.record);
-        rows.push_back({p.text(kTitNr), p.text(kPosition), p.text(QStringLiteral("E_POS")),
-                        p.text(QStringLiteral("EINHEIT")), p.text(QStringLiteral("TEXT")),
-                        text::fixed(p.number(kMenge), quantityDecimals),
-                        text::money(p.number(QStringLiteral("E_PREIS"))), QString::number(e.record),
-                        text::fixed(p.number(QStringLiteral("GELIEFERT")), 3)});
+        rows.push_back({p.text(store::positions::TIT_NR), p.text(store::positions::POSITION),
+                        p.text(store::positions::E_POS), p.text(store::positions::EINHEIT),
+                        p.text(store::positions::TEXT),
+                        text::fixed(p.number(store::positions::MENGE), quantityDecimals),
+                        text::money(p.number(store::positions::E_PREIS)), QString::number(e.record),
+                        text::fixed(p.number(store::positions::GELIEFERT), 3)});
     }
     if (here > 0) p.goTo(here);
     return rows;
@@ -78,7 +77,7 @@ PositionEntryLogic::PositionEntryLogic(store::Database& db, store::Prompter& pro
     : db_(db), prompter_(prompter), state_(state) {}
 
 dbf::Table& PositionEntryLogic::position() {
-    return db_.openTable(QStringLiteral("Dbf4"));
+    return db_.openTable(store::handles::positions);
 }
 
 bool PositionEntryLogic::entering() {
@@ -90,25 +89,26 @@ void PositionEntryLogic::filterToJob() {
 }
 
 bool PositionEntryLogic::jobTitled() {
-    dbf::Table& jobs = db_.openTable(QStringLiteral("Dbf2"));
-    if (jobs.recNo() == 0 || jobs.integer(QStringLiteral("NR")) != state_.jobNumber)
-        jobs.locate(QStringLiteral("NR"), state_.jobNumber);
-    state_.titleMode = jobs.text(QStringLiteral("TITEL"));
+    dbf::Table& jobs = db_.openTable(store::handles::jobs);
+    if (jobs.recNo() == 0 || jobs.integer(store::jobs::NR) != state_.jobNumber)
+        jobs.locate(store::jobs::NR, state_.jobNumber);
+    state_.titleMode = jobs.text(store::jobs::TITEL);
     return state_.titled();
 }
 
 bool PositionEntryLogic::titleExists(int title) {
-    dbf::Table& t = db_.openTable(QStringLiteral("Dbf8"));
+    dbf::Table& t = db_.openTable(store::handles::titles);
     const int here = t.recNo();
     bool found = false;
     for (t.first(); !t.eof() && !found; t.next())
-        found = t.integer(kAufNr) == state_.jobNumber && (title < 0 || t.integer(kTitNr) == title);
+        found = t.integer(store::titles::AUF_NR) == state_.jobNumber &&
+                (title < 0 || t.integer(store::titles::TIT_NR) == title);
     if (here > 0) t.goTo(here);
     return found;
 }
 
 bool PositionEntryLogic::newPosition(qint64 jobNumberField) {
-    db_.openTable(QStringLiteral("Dbf8"));
+    db_.openTable(store::handles::titles);
     dbf::Table& p = position();
     if (p.editing()) p.cancel();
     state_.jobNumber = jobNumberField;
@@ -118,9 +118,9 @@ bool PositionEntryLogic::newPosition(qint64 jobNumberField) {
         return false;
     }
     p.append();
-    if (titled) p.setInteger(kTitNr, state_.titleNumber);
-    p.setInteger(kPosition, state_.nextPosition);
-    p.setInteger(kAufNr, state_.jobNumber);
+    if (titled) p.setInteger(store::positions::TIT_NR, state_.titleNumber);
+    p.setInteger(store::positions::POSITION, state_.nextPosition);
+    p.setInteger(store::positions::AUF_NR, state_.jobNumber);
     return true;
 }
 
@@ -133,7 +133,7 @@ Focus PositionEntryLogic::titleLeft(bool* cancelled) {
     if (cancelled) *cancelled = false;
     dbf::Table& p = position();
     const bool titled = jobTitled();
-    const qint64 title = p.integer(kTitNr);
+    const qint64 title = p.integer(store::positions::TIT_NR);
     if (titled && title == 0) {
         prompter_.notice(kNoTitleNumber);
         return Focus::TitlesButton;
@@ -148,7 +148,7 @@ Focus PositionEntryLogic::titleLeft(bool* cancelled) {
         prompter_.notice(QStringLiteral("Sie haben nicht die Option Titel beim Auftrag anlegen ausgewählt, "
                                         "aber eine Titel-Nr eingegeben. "
                                         "Bitte ggf. nachholen und dann die Tit-Nr über Ändern eintragen..."));
-        p.setInteger(kTitNr, 0);
+        p.setInteger(store::positions::TIT_NR, 0);
         return Focus::Position;
     }
     return Focus::None;
@@ -156,7 +156,7 @@ Focus PositionEntryLogic::titleLeft(bool* cancelled) {
 
 int PositionEntryLogic::positionLeft() {
     dbf::Table& p = position();
-    if (!p.editing() || p.integer(kPosition) != 0) return 0;
+    if (!p.editing() || p.integer(store::positions::POSITION) != 0) return 0;
     if (!prompter_.ask(QStringLiteral("Position zwischenfügen ?"))) return 0;
     p.post();
     return p.recNo();
@@ -165,20 +165,21 @@ int PositionEntryLogic::positionLeft() {
 void PositionEntryLogic::moveMeasurementLines(bool titled, qint64 title, int n) {
     // The measurement lines name their position by number: they move with the positions, so that
     // the sheet keeps pointing at the same work.
-    dbf::Table& lines = db_.openTable(QStringLiteral("Dbf9"));
+    dbf::Table& lines = db_.openTable(store::handles::measureLines);
     if (lines.editing()) lines.post();
     const bool wasFiltered = lines.filtered();
     const QString oldFilter = lines.filterText();
-    lines.setFilter(dbf::Filter::equals(kAufNr, state_.jobNumber));
+    lines.setFilter(dbf::Filter::equals(store::measureLines::AUF_NR, state_.jobNumber));
     lines.setFiltered(true);
     std::vector<int> records;
     for (lines.first(); !lines.eof(); lines.next())
-        if (lines.integer(kPosition) >= n && (!titled || lines.integer(QStringLiteral("TITEL")) == title))
+        if (lines.integer(store::measureLines::POSITION) >= n &&
+            (!titled || lines.integer(store::measureLines::TITEL) == title))
             records.push_back(lines.recNo());
     for (int rec : records) {
         lines.goTo(rec);
         lines.edit();
-        lines.setInteger(kPosition, lines.integer(kPosition) + 1);
+        lines.setInteger(store::measureLines::POSITION, lines.integer(store::measureLines::POSITION) + 1);
         lines.post();
     }
     if (!wasFiltered)
@@ -198,7 +199,7 @@ bool PositionEntryLogic::insertAt(int record, int n) {
     const bool titled = jobTitled();
     filterToJob();
     p.goTo(record);
-    const qint64 title = p.integer(kTitNr);
+    const qint64 title = p.integer(store::positions::TIT_NR);
     // The numbers are read first: renumbering moves records within an order on the number.
     std::vector<int> move;
     for (const Entry& e : jobEntries(p))
@@ -207,12 +208,12 @@ bool PositionEntryLogic::insertAt(int record, int n) {
         store::Transaction tx(db_);
         p.goTo(record);
         p.edit();
-        p.setInteger(kPosition, n);
+        p.setInteger(store::positions::POSITION, n);
         p.post();
         for (int rec : move) {
             p.goTo(rec);
             p.edit();
-            p.setInteger(kPosition, p.integer(kPosition) + 1);
+            p.setInteger(store::positions::POSITION, p.integer(store::positions::POSITION) + 1);
             p.post();
         }
         moveMeasurementLines(titled, title, n);
@@ -226,16 +227,16 @@ bool PositionEntryLogic::insertAt(int record, int n) {
 void PositionEntryLogic::priceLeft() {
     dbf::Table& p = position();
     if (!p.editing()) return;
-    const double e = p.number(QStringLiteral("MAT_VK")) + p.number(QStringLiteral("LOHN_VK"));
-    p.setNumber(QStringLiteral("E_PREIS"), e);
-    p.setNumber(QStringLiteral("G_PREIS"), e * p.number(kMenge));
+    const double e = p.number(store::positions::MAT_VK) + p.number(store::positions::LOHN_VK);
+    p.setNumber(store::positions::E_PREIS, e);
+    p.setNumber(store::positions::G_PREIS, e * p.number(store::positions::MENGE));
 }
 
 Focus PositionEntryLogic::numberLeft() {
     dbf::Table& p = position();
-    db_.openTable(QStringLiteral("Dbf3"));
-    db_.openTable(QStringLiteral("Dbf6")).selectOrder(QStringLiteral("TEXTNR"));
-    const QString number = p.text(QStringLiteral("TEXT_NR"));
+    db_.openTable(store::handles::materials);
+    db_.openTable(store::handles::serviceTexts).selectOrder(QStringLiteral("TEXTNR"));
+    const QString number = p.text(store::positions::TEXT_NR);
     if (number.isEmpty()) return Focus::None;
     if (auto m = materials::materialByNumber(db_, number))
         m->writeInto(p);
@@ -245,7 +246,7 @@ Focus PositionEntryLogic::numberLeft() {
 }
 
 Focus PositionEntryLogic::afterSearch() {
-    return position().text(QStringLiteral("TEXT_NR")).isEmpty() ? Focus::Unit : Focus::Quantity;
+    return position().text(store::positions::TEXT_NR).isEmpty() ? Focus::Unit : Focus::Quantity;
 }
 
 PositionEntryLogic::SaveResult PositionEntryLogic::save(qint64 jobNumberField) {
@@ -253,52 +254,53 @@ PositionEntryLogic::SaveResult PositionEntryLogic::save(qint64 jobNumberField) {
     dbf::Table& p = position();
     const bool titled = jobTitled();
     if (titled) {
-        const qint64 title = p.integer(kTitNr);
+        const qint64 title = p.integer(store::positions::TIT_NR);
         if (title == 0) {
             prompter_.notice(kNoTitleNumber);
             r.focus = Focus::Title;
             return r;
         }
         state_.titleNumber = int(title);
-        state_.nextPosition = int(p.integer(kPosition)) + 1;
+        state_.nextPosition = int(p.integer(store::positions::POSITION)) + 1;
         if (!titleExists(int(title))) {
             prompter_.notice(kUnknownTitle);
             r.focus = Focus::TitlesButton;
             return r;
         }
     }
-    const QString mark = p.text(QStringLiteral("E_POS"));
+    const QString mark = p.text(store::positions::E_POS);
     if (!mark.isEmpty() && mark != QLatin1String("A")) {
         prompter_.notice(
             QStringLiteral("Sie haben als Positions-Zusatz das Zeichen [") + mark +
             QStringLiteral("] eingegeben. Hier ist lediglich das Zeichen [A] für die Kennzeichnung als "
                            "Alternativ-Position erlaubt. Oder ein leeres Feld. Bitte korrigieren..."));
-        p.setText(QStringLiteral("E_POS"), QString());
+        p.setText(store::positions::E_POS, QString());
         r.focus = Focus::Mark;
         return r;
     }
     if (!p.editing()) p.edit();
-    const double unit = p.number(QStringLiteral("MAT_VK")) + p.number(QStringLiteral("LOHN_VK")) +
-                        p.number(QStringLiteral("MASCH_VK")) + p.number(QStringLiteral("FREMD_VK"));
-    p.setNumber(QStringLiteral("E_PREIS"), unit);
-    p.setNumber(QStringLiteral("GELIEFERT"), 0);
-    p.setNumber(QStringLiteral("LIEFERN"), 0);
+    const double unit = p.number(store::positions::MAT_VK) + p.number(store::positions::LOHN_VK) +
+                        p.number(store::positions::MASCH_VK) + p.number(store::positions::FREMD_VK);
+    p.setNumber(store::positions::E_PREIS, unit);
+    p.setNumber(store::positions::GELIEFERT, 0);
+    p.setNumber(store::positions::LIEFERN, 0);
     if (mark.isEmpty()) {
-        const double cost = p.number(QStringLiteral("MAT_EK")) + p.number(QStringLiteral("LOHN_EK")) +
-                            p.number(QStringLiteral("MASCH_EK")) + p.number(QStringLiteral("FREMD_EK"));
-        p.setNumber(QStringLiteral("E_EINK"), cost);
+        const double cost = p.number(store::positions::MAT_EK) + p.number(store::positions::LOHN_EK) +
+                            p.number(store::positions::MASCH_EK) + p.number(store::positions::FREMD_EK);
+        p.setNumber(store::positions::E_EINK, cost);
         orders::restatePosition(p);
     } else {
         // An alternative position is offered, not counted.
-        p.setNumber(kMenge, 0);
-        p.setNumber(QStringLiteral("G_PREIS"), 0);
-        p.setNumber(QStringLiteral("REST"), 0);
+        p.setNumber(store::positions::MENGE, 0);
+        p.setNumber(store::positions::G_PREIS, 0);
+        p.setNumber(store::positions::REST, 0);
     }
     p.post();
     const int saved = p.recNo();
     // Without titles the next number follows the saved one as well, so that consecutive new
     // positions are not proposed with the same number.
-    if (!titled) state_.nextPosition = std::max(state_.nextPosition, int(p.integer(kPosition)) + 1);
+    if (!titled)
+        state_.nextPosition = std::max(state_.nextPosition, int(p.integer(store::positions::POSITION)) + 1);
 
     state_.jobNumber = jobNumberField;
     r.rows = positionRows(db_, state_.jobNumber, titled);
@@ -321,19 +323,18 @@ bool PositionEntryLogic::copy(int record) {
     dbf::Table& p = position();
     if (!select(record)) return false;
     const bool titled = state_.titled();
-    const qint64 number = p.integer(kPosition);
-    const qint64 title = p.integer(kTitNr);
+    const qint64 number = p.integer(store::positions::POSITION);
+    const qint64 title = p.integer(store::positions::TIT_NR);
     const QString question = titled ? QStringLiteral("Titel %1 / Posit. %2 kopieren ?").arg(title).arg(number)
                                     : QStringLiteral("Position %1 kopieren ?").arg(number);
     if (!prompter_.ask(question)) return false;
-    const QStringList texts{QStringLiteral("E_POS"),   QStringLiteral("KU_TEXT"), QStringLiteral("TEXT"),
-                            QStringLiteral("TEXT_NR"), QStringLiteral("EINHEIT"), QStringLiteral("PFLANZLO")};
-    const QStringList numbers{QStringLiteral("E_PREIS"),  kMenge,
-                              QStringLiteral("AW"),       QStringLiteral("MAT_EK"),
-                              QStringLiteral("MAT_VK"),   QStringLiteral("LOHN_EK"),
-                              QStringLiteral("LOHN_VK"),  QStringLiteral("E_EINK"),
-                              QStringLiteral("CU_SUMME"), QStringLiteral("PL_PROZ")};
-    const qint64 job = p.integer(kAufNr);
+    const QStringList texts{store::positions::E_POS,   store::positions::KU_TEXT, store::positions::TEXT,
+                            store::positions::TEXT_NR, store::positions::EINHEIT, store::positions::PFLANZLO};
+    const QStringList numbers{store::positions::E_PREIS, store::positions::MENGE,  store::positions::AW,
+                              store::positions::MAT_EK,  store::positions::MAT_VK, store::positions::LOHN_EK,
+                              store::positions::LOHN_VK, store::positions::E_EINK, store::positions::CU_SUMME,
+                              store::positions::PL_PROZ};
+    const qint64 job = p.integer(store::positions::AUF_NR);
     std::vector<QString> textValues;
     std::vector<double> numberValues;
     for (const QString& f : texts)
@@ -341,17 +342,17 @@ bool PositionEntryLogic::copy(int record) {
     for (const QString& f : numbers)
         numberValues.push_back(p.number(f));
     p.append();
-    p.setInteger(kAufNr, job);
-    p.setInteger(kTitNr, titled ? title : 0);
-    p.setInteger(kPosition, number);
+    p.setInteger(store::positions::AUF_NR, job);
+    p.setInteger(store::positions::TIT_NR, titled ? title : 0);
+    p.setInteger(store::positions::POSITION, number);
     for (int i = 0; i < texts.size(); ++i)
         p.setText(texts[i], textValues[size_t(i)]);
     for (int i = 0; i < numbers.size(); ++i)
         p.setNumber(numbers[i], numberValues[size_t(i)]);
-    const double ePreis = p.number(QStringLiteral("E_PREIS")), eEink = p.number(QStringLiteral("E_EINK"));
+    const double ePreis = p.number(store::positions::E_PREIS), eEink = p.number(store::positions::E_EINK);
     orders::restatePosition(p);
     // The copy keeps the yield as a percentage of the unit price.
-    if (ePreis > 0 && eEink > 0) p.setNumber(QStringLiteral("G_MARGE"), (ePreis - eEink) / ePreis * 100);
+    if (ePreis > 0 && eEink > 0) p.setNumber(store::positions::G_MARGE, (ePreis - eEink) / ePreis * 100);
     return true;
 }
 
@@ -360,7 +361,9 @@ PositionEntryLogic::DeleteResult PositionEntryLogic::remove() {
     dbf::Table& p = position();
     if (p.recNo() == 0 || p.eof()) return r;
     if (p.editing()) p.cancel();
-    if (!prompter_.askToDelete(QStringLiteral("Position %1 löschen ?").arg(p.integer(kPosition)))) return r;
+    if (!prompter_.askToDelete(
+            QStringLiteral("Position %1 löschen ?").arg(p.integer(store::positions::POSITION))))
+        return r;
     p.deleteRecord();
     r.deleted = true;
     const bool titled = jobTitled();
@@ -374,8 +377,8 @@ PositionEntryLogic::DeleteResult PositionEntryLogic::remove() {
     // "Ertrag" shows what the job record holds afterwards, as "Summe" does.
     r.yield = r.totals.yield;
     if (!r.totals.written) {
-        dbf::Table& jobs = db_.openTable(QStringLiteral("Dbf2"));
-        if (jobs.locate(QStringLiteral("NR"), state_.jobNumber)) r.yield = jobs.number(QStringLiteral("MARGE"));
+        dbf::Table& jobs = db_.openTable(store::handles::jobs);
+        if (jobs.locate(store::jobs::NR, state_.jobNumber)) r.yield = jobs.number(store::jobs::MARGE);
     }
     return r;
 }

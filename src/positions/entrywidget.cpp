@@ -4,9 +4,10 @@
 #include "orders/jobview.h"
 #include "positions/jobedit.h"
 #include "positions/positionwindows.h"
-#include "store/database.h"
-#include "store/sidehandle.h"
 #include "servicetexts/servicetextwindows.h"
+#include "store/database.h"
+#include "store/fieldnames.h"
+#include "store/sidehandle.h"
 #include "ui/dbfields.h"
 #include "ui/guard.h"
 #include "ui/modal.h"
@@ -45,34 +46,34 @@ PositionEntry::PositionEntry(store::Database& db, orders::JobState& state, order
     : QWidget(parent), db_(db), state_(state), view_(view),
       logic_(std::make_unique<PositionEntryLogic>(db, ui::prompter(), state)) {
     setObjectName(QStringLiteral("PositionEntry"));
-    dbf::Table* p = &db_.openTable(QStringLiteral("Dbf4"));
+    dbf::Table* p = &db_.openTable(store::handles::positions);
     auto* layout = new QVBoxLayout(this);
 
     auto* fields = new QGridLayout;
-    auto field = [&](const char* name, const char* f, int width = 0) {
-        auto* e = new ui::DbEdit(p, QString::fromLatin1(f), this);
+    auto field = [&](const char* name, const QString& f, int width = 0) {
+        auto* e = new ui::DbEdit(p, f, this);
         e->setObjectName(QString::fromLatin1(name));
         if (width > 0) e->setMaximumWidth(width);
         return e;
     };
-    title_ = field("DBEdit1", "TIT_NR", 40);
-    number_ = field("DBEdit2", "POSITION", 50);
-    mark_ = field("DBEdit3", "E_POS", 25);
+    title_ = field("DBEdit1", store::positions::TIT_NR, 40);
+    number_ = field("DBEdit2", store::positions::POSITION, 50);
+    mark_ = field("DBEdit3", store::positions::E_POS, 25);
     mark_->setUpperCase(true);
-    textNumber_ = field("DBEdit9", "TEXT_NR");
-    unit_ = field("DBEdit5", "EINHEIT", 80);
-    text_ = new ui::DbMemo(p, QStringLiteral("TEXT"), this);
+    textNumber_ = field("DBEdit9", store::positions::TEXT_NR);
+    unit_ = field("DBEdit5", store::positions::EINHEIT, 80);
+    text_ = new ui::DbMemo(p, store::positions::TEXT, this);
     text_->setObjectName(QStringLiteral("DBMemo1"));
     text_->setMaximumHeight(80);
-    quantity_ = field("DBEdit4", "MENGE");
+    quantity_ = field("DBEdit4", store::positions::MENGE);
     quantity_->setDisplayFormat(QStringLiteral("0.000"));
-    material_ = field("DBEdit7", "MAT_VK");
-    labour_ = field("DBEdit8", "LOHN_VK");
-    machine_ = field("DBEdit98", "MASCH_VK");
-    foreign_ = field("DBEdit99", "FREMD_VK");
-    unitPrice_ = field("DBEdit10", "E_PREIS");
-    margin_ = field("DBEdit12", "G_MARGE");
-    total_ = field("DBEdit11", "G_PREIS");
+    material_ = field("DBEdit7", store::positions::MAT_VK);
+    labour_ = field("DBEdit8", store::positions::LOHN_VK);
+    machine_ = field("DBEdit98", store::positions::MASCH_VK);
+    foreign_ = field("DBEdit99", store::positions::FREMD_VK);
+    unitPrice_ = field("DBEdit10", store::positions::E_PREIS);
+    margin_ = field("DBEdit12", store::positions::G_MARGE);
+    total_ = field("DBEdit11", store::positions::G_PREIS);
     for (ui::DbEdit* e : {material_, labour_, machine_, foreign_, unitPrice_, margin_, total_})
         e->setDisplayFormat(QStringLiteral("0.00"));
     // The machine and subcontracting prices can be typed at any time.

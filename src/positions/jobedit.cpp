@@ -3,10 +3,11 @@
 #include "orders/jobtotals.h"
 #include "positions/entry.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "store/masterdata.h"
+#include "store/prompter.h"
 #include "text/cents.h"
 #include "text/marks.h"
-#include "store/prompter.h"
 
 #include <QLocale>
 #include <cmath>
@@ -15,18 +16,16 @@ namespace positions {
 
 namespace {
 
-const QString kAufNr = QStringLiteral("AUF_NR");
-
 // Steps 4 to 6 of the repricing with factor f.
 RepriceResult reprice(store::Database& db, store::Prompter& prompter, qint64 job, double f) {
     RepriceResult r;
-    dbf::Table& jobs = db.openTable(QStringLiteral("Dbf2"));
+    dbf::Table& jobs = db.openTable(store::handles::jobs);
     if (jobs.editing()) jobs.post();
-    if (!jobs.locate(QStringLiteral("NR"), job)) return r;
-    const bool titled = text::isYes(jobs.text(QStringLiteral("TITEL")));
-    dbf::Table& p = db.openTable(QStringLiteral("Dbf4"));
+    if (!jobs.locate(store::jobs::NR, job)) return r;
+    const bool titled = text::isYes(jobs.text(store::jobs::TITEL));
+    dbf::Table& p = db.openTable(store::handles::positions);
     if (p.editing()) p.post();
-    p.setFilter(dbf::Filter::equals(kAufNr, job));
+    p.setFilter(dbf::Filter::equals(store::positions::AUF_NR, job));
     p.setFiltered(true);
     std::vector<int> records;
     for (p.first(); !p.eof(); p.next())
@@ -35,23 +34,23 @@ RepriceResult reprice(store::Database& db, store::Prompter& prompter, qint64 job
     store::Transaction tx(db);
     for (int rec : records) {
         p.goTo(rec);
-        const double menge = p.number(QStringLiteral("MENGE"));
+        const double menge = p.number(store::positions::MENGE);
         if (menge == 0) continue;
         p.edit();
-        const double ePreis = p.number(QStringLiteral("E_PREIS"));
+        const double ePreis = p.number(store::positions::E_PREIS);
         if (ePreis > 0) {
             const double rounded = text::roundCentsHalfUp(ePreis * f);
-            p.setNumber(QStringLiteral("E_PREIS"), rounded);
+            p.setNumber(store::positions::E_PREIS, rounded);
             if (rounded * menge != 0) {
-                p.setNumber(QStringLiteral("G_PREIS"), rounded * menge);
+                p.setNumber(store::positions::G_PREIS, rounded * menge);
                 total += rounded * menge;
             }
         }
-        for (const char* field : {"LOHN_VK", "MAT_VK"}) {
-            const double v = p.number(QString::fromLatin1(field));
-            if (v > 0) p.setNumber(QString::fromLatin1(field), v * f);
+        for (const QString& field : {store::positions::LOHN_VK, store::positions::MAT_VK}) {
+            const double v = p.number(field);
+            if (v > 0) p.setNumber(field, v * f);
         }
-        const double lohnEk = p.number(QStringLiteral("LOHN_EK")), matEk = p.number(QStringLiteral("MAT_EK"));
+        const double lohnEk = p.number(store::positions::LOHN_EK), matEk = p.number(store::positions::MAT_EK);
         if (lohnEk > 0) cost += menge * lohnEk;
         if (matEk > 0) cost += menge * matEk;
         p.post();
@@ -115,18 +114,18 @@ RepriceResult repriceToTotal(store::Database& db, store::Prompter& prompter, qin
 
 bool deleteJob(store::Database& db, store::Prompter& prompter, orders::JobState& state, qint64 jobNumber) {
     if (!prompter.askToDelete(QStringLiteral("Auftrag %1 löschen ?").arg(jobNumber))) return false;
-    dbf::Table& jobs = db.openTable(QStringLiteral("Dbf2"));
-    dbf::Table& p = db.openTable(QStringLiteral("Dbf4"));
+    dbf::Table& jobs = db.openTable(store::handles::jobs);
+    dbf::Table& p = db.openTable(store::handles::positions);
     if (p.editing()) p.cancel();
     if (jobs.editing()) jobs.post();
-    p.setFilter(dbf::Filter::equals(kAufNr, jobNumber));
+    p.setFilter(dbf::Filter::equals(store::positions::AUF_NR, jobNumber));
     p.setFiltered(true);
     std::vector<int> records;
     for (p.first(); !p.eof(); p.next())
         records.push_back(p.recNo());
     {
         store::Transaction tx(db);
-        if (jobs.locate(QStringLiteral("NR"), jobNumber)) jobs.deleteRecord();
+        if (jobs.locate(store::jobs::NR, jobNumber)) jobs.deleteRecord();
         for (int rec : records) {
             p.goTo(rec);
             if (!p.isDeleted()) p.deleteRecord();
@@ -142,36 +141,36 @@ bool deleteJob(store::Database& db, store::Prompter& prompter, orders::JobState&
 qint64 copyJob(store::Database& db, store::Prompter& prompter, orders::JobState& state, qint64 source,
                const CopySteps& steps) {
     if (!prompter.ask(QStringLiteral("Auftrag %1 kopieren ?").arg(source))) return 0;
-    dbf::Table& jobs = db.openTable(QStringLiteral("Dbf2"));
-    dbf::Table& p = db.openTable(QStringLiteral("Dbf4"));
-    dbf::Table& titles = db.openTable(QStringLiteral("Dbf8"));
-    dbf::Table& lines = db.openTable(QStringLiteral("Dbf9"));
-    dbf::Table& lines2 = db.openTable(QStringLiteral("Dbf9a"));
+    dbf::Table& jobs = db.openTable(store::handles::jobs);
+    dbf::Table& p = db.openTable(store::handles::positions);
+    dbf::Table& titles = db.openTable(store::handles::titles);
+    dbf::Table& lines = db.openTable(store::handles::measureLines);
+    dbf::Table& lines2 = db.openTable(store::handles::measureTexts);
     for (dbf::Table* t : {&jobs, &p, &titles, &lines, &lines2})
         if (t->editing()) t->post();
-    if (!jobs.locate(QStringLiteral("NR"), source)) return 0;
+    if (!jobs.locate(store::jobs::NR, source)) return 0;
 
     store::Transaction tx(db);
-    QString titleMark = jobs.text(QStringLiteral("TITEL"));
+    QString titleMark = jobs.text(store::jobs::TITEL);
     if (titleMark.isEmpty()) titleMark = text::yesNo(false);
-    const double gBetrag = jobs.number(QStringLiteral("G_BETRAG")), gEk = jobs.number(QStringLiteral("G_EK"));
-    const QStringList headTexts{QStringLiteral("MWST"), QStringLiteral("OBJEKT"), QStringLiteral("LIEF"),
-                                QStringLiteral("ZA_BED"), QStringLiteral("ZU_TEXT")};
+    const double gBetrag = jobs.number(store::jobs::G_BETRAG), gEk = jobs.number(store::jobs::G_EK);
+    const QStringList headTexts{store::jobs::MWST, store::jobs::OBJEKT, store::jobs::LIEF,
+                                store::jobs::ZA_BED, store::jobs::ZU_TEXT};
     QStringList headValues;
     for (const QString& f : headTexts)
         headValues << jobs.text(f);
-    const qint64 measured = jobs.integer(QStringLiteral("AUFMASS"));
+    const qint64 measured = jobs.integer(store::jobs::AUFMASS);
 
     store::MasterData master(db);
     const qint64 target = master.takeJobNumber();
     jobs.append();
-    jobs.setInteger(QStringLiteral("NR"), target);
-    jobs.setText(QStringLiteral("TITEL"), titleMark);
-    jobs.setNumber(QStringLiteral("G_BETRAG"), gBetrag);
-    jobs.setNumber(QStringLiteral("G_EK"), gEk);
+    jobs.setInteger(store::jobs::NR, target);
+    jobs.setText(store::jobs::TITEL, titleMark);
+    jobs.setNumber(store::jobs::G_BETRAG, gBetrag);
+    jobs.setNumber(store::jobs::G_EK, gEk);
     for (int i = 0; i < headTexts.size(); ++i)
         jobs.setText(headTexts[i], headValues[i]);
-    jobs.setInteger(QStringLiteral("AUFMASS"), measured);
+    jobs.setInteger(store::jobs::AUFMASS, measured);
     jobs.post();
     const int newRecord = jobs.recNo();
     state.jobNumber = target;
@@ -182,25 +181,25 @@ qint64 copyJob(store::Database& db, store::Prompter& prompter, orders::JobState&
     // Positions of the source in number order.
     p.selectOrder(QStringLiteral("POSNR"));
     p.setFiltered(false);
-    p.setFilter(dbf::Filter::equals(kAufNr, source));
+    p.setFilter(dbf::Filter::equals(store::positions::AUF_NR, source));
     p.setFiltered(true);
     std::vector<int> records;
     for (p.first(); !p.eof(); p.next())
         if (!p.isDeleted()) records.push_back(p.recNo());
     p.setFiltered(false);
     const bool titled = text::isYes(titleMark);
-    const QStringList texts{QStringLiteral("E_POS"), QStringLiteral("TEXT_NR"), QStringLiteral("TEXT"),
-                            QStringLiteral("EINHEIT")};
-    const QStringList numbers{QStringLiteral("MENGE"),   QStringLiteral("AW"),      QStringLiteral("MAT_EK"),
-                              QStringLiteral("MAT_VK"),  QStringLiteral("LOHN_EK"), QStringLiteral("LOHN_VK"),
-                              QStringLiteral("E_PREIS"), QStringLiteral("G_PREIS")};
+    const QStringList texts{store::positions::E_POS, store::positions::TEXT_NR, store::positions::TEXT,
+                            store::positions::EINHEIT};
+    const QStringList numbers{store::positions::MENGE,   store::positions::AW,      store::positions::MAT_EK,
+                              store::positions::MAT_VK,  store::positions::LOHN_EK, store::positions::LOHN_VK,
+                              store::positions::E_PREIS, store::positions::G_PREIS};
     int copied = 0;
     // The copy's totals are its own positions' (the source's yield is not carried over).
     orders::JobTotalsCounter totals(orders::TotalsVariant::DisplayEveryQuantity);
     for (int rec : records) {
         p.goTo(rec);
-        const qint64 title = p.integer(QStringLiteral("TIT_NR")),
-                     number = p.integer(QStringLiteral("POSITION"));
+        const qint64 title = p.integer(store::positions::TIT_NR),
+                     number = p.integer(store::positions::POSITION);
         QStringList tv;
         for (const QString& f : texts)
             tv << p.text(f);
@@ -208,15 +207,15 @@ qint64 copyJob(store::Database& db, store::Prompter& prompter, orders::JobState&
         for (const QString& f : numbers)
             nv.push_back(p.number(f));
         p.append();
-        p.setInteger(kAufNr, target);
-        if (titled) p.setInteger(QStringLiteral("TIT_NR"), title);
-        p.setInteger(QStringLiteral("POSITION"), number);
+        p.setInteger(store::positions::AUF_NR, target);
+        if (titled) p.setInteger(store::positions::TIT_NR, title);
+        p.setInteger(store::positions::POSITION, number);
         for (int i = 0; i < texts.size(); ++i)
             p.setText(texts[i], tv[i]);
         for (int i = 0; i < numbers.size(); ++i)
             p.setNumber(numbers[i], nv[size_t(i)]);
-        p.setNumber(QStringLiteral("GELIEFERT"), 0);
-        p.setNumber(QStringLiteral("REST"), nv[0]);
+        p.setNumber(store::positions::GELIEFERT, 0);
+        p.setNumber(store::positions::REST, nv[0]);
         p.post();
         totals.add(orders::positionFigures(p));
         ++copied;
@@ -226,15 +225,15 @@ qint64 copyJob(store::Database& db, store::Prompter& prompter, orders::JobState&
     if (titled) {
         std::vector<std::pair<qint64, QString>> copy;
         for (titles.first(); !titles.eof(); titles.next())
-            if (titles.integer(kAufNr) == source && titles.integer(QStringLiteral("TIT_NR")) > 0 &&
-                !titles.text(QStringLiteral("TIT_TEXT")).isEmpty())
-                copy.emplace_back(titles.integer(QStringLiteral("TIT_NR")),
-                                  titles.text(QStringLiteral("TIT_TEXT")));
+            if (titles.integer(store::titles::AUF_NR) == source &&
+                titles.integer(store::titles::TIT_NR) > 0 && !titles.text(store::titles::TIT_TEXT).isEmpty())
+                copy.emplace_back(titles.integer(store::titles::TIT_NR),
+                                  titles.text(store::titles::TIT_TEXT));
         for (const auto& [number, text] : copy) {
             titles.append();
-            titles.setInteger(kAufNr, target);
-            titles.setInteger(QStringLiteral("TIT_NR"), number);
-            titles.setText(QStringLiteral("TIT_TEXT"), text);
+            titles.setInteger(store::titles::AUF_NR, target);
+            titles.setInteger(store::titles::TIT_NR, number);
+            titles.setText(store::titles::TIT_TEXT, text);
             titles.post();
         }
     }
@@ -251,51 +250,52 @@ qint64 copyJob(store::Database& db, store::Prompter& prompter, orders::JobState&
         };
         std::vector<LineCopy> copy;
         lines.setFiltered(false);
-        lines.setFilter(dbf::Filter::equals(kAufNr, source));
+        lines.setFilter(dbf::Filter::equals(store::measureLines::AUF_NR, source));
         lines.setFiltered(true);
         for (lines.first(); !lines.eof(); lines.next())
-            if (lines.integer(QStringLiteral("POSITION")) > 0 &&
-                !lines.text(QStringLiteral("AUFMASS")).isEmpty())
+            if (lines.integer(store::measureLines::POSITION) > 0 &&
+                !lines.text(store::measureLines::AUFMASS).isEmpty())
                 copy.push_back(
-                    {lines.integer(QStringLiteral("TITEL")), lines.integer(QStringLiteral("POSITION")),
-                     lines.text(QStringLiteral("E_POS")), lines.text(QStringLiteral("AUFMASS")),
-                     lines.text(QStringLiteral("ME")), lines.text(QStringLiteral("KZ")),
-                     lines.text(QStringLiteral("POS_NEG")), lines.number(QStringLiteral("MENGE"))});
+                    {lines.integer(store::measureLines::TITEL), lines.integer(store::measureLines::POSITION),
+                     lines.text(store::measureLines::E_POS), lines.text(store::measureLines::AUFMASS),
+                     lines.text(store::measureLines::ME), lines.text(store::measureLines::KZ),
+                     lines.text(store::measureLines::POS_NEG), lines.number(store::measureLines::MENGE)});
         lines.setFiltered(false);
         for (const LineCopy& l : copy) {
             lines.append();
-            lines.setInteger(kAufNr, target);
-            lines.setInteger(QStringLiteral("TITEL"), l.title);
-            lines.setInteger(QStringLiteral("POSITION"), l.position);
-            lines.setText(QStringLiteral("E_POS"), l.ePos);
-            lines.setText(QStringLiteral("AUFMASS"), l.text);
-            lines.setNumber(QStringLiteral("MENGE"), l.quantity);
-            lines.setText(QStringLiteral("ME"), l.unit);
-            lines.setText(QStringLiteral("KZ"), l.kind);
+            lines.setInteger(store::measureLines::AUF_NR, target);
+            lines.setInteger(store::measureLines::TITEL, l.title);
+            lines.setInteger(store::measureLines::POSITION, l.position);
+            lines.setText(store::measureLines::E_POS, l.ePos);
+            lines.setText(store::measureLines::AUFMASS, l.text);
+            lines.setNumber(store::measureLines::MENGE, l.quantity);
+            lines.setText(store::measureLines::ME, l.unit);
+            lines.setText(store::measureLines::KZ, l.kind);
             // The sign belongs to the line: without it the copied quantities would no longer add up.
-            lines.setText(QStringLiteral("POS_NEG"), l.sign);
+            lines.setText(store::measureLines::POS_NEG, l.sign);
             lines.post();
         }
         std::vector<std::tuple<qint64, qint64, QString, QString>> copy2;
         for (lines2.first(); !lines2.eof(); lines2.next())
-            if (lines2.integer(kAufNr) == source && lines2.integer(QStringLiteral("POSITION")) > 0 &&
-                !lines2.text(QStringLiteral("POS_TEXT")).isEmpty())
+            if (lines2.integer(store::measureTexts::AUF_NR) == source &&
+                lines2.integer(store::measureTexts::POSITION) > 0 &&
+                !lines2.text(store::measureTexts::POS_TEXT).isEmpty())
                 copy2.emplace_back(
-                    lines2.integer(QStringLiteral("TITEL")), lines2.integer(QStringLiteral("POSITION")),
-                    lines2.text(QStringLiteral("E_POS")), lines2.text(QStringLiteral("POS_TEXT")));
+                    lines2.integer(store::measureTexts::TITEL), lines2.integer(store::measureTexts::POSITION),
+                    lines2.text(store::measureTexts::E_POS), lines2.text(store::measureTexts::POS_TEXT));
         for (const auto& [title, position, ePos, text] : copy2) {
             lines2.append();
-            lines2.setInteger(kAufNr, target);
-            lines2.setInteger(QStringLiteral("TITEL"), title);
-            lines2.setInteger(QStringLiteral("POSITION"), position);
-            lines2.setText(QStringLiteral("E_POS"), ePos);
-            lines2.setText(QStringLiteral("POS_TEXT"), text);
+            lines2.setInteger(store::measureTexts::AUF_NR, target);
+            lines2.setInteger(store::measureTexts::TITEL, title);
+            lines2.setInteger(store::measureTexts::POSITION, position);
+            lines2.setText(store::measureTexts::E_POS, ePos);
+            lines2.setText(store::measureTexts::POS_TEXT, text);
             lines2.post();
         }
     }
     tx.commit();
 
-    p.setFilter(dbf::Filter::equals(kAufNr, target));
+    p.setFilter(dbf::Filter::equals(store::positions::AUF_NR, target));
     p.setFiltered(true);
     p.first();
     jobs.goTo(newRecord);
@@ -307,66 +307,70 @@ CopyCustomer::CopyCustomer(store::Database& db, store::Prompter& prompter, qint6
     : db_(db), prompter_(prompter), job_(newJob) {}
 
 std::vector<QStringList> CopyCustomer::list(const QString& text) {
-    dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
+    dbf::Table& k = db_.openTable(store::handles::customers);
     std::vector<QStringList> rows;
-    if (!k.locate(QStringLiteral("KUNDE"), text.trimmed(), {true, false})) return rows;
+    if (!k.locate(store::customers::KUNDE, text.trimmed(), {true, false})) return rows;
     for (; !k.eof() && rows.size() < 50; k.next())
-        rows.push_back({k.text(QStringLiteral("KUNDE")), k.text(QStringLiteral("NAME1")),
-                        k.text(QStringLiteral("PLZ")), k.text(QStringLiteral("ORT")),
+        rows.push_back({k.text(store::customers::KUNDE), k.text(store::customers::NAME1),
+                        k.text(store::customers::PLZ), k.text(store::customers::ORT),
                         QString::number(k.recNo())});
     return rows;
 }
 
 bool CopyCustomer::searchLeft(const QString& text) {
-    dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
-    if (text.trimmed().isEmpty() || !k.locate(QStringLiteral("KUNDE"), text.trimmed(), {false, true}))
+    dbf::Table& k = db_.openTable(store::handles::customers);
+    if (text.trimmed().isEmpty() || !k.locate(store::customers::KUNDE, text.trimmed(), {false, true}))
         return false;
     return offer(text.trimmed());
 }
 
 bool CopyCustomer::rowClicked(const QString& key) {
-    dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
-    if (key.trimmed().isEmpty() || !k.locate(QStringLiteral("KUNDE"), key.trimmed(), {false, true}))
+    dbf::Table& k = db_.openTable(store::handles::customers);
+    if (key.trimmed().isEmpty() || !k.locate(store::customers::KUNDE, key.trimmed(), {false, true}))
         return false;
     return offer(key.trimmed());
 }
 
 bool CopyCustomer::offer(const QString& key) {
     if (!prompter_.ask(QStringLiteral("Kunde ") + key + QStringLiteral(" übernehmen ?"))) return false;
-    dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
-    if (k.text(QStringLiteral("KUNDE")).trimmed().compare(key.trimmed(), Qt::CaseInsensitive) != 0)
+    dbf::Table& k = db_.openTable(store::handles::customers);
+    if (k.text(store::customers::KUNDE).trimmed().compare(key.trimmed(), Qt::CaseInsensitive) != 0)
         return false;
-    dbf::Table& jobs = db_.openTable(QStringLiteral("Dbf2"));
-    if (jobs.integer(QStringLiteral("NR")) != job_ && !jobs.locate(QStringLiteral("NR"), job_)) return false;
+    dbf::Table& jobs = db_.openTable(store::handles::jobs);
+    if (jobs.integer(store::jobs::NR) != job_ && !jobs.locate(store::jobs::NR, job_)) return false;
     store::MasterData master(db_);
     const QString terms = master.zahlung();
     jobs.edit();
-    jobs.setText(QStringLiteral("ZA_BED"), terms);
-    jobs.setText(QStringLiteral("KUNDE"), k.text(QStringLiteral("KUNDE")));
-    jobs.setText(QStringLiteral("ANREDE"), k.text(QStringLiteral("ANREDE")));
-    jobs.setText(QStringLiteral("NAME"), k.text(QStringLiteral("NAME1")));
-    jobs.setText(QStringLiteral("L_NAME"), k.text(QStringLiteral("NAME1")));
-    for (const char* f : {"STRASSE", "PLZ", "ORT"}) {
-        const QString v = k.text(QString::fromLatin1(f));
-        jobs.setText(QString::fromLatin1(f), v);
-        jobs.setText(QStringLiteral("L_") + QString::fromLatin1(f), v);
+    jobs.setText(store::jobs::ZA_BED, terms);
+    jobs.setText(store::jobs::KUNDE, k.text(store::customers::KUNDE));
+    jobs.setText(store::jobs::ANREDE, k.text(store::customers::ANREDE));
+    jobs.setText(store::jobs::NAME, k.text(store::customers::NAME1));
+    jobs.setText(store::jobs::L_NAME, k.text(store::customers::NAME1));
+    // The address goes into the job's own fields and into the delivery address (L_...).
+    const QString address[][3] = {{store::customers::STRASSE, store::jobs::STRASSE, store::jobs::L_STRASSE},
+                                  {store::customers::PLZ, store::jobs::PLZ, store::jobs::L_PLZ},
+                                  {store::customers::ORT, store::jobs::ORT, store::jobs::L_ORT}};
+    for (const auto& [from, to, delivery] : address) {
+        const QString v = k.text(from);
+        jobs.setText(to, v);
+        jobs.setText(delivery, v);
     }
     jobs.post();
     lines_ = {
-        k.text(QStringLiteral("NAME1")).trimmed(), k.text(QStringLiteral("STRASSE")).trimmed(),
-        (k.text(QStringLiteral("PLZ")).trimmed() + QLatin1Char(' ') + k.text(QStringLiteral("ORT")).trimmed())
+        k.text(store::customers::NAME1).trimmed(), k.text(store::customers::STRASSE).trimmed(),
+        (k.text(store::customers::PLZ).trimmed() + QLatin1Char(' ') + k.text(store::customers::ORT).trimmed())
             .trimmed()};
     taken_ = true;
     return true;
 }
 
 void CopyCustomer::confirm(bool measured, bool titled, bool noVat) {
-    dbf::Table& jobs = db_.openTable(QStringLiteral("Dbf2"));
-    if (jobs.integer(QStringLiteral("NR")) != job_ && !jobs.locate(QStringLiteral("NR"), job_)) return;
+    dbf::Table& jobs = db_.openTable(store::handles::jobs);
+    if (jobs.integer(store::jobs::NR) != job_ && !jobs.locate(store::jobs::NR, job_)) return;
     jobs.edit();
-    jobs.setInteger(QStringLiteral("AUFMASS"), measured ? 1 : 0);
-    jobs.setText(QStringLiteral("TITEL"), text::yesNo(titled));
-    jobs.setText(QStringLiteral("MWST"), text::yesNo(noVat));
+    jobs.setInteger(store::jobs::AUFMASS, measured ? 1 : 0);
+    jobs.setText(store::jobs::TITEL, text::yesNo(titled));
+    jobs.setText(store::jobs::MWST, text::yesNo(noVat));
     jobs.post();
 }
 

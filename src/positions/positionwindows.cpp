@@ -3,6 +3,7 @@
 #include "customers/customerwindows.h"
 #include "orders/jobwindows.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "text/marks.h"
 #include "ui/dbfields.h"
 #include "ui/guard.h"
@@ -77,17 +78,17 @@ CalculationWindow::CalculationWindow(store::Database& db, QWidget* parent)
     : QDialog(parent), db_(db), calc_(Calculation::open(db)) {
     setObjectName(QStringLiteral("TForm7"));
     setWindowTitle(QStringLiteral("Kalkulation Position"));
-    dbf::Table* p = &db_.openTable(QStringLiteral("Dbf4"));
+    dbf::Table* p = &db_.openTable(store::handles::positions);
     auto* layout = new QVBoxLayout(this);
 
     auto* head = new QGridLayout;
     head->addWidget(new QLabel(QStringLiteral("Tit./Pos."), this), 0, 0);
     auto* pair = new QHBoxLayout;
-    auto* memo = boundMemo(this, p, QStringLiteral("TEXT"));
+    auto* memo = boundMemo(this, p, store::positions::TEXT);
     memo->setLocked(true);
     memo->setReadOnly(true);
-    for (const char* f : {"TIT_NR", "POSITION"}) {
-        auto* e = bound(this, p, QString::fromLatin1(f));
+    for (const QString& f : {store::positions::TIT_NR, store::positions::POSITION}) {
+        auto* e = bound(this, p, f);
         e->setLocked(true);
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);
@@ -95,7 +96,7 @@ CalculationWindow::CalculationWindow(store::Database& db, QWidget* parent)
     }
     head->addLayout(pair, 0, 1);
     head->addWidget(new QLabel(QStringLiteral("Mat./Text-Nr"), this), 1, 0);
-    auto* number = bound(this, p, QStringLiteral("TEXT_NR"));
+    auto* number = bound(this, p, store::positions::TEXT_NR);
     number->setLocked(true);
     number->setReadOnly(true);
     number->setFocusPolicy(Qt::NoFocus);
@@ -226,7 +227,7 @@ void CalculationWindow::showValues() {
 }
 
 void CalculationWindow::onTakeOver() {
-    calc_.takeOver(db_.openTable(QStringLiteral("Dbf4")));
+    calc_.takeOver(db_.openTable(store::handles::positions));
     done(Accepted);
 }
 
@@ -241,8 +242,8 @@ JobEditWindow::JobEditWindow(store::Database& db, qint64 jobNumber, QWidget* par
     : QDialog(parent), db_(db), job_(jobNumber) {
     setObjectName(QStringLiteral("TForm12"));
     setWindowTitle(QStringLiteral("Auftrag bearbeiten"));
-    dbf::Table& jobs = db_.openTable(QStringLiteral("Dbf2"));
-    if (jobs.integer(QStringLiteral("NR")) != job_) jobs.locate(QStringLiteral("NR"), job_);
+    dbf::Table& jobs = db_.openTable(store::handles::jobs);
+    if (jobs.integer(store::jobs::NR) != job_) jobs.locate(store::jobs::NR, job_);
     dbf::Table* j = &jobs;
     auto* layout = new QVBoxLayout(this);
     auto* form = new QGridLayout;
@@ -250,50 +251,50 @@ JobEditWindow::JobEditWindow(store::Database& db, qint64 jobNumber, QWidget* par
     auto label = [&](const QString& text, int r, int c = 0) {
         form->addWidget(new QLabel(text, this), r, c);
     };
-    auto edit = [&](const char* field) {
-        auto* e = bound(this, j, QString::fromLatin1(field));
+    auto edit = [&](const QString& field) {
+        auto* e = bound(this, j, field);
         e->setAutoEdit(true);
         e->setToolTip(QString());
         return e;
     };
 
     label(QStringLiteral("Auftrags-Nr"), row);
-    auto* nr = edit("NR");
+    auto* nr = edit(store::jobs::NR);
     nr->setEnabled(false);
     form->addWidget(nr, row, 1);
     label(QStringLiteral("Kunde"), row, 2);
-    auto* customer = edit("KUNDE");
+    auto* customer = edit(store::jobs::KUNDE);
     customer->setEnabled(false);
     form->addWidget(customer, row++, 3);
     label(QStringLiteral("Objekt"), row);
-    form->addWidget(edit("OBJEKT"), row++, 1, 1, 3);
-    form->addWidget(edit("OBJEKT2"), row++, 1, 1, 3);
+    form->addWidget(edit(store::jobs::OBJEKT), row++, 1, 1, 3);
+    form->addWidget(edit(store::jobs::OBJEKT2), row++, 1, 1, 3);
     label(QStringLiteral("Zahlung"), row);
-    form->addWidget(edit("ZA_BED"), row++, 1, 1, 3);
+    form->addWidget(edit(store::jobs::ZA_BED), row++, 1, 1, 3);
     label(QStringLiteral("Ausführung ca."), row);
-    auto* week = edit("KW");
+    auto* week = edit(store::jobs::KW);
     week->setToolTip(QStringLiteral("Kalenderwoche, wann die Ausführung erfolgen soll"));
     form->addWidget(week, row, 1);
     label(QStringLiteral("KW"), row++, 2);
     label(QStringLiteral("Zusatztext"), row);
-    auto* extra = boundMemo(this, j, QStringLiteral("ZU_TEXT"));
+    auto* extra = boundMemo(this, j, store::jobs::ZU_TEXT);
     extra->setAutoEdit(true);
     form->addWidget(extra, row++, 1, 1, 3);
     label(QStringLiteral("Name"), row);
-    form->addWidget(edit("L_NAME"), row++, 1, 1, 3);
+    form->addWidget(edit(store::jobs::L_NAME), row++, 1, 1, 3);
     label(QStringLiteral("Strasse"), row);
-    form->addWidget(edit("L_STRASSE"), row++, 1, 1, 3);
+    form->addWidget(edit(store::jobs::L_STRASSE), row++, 1, 1, 3);
     label(QStringLiteral("PLZ / Ort"), row);
-    form->addWidget(edit("L_PLZ"), row, 1);
-    form->addWidget(edit("L_ORT"), row++, 2, 1, 2);
+    form->addWidget(edit(store::jobs::L_PLZ), row, 1);
+    form->addWidget(edit(store::jobs::L_ORT), row++, 2, 1, 2);
     label(QStringLiteral("Angebot am:"), row);
-    form->addWidget(edit("ANG_DAT"), row, 1);
+    form->addWidget(edit(store::jobs::ANG_DAT), row, 1);
     label(QStringLiteral("Auftrag erteilt:"), row, 2);
-    form->addWidget(edit("AUF_DAT"), row++, 3);
+    form->addWidget(edit(store::jobs::AUF_DAT), row++, 3);
     label(QStringLiteral("End-Rechnung am:"), row);
-    form->addWidget(edit("RE_DAT"), row++, 1);
+    form->addWidget(edit(store::jobs::RE_DAT), row++, 1);
     label(QStringLiteral("Ausführung:"), row);
-    auto* execution = boundMemo(this, j, QStringLiteral("AUSFUEHR"));
+    auto* execution = boundMemo(this, j, store::jobs::AUSFUEHR);
     execution->setAutoEdit(true);
     form->addWidget(execution, row++, 1, 1, 3);
     measured_ = new QCheckBox(QStringLiteral("Aufmass"), this);
@@ -352,16 +353,16 @@ JobEditWindow::JobEditWindow(store::Database& db, qint64 jobNumber, QWidget* par
     connect(cancel, &QPushButton::clicked, this, ui::slot([this] { onCancel(); }));
 
     // Opening: the marks from the job, the old total, and the record in edit state.
-    measured_->setChecked(jobs.integer(QStringLiteral("AUFMASS")) == 1);
-    titled_->setChecked(text::isYes(jobs.text(QStringLiteral("TITEL"))));
-    noVat_->setChecked(text::isYes(jobs.text(QStringLiteral("MWST"))));
-    oldTotal_->setValue(jobs.number(QStringLiteral("G_BETRAG")));
+    measured_->setChecked(jobs.integer(store::jobs::AUFMASS) == 1);
+    titled_->setChecked(text::isYes(jobs.text(store::jobs::TITEL)));
+    noVat_->setChecked(text::isYes(jobs.text(store::jobs::MWST)));
+    oldTotal_->setValue(jobs.number(store::jobs::G_BETRAG));
     if (!jobs.editing()) jobs.edit();
 }
 
 void JobEditWindow::editAgain() {
-    dbf::Table& jobs = db_.openTable(QStringLiteral("Dbf2"));
-    if (jobs.integer(QStringLiteral("NR")) != job_) jobs.locate(QStringLiteral("NR"), job_);
+    dbf::Table& jobs = db_.openTable(store::handles::jobs);
+    if (jobs.integer(store::jobs::NR) != job_) jobs.locate(store::jobs::NR, job_);
     if (!jobs.editing()) jobs.edit();
 }
 
@@ -395,21 +396,21 @@ void JobEditWindow::onRepriceToTotal() {
 
 void JobEditWindow::onConfirm() {
     if (!commitAll(this)) return;
-    dbf::Table& jobs = db_.openTable(QStringLiteral("Dbf2"));
-    if (jobs.integer(QStringLiteral("NR")) != job_ && !jobs.locate(QStringLiteral("NR"), job_)) {
+    dbf::Table& jobs = db_.openTable(store::handles::jobs);
+    if (jobs.integer(store::jobs::NR) != job_ && !jobs.locate(store::jobs::NR, job_)) {
         done(Rejected);
         return;
     }
     if (!jobs.editing()) jobs.edit();
-    jobs.setInteger(QStringLiteral("AUFMASS"), measured_->isChecked() ? 1 : 0);
-    jobs.setText(QStringLiteral("TITEL"), text::yesNo(titled_->isChecked()));
-    jobs.setText(QStringLiteral("MWST"), text::yesNo(noVat_->isChecked()));
+    jobs.setInteger(store::jobs::AUFMASS, measured_->isChecked() ? 1 : 0);
+    jobs.setText(store::jobs::TITEL, text::yesNo(titled_->isChecked()));
+    jobs.setText(store::jobs::MWST, text::yesNo(noVat_->isChecked()));
     jobs.post();
     done(Accepted);
 }
 
 void JobEditWindow::onCancel() {
-    dbf::Table& jobs = db_.openTable(QStringLiteral("Dbf2"));
+    dbf::Table& jobs = db_.openTable(store::handles::jobs);
     if (jobs.editing()) jobs.cancel();
     done(Rejected);
 }
@@ -425,8 +426,8 @@ JobCopyWindow::JobCopyWindow(store::Database& db, qint64 newJob, QWidget* parent
     : QDialog(parent), db_(db), customer_(db, ui::prompter(), newJob) {
     setObjectName(QStringLiteral("TForm35"));
     setWindowTitle(QStringLiteral("Auftrag kopieren"));
-    dbf::Table& jobs = db_.openTable(QStringLiteral("Dbf2"));
-    if (jobs.integer(QStringLiteral("NR")) != newJob) jobs.locate(QStringLiteral("NR"), newJob);
+    dbf::Table& jobs = db_.openTable(store::handles::jobs);
+    if (jobs.integer(store::jobs::NR) != newJob) jobs.locate(store::jobs::NR, newJob);
     dbf::Table* j = &jobs;
     auto* layout = new QVBoxLayout(this);
 
@@ -448,8 +449,8 @@ JobCopyWindow::JobCopyWindow(store::Database& db, qint64 newJob, QWidget* parent
     layout->addWidget(grid_);
 
     auto* form = new QGridLayout;
-    auto edit = [&](const char* name, const char* field) {
-        auto* e = bound(this, j, QString::fromLatin1(field), QString::fromLatin1(name));
+    auto edit = [&](const char* name, const QString& field) {
+        auto* e = bound(this, j, field, QString::fromLatin1(name));
         e->setAutoEdit(true); // the new job is posted; typing changes it again
         return e;
     };
@@ -466,7 +467,7 @@ JobCopyWindow::JobCopyWindow(store::Database& db, qint64 newJob, QWidget* parent
                     1, 1, 3);
     form->addWidget(noVat_, 6, 0);
     form->addWidget(new QLabel(QStringLiteral("Zusatztext"), this), 7, 0);
-    auto* memo = boundMemo(this, j, QStringLiteral("ZU_TEXT"), QStringLiteral("DBMemo1"));
+    auto* memo = boundMemo(this, j, store::jobs::ZU_TEXT, QStringLiteral("DBMemo1"));
     memo->setAutoEdit(true);
     form->addWidget(memo, 7, 1, 1, 3);
     orders::addDeliveryAddress(form, this, edit);
@@ -478,9 +479,9 @@ JobCopyWindow::JobCopyWindow(store::Database& db, qint64 newJob, QWidget* parent
     layout->addLayout(ui::makeButtonRow({confirm_, cancel}));
 
     // The check boxes start with the source's marks, which the copy wrote into the new job.
-    measured_->setChecked(jobs.integer(QStringLiteral("AUFMASS")) == 1);
-    titled_->setChecked(text::isYes(jobs.text(QStringLiteral("TITEL"))));
-    noVat_->setChecked(text::isYes(jobs.text(QStringLiteral("MWST"))));
+    measured_->setChecked(jobs.integer(store::jobs::AUFMASS) == 1);
+    titled_->setChecked(text::isYes(jobs.text(store::jobs::TITEL)));
+    noVat_->setChecked(text::isYes(jobs.text(store::jobs::MWST)));
 
     connect(search_, &QLineEdit::editingFinished, this, ui::slot([this] { onSearchFieldLeft(); }));
     connect(list, &QPushButton::clicked, this, ui::slot([this] { onListButton(); }));
@@ -517,18 +518,18 @@ void JobCopyWindow::onRow(int row) {
 
 void JobCopyWindow::onNewCustomer() {
     if (!ui::prompter().ask(QStringLiteral("Neuen Kunden anlegen ?"))) return;
-    dbf::Table& k = db_.openTable(QStringLiteral("Dbf1"));
+    dbf::Table& k = db_.openTable(store::handles::customers);
     {
         customers::NewCustomerWindow window(db_, this);
         ui::runModal(window);
     }
-    const QString key = k.recNo() > 0 && !k.eof() ? k.text(QStringLiteral("KUNDE")).trimmed() : QString();
+    const QString key = k.recNo() > 0 && !k.eof() ? k.text(store::customers::KUNDE).trimmed() : QString();
     search_->setText(key);
     if (key.isEmpty()) {
         search_->setFocus();
         return;
     }
-    if (!k.locate(QStringLiteral("KUNDE"), key, {false, true})) return;
+    if (!k.locate(store::customers::KUNDE, key, {false, true})) return;
     if (customer_.offer(key)) afterTaking();
 }
 
@@ -540,7 +541,7 @@ void JobCopyWindow::onConfirm() {
 
 void JobCopyWindow::onCancel() {
     // The new job keeps what was written so far; a change typed but not posted is posted.
-    dbf::Table& jobs = db_.openTable(QStringLiteral("Dbf2"));
+    dbf::Table& jobs = db_.openTable(store::handles::jobs);
     if (jobs.editing() && commitAll(this)) jobs.post();
     done(Rejected);
 }
@@ -560,7 +561,7 @@ InsertPositionWindow::InsertPositionWindow(store::Database& db, PositionEntryLog
     setAutoFillBackground(true);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Nummer der zwischenzufügenden Position:"), this));
-    number_ = bound(this, &db.openTable(QStringLiteral("Dbf4")), QStringLiteral("POSITION"));
+    number_ = bound(this, &db.openTable(store::handles::positions), store::positions::POSITION);
     number_->setAutoEdit(true);
     layout->addWidget(number_);
     auto* ok = ui::makeButton(this, QStringLiteral("BitBtnOK"), QStringLiteral("OK"));
@@ -573,7 +574,7 @@ void InsertPositionWindow::onOk() {
     if (!number_->commit()) return;
     dbf::Table& p = logic_.position();
     if (p.recNo() != record_) p.goTo(record_);
-    const int n = int(p.integer(QStringLiteral("POSITION")));
+    const int n = int(p.integer(store::positions::POSITION));
     if (!logic_.insertAt(record_, n)) {
         number_->setFocus();
         return;

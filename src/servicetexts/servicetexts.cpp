@@ -2,17 +2,17 @@
 
 #include "dbf/table.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "store/masterdata.h"
-#include "text/marks.h"
 #include "store/prompter.h"
+#include "text/marks.h"
 
 namespace servicetexts {
 
 namespace {
-const QString textNr = QStringLiteral("TEXT_NR");
 
 dbf::Table& openText(store::Database& db) {
-    return db.openTable(QStringLiteral("Dbf6"));
+    return db.openTable(store::handles::serviceTexts);
 }
 bool editing(const dbf::Table& t) {
     return t.isOpen() && t.editing();
@@ -24,29 +24,32 @@ double materialFactor(double mKalk) {
 }
 
 double materialFactor(store::Database& db) {
-    return materialFactor(store::MasterData(db).number(QStringLiteral("M_KALK")));
+    return materialFactor(store::MasterData(db).number(store::masterData::M_KALK));
 }
 
 Totals allTotals(dbf::Table& t) {
-    return {t.number("MAT_EK") + t.number("LOHN_EK") + t.number("MASCH_EK") + t.number("FREMD_EK"),
-            t.number("MAT_VK") + t.number("LOHN_VK") + t.number("MASCH_VK") + t.number("FREMD_VK")};
+    return {t.number(store::serviceTexts::MAT_EK) + t.number(store::serviceTexts::LOHN_EK) +
+                t.number(store::serviceTexts::MASCH_EK) + t.number(store::serviceTexts::FREMD_EK),
+            t.number(store::serviceTexts::MAT_VK) + t.number(store::serviceTexts::LOHN_VK) +
+                t.number(store::serviceTexts::MASCH_VK) + t.number(store::serviceTexts::FREMD_VK)};
 }
 
 Totals labourAndMaterialTotals(dbf::Table& t) {
-    return {t.number("LOHN_EK") + t.number("MAT_EK"), t.number("LOHN_VK") + t.number("MAT_VK")};
+    return {t.number(store::serviceTexts::LOHN_EK) + t.number(store::serviceTexts::MAT_EK),
+            t.number(store::serviceTexts::LOHN_VK) + t.number(store::serviceTexts::MAT_VK)};
 }
 
 bool findTextNumber(store::Database& db, const QString& entry) {
     dbf::Table& t = openText(db);
     t.selectOrder(QStringLiteral("TEXTNR"));
-    return t.locate(textNr, entry.trimmed(), {false, true});
+    return t.locate(store::serviceTexts::TEXT_NR, entry.trimmed(), {false, true});
 }
 
 bool searchTextNumber(store::Database& db, const QString& entry) {
     dbf::Table& t = openText(db);
-    db.openTable(QStringLiteral("Dbf9c"));
+    db.openTable(store::handles::serviceTextMaterials);
     t.selectOrder(QStringLiteral("TEXTNR"));
-    if (entry.isEmpty() || !t.locate(textNr, entry.trimmed(), {true, false})) {
+    if (entry.isEmpty() || !t.locate(store::serviceTexts::TEXT_NR, entry.trimmed(), {true, false})) {
         t.first();
         return false;
     }
@@ -56,23 +59,24 @@ bool searchTextNumber(store::Database& db, const QString& entry) {
 bool findShortText(store::Database& db, const QString& entry) {
     dbf::Table& t = openText(db);
     t.selectOrder(QStringLiteral("TEXTSUCH"));
-    return t.locate(QStringLiteral("SUCH_TEX1"), entry.trimmed(), {false, true});
+    return t.locate(store::serviceTexts::SUCH_TEX1, entry.trimmed(), {false, true});
 }
 
 void minutesLeft(store::Database& db) {
     dbf::Table& t = openText(db);
     if (!editing(t)) return;
     store::MasterData master(db);
-    const double lohnEk = master.number(QStringLiteral("LOHN")) / 60 * t.number("LO_VOR");
-    t.setNumber("LOHN_EK", lohnEk);
-    t.setNumber("LOHN_VK", lohnEk * (1 + master.number(QStringLiteral("L_KALK")) / 100));
+    const double lohnEk = master.number(store::masterData::LOHN) / 60 * t.number(store::serviceTexts::LO_VOR);
+    t.setNumber(store::serviceTexts::LOHN_EK, lohnEk);
+    t.setNumber(store::serviceTexts::LOHN_VK, lohnEk * (1 + master.number(store::masterData::L_KALK) / 100));
 }
 
 std::optional<Totals> labourCostLeft(store::Database& db) {
     dbf::Table& t = openText(db);
     if (!editing(t)) return std::nullopt;
     store::MasterData master(db);
-    t.setNumber("LOHN_VK", t.number("LOHN_EK") * (1 + master.number(QStringLiteral("L_KALK")) / 100));
+    t.setNumber(store::serviceTexts::LOHN_VK, t.number(store::serviceTexts::LOHN_EK) *
+                                                  (1 + master.number(store::masterData::L_KALK) / 100));
     return labourAndMaterialTotals(t);
 }
 
@@ -82,7 +86,7 @@ Totals materialLeft(store::Database& db) {
 
 void newText(store::Database& db) {
     dbf::Table& t = openText(db);
-    db.openTable(QStringLiteral("Dbf9c"));
+    db.openTable(store::handles::serviceTextMaterials);
     t.append();
 }
 
@@ -93,7 +97,7 @@ void editText(store::Database& db) {
 Totals saveText(store::Database& db, bool jumbo) {
     dbf::Table& t = openText(db);
     const Totals totals = labourAndMaterialTotals(t);
-    t.setText("MATERIAL", text::yesNo(jumbo));
+    t.setText(store::serviceTexts::MATERIAL, text::yesNo(jumbo));
     t.post();
     return totals;
 }
@@ -101,20 +105,21 @@ Totals saveText(store::Database& db, bool jumbo) {
 bool deleteText(store::Database& db, store::Prompter& prompter) {
     dbf::Table& t = openText(db);
     if (t.recNo() == 0 || t.eof()) return false;
-    if (!prompter.askToDelete(QStringLiteral("Text (Nr.: ") + t.text(textNr) + QStringLiteral(") löschen ?")))
+    if (!prompter.askToDelete(QStringLiteral("Text (Nr.: ") + t.text(store::serviceTexts::TEXT_NR) +
+                              QStringLiteral(") löschen ?")))
         return false;
-    const QString number = t.text(textNr).trimmed();
-    const bool jumbo = text::isYes(t.text("MATERIAL"));
+    const QString number = t.text(store::serviceTexts::TEXT_NR).trimmed();
+    const bool jumbo = text::isYes(t.text(store::serviceTexts::MATERIAL));
     store::Transaction tx(db);
     t.cancel();
     t.deleteRecord();
     if (jumbo) {
-        dbf::Table& lines = db.openTable(QStringLiteral("Dbf9c"));
+        dbf::Table& lines = db.openTable(store::handles::serviceTextMaterials);
         lines.cancel();
         // Deleting makes the following line current, so the walk only moves on past other texts.
         lines.first();
         while (!lines.eof()) {
-            if (lines.text(textNr).trimmed() == number)
+            if (lines.text(store::serviceTextMaterials::TEXT_NR).trimmed() == number)
                 lines.deleteRecord();
             else
                 lines.next();
@@ -140,7 +145,7 @@ NewNumber takeNewTextNumber(store::Database& db, store::Prompter& prompter, cons
     bool taken = false;
     int done = 0;
     for (t.first(); !t.eof(); t.next()) {
-        if (t.text(textNr) == entry) taken = true;
+        if (t.text(store::serviceTexts::TEXT_NR) == entry) taken = true;
         if (progress) progress(++done, total);
     }
     if (taken) {
@@ -148,7 +153,7 @@ NewNumber takeNewTextNumber(store::Database& db, store::Prompter& prompter, cons
         return NewNumber::Taken;
     }
     t.append();
-    t.setText(textNr, entry);
+    t.setText(store::serviceTexts::TEXT_NR, entry);
     return NewNumber::Created;
 }
 
@@ -156,17 +161,23 @@ bool copyText(store::Database& db, store::Prompter& prompter, const std::functio
               bool* focusEdit) {
     dbf::Table& t = openText(db);
     if (t.recNo() == 0 || t.eof()) return false;
-    if (!prompter.ask(QStringLiteral("Text ") + t.text(textNr) + QStringLiteral(" kopieren ?"))) return false;
+    if (!prompter.ask(QStringLiteral("Text ") + t.text(store::serviceTexts::TEXT_NR) +
+                      QStringLiteral(" kopieren ?")))
+        return false;
     // Machine and subcontract values are not carried over; they come from the new text's list.
-    static const QStringList keptTexts{"SUCH_TEX1", "SUCH_TEX2", "TEXT2", "MATERIAL", "ME"};
-    static const QStringList keptNumbers{"LO_VOR", "LOHN_VK", "LOHN_EK", "MAT_VK", "MAT_EK"};
+    static const QStringList keptTexts{store::serviceTexts::SUCH_TEX1, store::serviceTexts::SUCH_TEX2,
+                                       store::serviceTexts::TEXT2, store::serviceTexts::MATERIAL,
+                                       store::serviceTexts::ME};
+    static const QStringList keptNumbers{store::serviceTexts::LO_VOR, store::serviceTexts::LOHN_VK,
+                                         store::serviceTexts::LOHN_EK, store::serviceTexts::MAT_VK,
+                                         store::serviceTexts::MAT_EK};
     QStringList texts;
     std::vector<double> numbers;
     for (const QString& f : keptTexts)
         texts << t.text(f);
     for (const QString& f : keptNumbers)
         numbers.push_back(t.number(f));
-    const QString oldNumber = t.text(textNr).trimmed();
+    const QString oldNumber = t.text(store::serviceTexts::TEXT_NR).trimmed();
 
     store::Transaction tx(db);
     if (!numberWindow() || t.state() != dbf::State::Insert) return false;
@@ -176,26 +187,30 @@ bool copyText(store::Database& db, store::Prompter& prompter, const std::functio
         t.setNumber(keptNumbers[i], numbers[size_t(i)]);
     t.post();
     if (text::isYes(texts[3])) {
-        const QString newNumber = t.text(textNr);
-        dbf::Table& lines = db.openTable(QStringLiteral("Dbf9c"));
+        const QString newNumber = t.text(store::serviceTexts::TEXT_NR);
+        dbf::Table& lines = db.openTable(store::handles::serviceTextMaterials);
         struct Line {
             QString matNr, text, unit;
             double menge, einkauf, preis;
         };
         std::vector<Line> collected;
         for (lines.first(); !lines.eof(); lines.next())
-            if (lines.text(textNr).trimmed() == oldNumber)
-                collected.push_back({lines.text("MAT_NR"), lines.text("TEXT"), lines.text("EINHEIT"),
-                                     lines.number("MENGE"), lines.number("EINKAUF"), lines.number("PREIS")});
+            if (lines.text(store::serviceTextMaterials::TEXT_NR).trimmed() == oldNumber)
+                collected.push_back({lines.text(store::serviceTextMaterials::MAT_NR),
+                                     lines.text(store::serviceTextMaterials::TEXT),
+                                     lines.text(store::serviceTextMaterials::EINHEIT),
+                                     lines.number(store::serviceTextMaterials::MENGE),
+                                     lines.number(store::serviceTextMaterials::EINKAUF),
+                                     lines.number(store::serviceTextMaterials::PREIS)});
         for (const Line& l : collected) {
             lines.append();
-            lines.setText(textNr, newNumber);
-            lines.setText("MAT_NR", l.matNr);
-            lines.setText("TEXT", l.text);
-            lines.setNumber("MENGE", l.menge);
-            lines.setNumber("EINKAUF", l.einkauf);
-            lines.setNumber("PREIS", l.preis);
-            lines.setText("EINHEIT", l.unit);
+            lines.setText(store::serviceTextMaterials::TEXT_NR, newNumber);
+            lines.setText(store::serviceTextMaterials::MAT_NR, l.matNr);
+            lines.setText(store::serviceTextMaterials::TEXT, l.text);
+            lines.setNumber(store::serviceTextMaterials::MENGE, l.menge);
+            lines.setNumber(store::serviceTextMaterials::EINKAUF, l.einkauf);
+            lines.setNumber(store::serviceTextMaterials::PREIS, l.preis);
+            lines.setText(store::serviceTextMaterials::EINHEIT, l.unit);
             lines.post();
         }
     }
@@ -209,14 +224,14 @@ bool copyText(store::Database& db, store::Prompter& prompter, const std::functio
 
 MaterialList::MaterialList(store::Database& db) : db_(db) {
     dbf::Table& text = openText(db);
-    textNr_ = text.text(textNr);
+    textNr_ = text.text(store::serviceTexts::TEXT_NR);
     lines_ = std::make_unique<dbf::Table>(db.filePath(QStringLiteral("TEXT2.DBF")));
     lines_->open();
     lines_->selectOrder(QStringLiteral("TEXT2_NR"));
-    lines_->setFilter(dbf::Filter::equals(textNr, textNr_));
+    lines_->setFilter(dbf::Filter::equals(store::serviceTexts::TEXT_NR, textNr_));
     lines_->setFiltered(true);
     lines_->first();
-    db.openTable(QStringLiteral("Dbf3"));
+    db.openTable(store::handles::materials);
     factor_ = materialFactor(db);
 }
 
@@ -230,8 +245,10 @@ Totals MaterialList::sums(bool withFallback) {
     Totals s;
     const int rec = lines_->recNo();
     for (lines_->first(); !lines_->eof(); lines_->next()) {
-        s.ek += lines_->number("EINKAUF") * lines_->number("MENGE");
-        s.vk += lines_->number("PREIS") * lines_->number("MENGE");
+        s.ek += lines_->number(store::serviceTextMaterials::EINKAUF) *
+                lines_->number(store::serviceTextMaterials::MENGE);
+        s.vk += lines_->number(store::serviceTextMaterials::PREIS) *
+                lines_->number(store::serviceTextMaterials::MENGE);
     }
     if (withFallback && s.vk == 0) s.vk = s.ek * factor_;
     if (rec > 0) lines_->goTo(rec);
@@ -240,12 +257,12 @@ Totals MaterialList::sums(bool withFallback) {
 
 void MaterialList::newLine() {
     lines_->append();
-    lines_->setText(textNr, textNr_);
+    lines_->setText(store::serviceTexts::TEXT_NR, textNr_);
 }
 
 void MaterialList::editLine() {
     lines_->edit();
-    lines_->setText(textNr, textNr_);
+    lines_->setText(store::serviceTexts::TEXT_NR, textNr_);
 }
 
 std::optional<bool> MaterialList::searchEnabledFor(const QString& art) {
@@ -256,7 +273,9 @@ std::optional<bool> MaterialList::searchEnabledFor(const QString& art) {
 
 void MaterialList::quantityLeft() {
     if (!editing(*lines_)) return;
-    if (lines_->number("PREIS") == 0) lines_->setNumber("PREIS", lines_->number("EINKAUF") * factor_);
+    if (lines_->number(store::serviceTextMaterials::PREIS) == 0)
+        lines_->setNumber(store::serviceTextMaterials::PREIS,
+                          lines_->number(store::serviceTextMaterials::EINKAUF) * factor_);
 }
 
 Totals MaterialList::saveLine() {
@@ -267,8 +286,9 @@ Totals MaterialList::saveLine() {
 std::optional<Totals> MaterialList::deleteLine(store::Prompter& prompter) {
     if (lines_->recNo() == 0 || lines_->eof()) return std::nullopt;
     lines_->cancel();
-    if (!prompter.askToDelete(QStringLiteral("Material (Nr.: ") + lines_->text("MAT_NR") +
-                      QStringLiteral(") löschen ?")))
+    if (!prompter.askToDelete(QStringLiteral("Material (Nr.: ") +
+                              lines_->text(store::serviceTextMaterials::MAT_NR) +
+                              QStringLiteral(") löschen ?")))
         return std::nullopt;
     lines_->deleteRecord();
     return sums(false);
@@ -276,19 +296,19 @@ std::optional<Totals> MaterialList::deleteLine(store::Prompter& prompter) {
 
 void MaterialList::takeMaterial(dbf::Table& m) {
     lines_->edit();
-    lines_->setText("MAT_NR", m.text("MAT_NR"));
-    lines_->setText("TEXT", m.text("TEXT_S"));
-    lines_->setText("EINHEIT", m.text("ME"));
-    lines_->setNumber("EINKAUF", m.number("EK_PREIS"));
-    lines_->setNumber("PREIS", m.number("VK_PREIS"));
+    lines_->setText(store::serviceTextMaterials::MAT_NR, m.text(store::materials::MAT_NR));
+    lines_->setText(store::serviceTextMaterials::TEXT, m.text(store::materials::TEXT_S));
+    lines_->setText(store::serviceTextMaterials::EINHEIT, m.text(store::materials::ME));
+    lines_->setNumber(store::serviceTextMaterials::EINKAUF, m.number(store::materials::EK_PREIS));
+    lines_->setNumber(store::serviceTextMaterials::PREIS, m.number(store::materials::VK_PREIS));
 }
 
 void MaterialList::takeMachine(dbf::Table& machine) {
     lines_->edit();
-    lines_->setText("MAT_NR", machine.text("NR"));
-    lines_->setText("TEXT", machine.text("TEXT"));
-    lines_->setNumber("EINKAUF", machine.number("STD_EK"));
-    lines_->setNumber("PREIS", machine.number("STD_VK"));
+    lines_->setText(store::serviceTextMaterials::MAT_NR, machine.text(store::machines::NR));
+    lines_->setText(store::serviceTextMaterials::TEXT, machine.text(store::machines::TEXT));
+    lines_->setNumber(store::serviceTextMaterials::EINKAUF, machine.number(store::machines::STD_EK));
+    lines_->setNumber(store::serviceTextMaterials::PREIS, machine.number(store::machines::STD_VK));
 }
 
 std::optional<Totals> MaterialList::finish() {
@@ -297,47 +317,51 @@ std::optional<Totals> MaterialList::finish() {
     if (editing(*lines_)) lines_->post();
     double ek[3] = {0, 0, 0}, vk[3] = {0, 0, 0};
     for (lines_->first(); !lines_->eof(); lines_->next()) {
-        const QString art = lines_->text("ART");
+        const QString art = lines_->text(store::serviceTextMaterials::ART);
         const int kind = art == QLatin1String("M")   ? 0
                          : art == QLatin1String("G") ? 1
                          : art == QLatin1String("F") ? 2
                                                      : -1;
         if (kind < 0) continue;
-        const double menge = lines_->number("MENGE");
-        const double preis = lines_->number("PREIS");
-        const double einkauf = lines_->number("EINKAUF");
+        const double menge = lines_->number(store::serviceTextMaterials::MENGE);
+        const double preis = lines_->number(store::serviceTextMaterials::PREIS);
+        const double einkauf = lines_->number(store::serviceTextMaterials::EINKAUF);
         ek[kind] += einkauf * menge;
         vk[kind] += preis > 0 ? preis * menge : einkauf * factor_ * menge;
     }
-    text.setNumber("MAT_EK", ek[0]);
-    text.setNumber("MAT_VK", vk[0]);
-    text.setNumber("MASCH_EK", ek[1]);
-    text.setNumber("MASCH_VK", vk[1]);
-    text.setNumber("FREMD_EK", ek[2]);
-    text.setNumber("FREMD_VK", vk[2]);
-    return Totals{ek[0] + ek[1] + ek[2] + text.number("LOHN_EK"),
-                  vk[0] + vk[1] + vk[2] + text.number("LOHN_VK")};
+    text.setNumber(store::serviceTexts::MAT_EK, ek[0]);
+    text.setNumber(store::serviceTexts::MAT_VK, vk[0]);
+    text.setNumber(store::serviceTexts::MASCH_EK, ek[1]);
+    text.setNumber(store::serviceTexts::MASCH_VK, vk[1]);
+    text.setNumber(store::serviceTexts::FREMD_EK, ek[2]);
+    text.setNumber(store::serviceTexts::FREMD_VK, vk[2]);
+    return Totals{ek[0] + ek[1] + ek[2] + text.number(store::serviceTexts::LOHN_EK),
+                  vk[0] + vk[1] + vk[2] + text.number(store::serviceTexts::LOHN_VK)};
 }
 
 std::optional<materials::PositionValues> takeOverServiceText(dbf::Table& t) {
-    if (!t.isOpen() || t.recNo() == 0 || t.eof() || t.text(textNr).isEmpty()) return std::nullopt;
+    if (!t.isOpen() || t.recNo() == 0 || t.eof() || t.text(store::serviceTexts::TEXT_NR).isEmpty())
+        return std::nullopt;
     materials::PositionValues v;
-    v.set(textNr, t.text(textNr));
-    v.set(QStringLiteral("EINHEIT"), t.text("ME"));
-    v.set(QStringLiteral("TEXT"), t.text("TEXT2"));
-    v.set(QStringLiteral("MAT_VK"), t.number("MAT_VK"));
-    v.set(QStringLiteral("MAT_EK"), t.number("MAT_EK"));
-    v.set(QStringLiteral("LOHN_VK"), t.number("LOHN_VK"));
-    v.set(QStringLiteral("LOHN_EK"), t.number("LOHN_EK"));
-    v.set(QStringLiteral("AW"), t.number("LO_VOR"));
-    v.set(QStringLiteral("E_PREIS"), t.number("LOHN_VK") + t.number("MAT_VK"));
+    v.set(store::positions::TEXT_NR, t.text(store::serviceTexts::TEXT_NR));
+    v.set(store::positions::EINHEIT, t.text(store::serviceTexts::ME));
+    v.set(store::positions::TEXT, t.text(store::serviceTexts::TEXT2));
+    v.set(store::positions::MAT_VK, t.number(store::serviceTexts::MAT_VK));
+    v.set(store::positions::MAT_EK, t.number(store::serviceTexts::MAT_EK));
+    v.set(store::positions::LOHN_VK, t.number(store::serviceTexts::LOHN_VK));
+    v.set(store::positions::LOHN_EK, t.number(store::serviceTexts::LOHN_EK));
+    v.set(store::positions::AW, t.number(store::serviceTexts::LO_VOR));
+    v.set(store::positions::E_PREIS,
+          t.number(store::serviceTexts::LOHN_VK) + t.number(store::serviceTexts::MAT_VK));
     return v;
 }
 
 std::optional<materials::PositionValues> serviceTextByNumber(store::Database& db, const QString& number) {
     dbf::Table& t = openText(db);
     t.selectOrder(QStringLiteral("TEXTNR"));
-    if (number.trimmed().isEmpty() || !t.locate(textNr, number.trimmed(), {false, true})) return std::nullopt;
+    if (number.trimmed().isEmpty() ||
+        !t.locate(store::serviceTexts::TEXT_NR, number.trimmed(), {false, true}))
+        return std::nullopt;
     return takeOverServiceText(t);
 }
 

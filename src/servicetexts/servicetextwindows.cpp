@@ -3,6 +3,7 @@
 #include "dbf/table.h"
 #include "materials/materialwindows.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "text/marks.h"
 #include "ui/datagrid.h"
 #include "ui/dbfields.h"
@@ -72,15 +73,15 @@ MachinePickWindow::MachinePickWindow(store::Database& db, MaterialList& list, QW
     : QDialog(parent) {
     setObjectName(QStringLiteral("TForm68"));
     setWindowTitle(QStringLiteral("Maschinen-Datei"));
-    dbf::Table& machines = db.openTable(QStringLiteral("Dbf9e"));
+    dbf::Table& machines = db.openTable(store::handles::machines);
     auto* v = new QVBoxLayout(this);
     v->addWidget(new QLabel(QStringLiteral("Maschinen-Datei"), this));
     grid_ = new ui::DataGrid(this);
     grid_->setObjectName("DBGrid1");
-    grid_->setColumns({{"NR", {}},
-                       {"KENNZEI", QStringLiteral("Kennzeichen")},
-                       {"TEXT", QStringLiteral("Bezeichnung")},
-                       {"STD_VK", QStringLiteral("Preis Std. €")}});
+    grid_->setColumns({{store::machines::NR, {}},
+                       {store::machines::KENNZEI, QStringLiteral("Kennzeichen")},
+                       {store::machines::TEXT, QStringLiteral("Bezeichnung")},
+                       {store::machines::STD_VK, QStringLiteral("Preis Std. €")}});
     grid_->setTable(&machines);
     grid_->setRowSelect(true);
     v->addWidget(grid_);
@@ -104,39 +105,42 @@ MaterialListWindow::MaterialListWindow(store::Database& db, QWidget* parent)
     dbf::Table& lines = list_->lines();
     auto* g = new QGridLayout(this);
     g->addWidget(new QLabel(QStringLiteral("Leistungstext:"), this), 0, 0);
-    auto* nr = bound(this, text, "TEXT_NR", "DBEdit1");
-    auto* such = bound(this, text, "SUCH_TEX1", "DBEdit2");
+    auto* nr = bound(this, text, store::serviceTexts::TEXT_NR, "DBEdit1");
+    auto* such = bound(this, text, store::serviceTexts::SUCH_TEX1, "DBEdit2");
     nr->setLocked(true);
     such->setLocked(true);
     g->addWidget(nr, 0, 1);
     g->addWidget(such, 0, 2, 1, 3);
     grid_ = new ui::DataGrid(this);
     grid_->setObjectName("DBGrid1");
-    grid_->setColumns({{"ART", {}},
-                       {"MAT_NR", QStringLiteral("Mat-/Masch-Nr")},
-                       {"TEXT", QStringLiteral("Text / Bezeichnung")},
-                       {"MENGE", QStringLiteral("Menge")},
-                       {"EINHEIT", QStringLiteral("ME")},
-                       {"EINKAUF", QStringLiteral("Einkauf")},
-                       {"PREIS", QStringLiteral("VK-Preis")}});
+    grid_->setColumns({{store::serviceTextMaterials::ART, {}},
+                       {store::serviceTextMaterials::MAT_NR, QStringLiteral("Mat-/Masch-Nr")},
+                       {store::serviceTextMaterials::TEXT, QStringLiteral("Text / Bezeichnung")},
+                       {store::serviceTextMaterials::MENGE, QStringLiteral("Menge")},
+                       {store::serviceTextMaterials::EINHEIT, QStringLiteral("ME")},
+                       {store::serviceTextMaterials::EINKAUF, QStringLiteral("Einkauf")},
+                       {store::serviceTextMaterials::PREIS, QStringLiteral("VK-Preis")}});
     grid_->setTable(&lines);
     grid_->setRowSelect(true);
     g->addWidget(grid_, 1, 0, 1, 6);
-    art_ = bound(this, lines, "ART", "DBEdit9");
+    art_ = bound(this, lines, store::serviceTextMaterials::ART, "DBEdit9");
     art_->setUpperCase(true);
     struct Def {
-        const char* field;
+        QString field;
         const char* label;
         const char* name;
     };
-    const Def defs[] = {{"MAT_NR", "Mat-/Masch-Nr", "DBEdit3"}, {"TEXT", "Bezeichnung", "DBEdit4"},
-                        {"MENGE", "Menge", "DBEdit5"},          {"EINHEIT", "Einheit", "DBEdit6"},
-                        {"EINKAUF", "E-Einkauf", "DBEdit7"},    {"PREIS", "E-Preis", "DBEdit8"}};
+    const Def defs[] = {{store::serviceTextMaterials::MAT_NR, "Mat-/Masch-Nr", "DBEdit3"},
+                        {store::serviceTextMaterials::TEXT, "Bezeichnung", "DBEdit4"},
+                        {store::serviceTextMaterials::MENGE, "Menge", "DBEdit5"},
+                        {store::serviceTextMaterials::EINHEIT, "Einheit", "DBEdit6"},
+                        {store::serviceTextMaterials::EINKAUF, "E-Einkauf", "DBEdit7"},
+                        {store::serviceTextMaterials::PREIS, "E-Preis", "DBEdit8"}};
     g->addWidget(new QLabel(QStringLiteral("Art"), this), 2, 0);
     g->addWidget(art_, 3, 0);
     int c = 1;
     for (const Def& d : defs) {
-        auto* e = bound(this, lines, QString::fromLatin1(d.field), QString::fromLatin1(d.name));
+        auto* e = bound(this, lines, d.field, QString::fromLatin1(d.name));
         g->addWidget(new QLabel(QString::fromLatin1(d.label), this), 2, c);
         g->addWidget(e, 3, c++);
         lineFields_.push_back(e);
@@ -309,10 +313,10 @@ ServiceTextPickWindow::ServiceTextPickWindow(store::Database& db, QWidget* paren
     g->addWidget(shortBtn, 1, 2);
     grid_ = new ui::DataGrid(this);
     grid_->setObjectName("DBGrid1");
-    grid_->setColumns({{"TEXT_NR", QStringLiteral("Nummer")},
-                       {"ME", {}},
-                       {"SUCH_TEX1", QStringLiteral("Text1")},
-                       {"SUCH_TEX2", QStringLiteral("Text2")}});
+    grid_->setColumns({{store::serviceTexts::TEXT_NR, QStringLiteral("Nummer")},
+                       {store::serviceTexts::ME, {}},
+                       {store::serviceTexts::SUCH_TEX1, QStringLiteral("Text1")},
+                       {store::serviceTexts::SUCH_TEX2, QStringLiteral("Text2")}});
     grid_->setTable(&db_.text());
     grid_->setEnabled(false);
     g->addWidget(grid_, 2, 0, 1, 3);
@@ -327,11 +331,11 @@ ServiceTextPickWindow::ServiceTextPickWindow(store::Database& db, QWidget* paren
 }
 
 void ServiceTextPickWindow::searchNumber() {
-    if (pickerSearch(db_, QStringLiteral("TEXT_NR"), number_->text())) found_ = true;
+    if (pickerSearch(db_, store::serviceTexts::TEXT_NR, number_->text())) found_ = true;
 }
 
 void ServiceTextPickWindow::searchShortText() {
-    if (pickerSearch(db_, QStringLiteral("SUCH_TEX1"), short_->text())) found_ = true;
+    if (pickerSearch(db_, store::serviceTexts::SUCH_TEX1, short_->text())) found_ = true;
 }
 
 void ServiceTextPickWindow::takeOver() {
@@ -340,7 +344,7 @@ void ServiceTextPickWindow::takeOver() {
             if (takeOver_)
                 takeOver_(*v);
             else
-                v->writeInto(db_.openTable(QStringLiteral("Dbf4")));
+                v->writeInto(db_.openTable(store::handles::positions));
         }
     accept();
 }
@@ -372,8 +376,8 @@ SearchChooserWindow::SearchChooserWindow(store::Database& db, QWidget* parent) :
 // Tab page "Leistungstexte"
 
 ServiceTextPage::ServiceTextPage(store::Database& db, QWidget* parent) : QWidget(parent), db_(db) {
-    dbf::Table& t = db_.openTable(QStringLiteral("Dbf6"));
-    db_.openTable(QStringLiteral("Dbf9c"));
+    dbf::Table& t = db_.openTable(store::handles::serviceTexts);
+    db_.openTable(store::handles::serviceTextMaterials);
     auto* v = new QVBoxLayout(this);
     auto* s = new QHBoxLayout;
     number_ = new QLineEdit(this);
@@ -391,35 +395,37 @@ ServiceTextPage::ServiceTextPage(store::Database& db, QWidget* parent) : QWidget
     v->addLayout(s);
     grid_ = new ui::DataGrid(this);
     grid_->setObjectName("DBGrid2");
-    grid_->setColumns({{"TEXT_NR", QStringLiteral("Text-Nr.")},
-                       {"ME", {}, 45},
-                       {"SUCH_TEX1", QStringLiteral("Kurz-Text"), 220},
-                       {"LO_VOR", QStringLiteral("Zeit-Vorg.")},
-                       {"LOHN_VK", QStringLiteral("VK (Lohn)")},
-                       {"LOHN_EK", QStringLiteral("EK (Lohn)")},
-                       {"MAT_VK", QStringLiteral("VK (Mat.)")},
-                       {"MAT_EK", QStringLiteral("EK (Mat.)")},
-                       {"MASCH_VK", QStringLiteral("VK (Masch.)")},
-                       {"MASCH_EK", QStringLiteral("EK (Masch.)")},
-                       {"FREMD_VK", QStringLiteral("VK (Fremdl.)")},
-                       {"FREMD_EK", QStringLiteral("EK (Fremdl.)")}});
+    grid_->setColumns({{store::serviceTexts::TEXT_NR, QStringLiteral("Text-Nr.")},
+                       {store::serviceTexts::ME, {}, 45},
+                       {store::serviceTexts::SUCH_TEX1, QStringLiteral("Kurz-Text"), 220},
+                       {store::serviceTexts::LO_VOR, QStringLiteral("Zeit-Vorg.")},
+                       {store::serviceTexts::LOHN_VK, QStringLiteral("VK (Lohn)")},
+                       {store::serviceTexts::LOHN_EK, QStringLiteral("EK (Lohn)")},
+                       {store::serviceTexts::MAT_VK, QStringLiteral("VK (Mat.)")},
+                       {store::serviceTexts::MAT_EK, QStringLiteral("EK (Mat.)")},
+                       {store::serviceTexts::MASCH_VK, QStringLiteral("VK (Masch.)")},
+                       {store::serviceTexts::MASCH_EK, QStringLiteral("EK (Masch.)")},
+                       {store::serviceTexts::FREMD_VK, QStringLiteral("VK (Fremdl.)")},
+                       {store::serviceTexts::FREMD_EK, QStringLiteral("EK (Fremdl.)")}});
     grid_->setTable(&t);
     grid_->setRowSelect(true);
     v->addWidget(grid_, 1);
 
     auto* f = new QGridLayout;
     struct Def {
-        const char* field;
+        QString field;
         const char* name;
         int row, col;
     };
     const Def defs[] = {
-        {"TEXT_NR", "DBEdit67", 0, 1},  {"SUCH_TEX1", "DBEdit74", 0, 3}, {"ME", "DBEdit68", 1, 1},
-        {"LO_VOR", "DBEdit69", 2, 1},   {"LOHN_EK", "DBEdit70", 4, 1},   {"LOHN_VK", "DBEdit71", 4, 2},
-        {"MAT_EK", "DBEdit72", 5, 1},   {"MAT_VK", "DBEdit73", 5, 2},    {"MASCH_EK", "DBEdit94", 6, 1},
-        {"MASCH_VK", "DBEdit95", 6, 2}, {"FREMD_EK", "DBEdit96", 7, 1},  {"FREMD_VK", "DBEdit97", 7, 2}};
+        {store::serviceTexts::TEXT_NR, "DBEdit67", 0, 1},  {store::serviceTexts::SUCH_TEX1, "DBEdit74", 0, 3},
+        {store::serviceTexts::ME, "DBEdit68", 1, 1},       {store::serviceTexts::LO_VOR, "DBEdit69", 2, 1},
+        {store::serviceTexts::LOHN_EK, "DBEdit70", 4, 1},  {store::serviceTexts::LOHN_VK, "DBEdit71", 4, 2},
+        {store::serviceTexts::MAT_EK, "DBEdit72", 5, 1},   {store::serviceTexts::MAT_VK, "DBEdit73", 5, 2},
+        {store::serviceTexts::MASCH_EK, "DBEdit94", 6, 1}, {store::serviceTexts::MASCH_VK, "DBEdit95", 6, 2},
+        {store::serviceTexts::FREMD_EK, "DBEdit96", 7, 1}, {store::serviceTexts::FREMD_VK, "DBEdit97", 7, 2}};
     for (const Def& d : defs) {
-        auto* e = bound(this, t, QString::fromLatin1(d.field), QString::fromLatin1(d.name));
+        auto* e = bound(this, t, d.field, QString::fromLatin1(d.name));
         e->setLocked(true);
         f->addWidget(e, d.row, d.col);
         fields_.push_back(e);
@@ -441,7 +447,7 @@ ServiceTextPage::ServiceTextPage(store::Database& db, QWidget* parent) : QWidget
     vkTotal_->setReadOnly(true);
     f->addWidget(ekTotal_, 8, 1);
     f->addWidget(vkTotal_, 8, 2);
-    memo_ = new ui::DbMemo(&t, QStringLiteral("TEXT2"), this);
+    memo_ = new ui::DbMemo(&t, store::serviceTexts::TEXT2, this);
     memo_->setObjectName("DBMemo3");
     memo_->setLocked(true);
     memo_->setMaximumHeight(90);     // the list above keeps the height
@@ -568,7 +574,7 @@ void ServiceTextPage::showCurrentTotals() {
 void ServiceTextPage::selectText() {
     dbf::Table& t = db_.text();
     if (!t.isOpen()) return;
-    jumbo_->setChecked(text::isYes(t.text(QStringLiteral("MATERIAL"))));
+    jumbo_->setChecked(text::isYes(t.text(store::serviceTexts::MATERIAL)));
     showTotals(allTotals(t));
     for (auto* b : {editBtn_, deleteBtn_, materialBtn_, copyBtn_})
         b->setEnabled(true);

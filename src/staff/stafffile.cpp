@@ -2,6 +2,7 @@
 
 #include "dbf/table.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "store/prompter.h"
 
 namespace staff {
@@ -9,11 +10,16 @@ namespace staff {
 StaffFile::StaffFile(store::Database& db, StaffKind kind) : db_(db), kind_(kind) {}
 
 dbf::Table& StaffFile::table() {
-    return db_.openTable(kind_ == StaffKind::Personnel ? QStringLiteral("Dbf9d") : QStringLiteral("Dbf9e"));
+    return db_.openTable(kind_ == StaffKind::Personnel ? store::handles::personnel
+                                                       : store::handles::machines);
 }
 
 QString StaffFile::nameField() const {
-    return kind_ == StaffKind::Personnel ? QStringLiteral("NAME") : QStringLiteral("TEXT");
+    return kind_ == StaffKind::Personnel ? store::personnel::NAME : store::machines::TEXT;
+}
+
+QString StaffFile::numberField() const {
+    return kind_ == StaffKind::Personnel ? store::personnel::NR : store::machines::NR;
 }
 
 qint64 StaffFile::proposedNumber() {
@@ -22,7 +28,7 @@ qint64 StaffFile::proposedNumber() {
     // to count on from, whatever numbers the earlier records carry.
     t.last();
     if (t.recNo() == 0) return 1;
-    return t.integer(QStringLiteral("NR")) + 1;
+    return t.integer(numberField()) + 1;
 }
 
 qint64 StaffFile::startNew() {
@@ -30,7 +36,7 @@ qint64 StaffFile::startNew() {
     const qint64 number = proposedNumber();
     t.append();
     t.edit();
-    t.setInteger(QStringLiteral("NR"), number);
+    t.setInteger(numberField(), number);
     return number;
 }
 

@@ -28,6 +28,8 @@ public:
     StaffKind kind() const { return kind_; }
     // The field whose text names a record in the delete question: NAME, or TEXT for a machine.
     QString nameField() const;
+    // The number field, NR in both files.
+    QString numberField() const;
 
     // The number proposed for a new record: the last record's NR + 1, 1 for an empty file. The
     // handle is left on the last record.

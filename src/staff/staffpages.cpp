@@ -2,6 +2,7 @@
 
 #include "dbf/table.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "ui/datagrid.h"
 #include "ui/dbfields.h"
 #include "ui/guard.h"
@@ -63,11 +64,11 @@ ui::DbEdit* StaffPage::addField(const QString& field, const QString& objectName)
 void StaffPage::buildPersonnel() {
     dbf::Table* t = &file_.table();
     grid_->setTable(t);
-    grid_->setColumns({{QStringLiteral("NR"), QStringLiteral("Nr."), 28, Qt::AlignRight},
-                       {QStringLiteral("NAME"), QStringLiteral("Name"), -1, Qt::AlignLeft},
-                       {QStringLiteral("LOHN"), QStringLiteral("Std.Lohn"), 65, Qt::AlignRight},
-                       {QStringLiteral("ZEIT"), QStringLiteral("Anz.Std."), 67, Qt::AlignRight},
-                       {QStringLiteral("FAKTUR"), QStringLiteral("Gesamt €"), 80, Qt::AlignRight}});
+    grid_->setColumns({{store::personnel::NR, QStringLiteral("Nr."), 28, Qt::AlignRight},
+                       {store::personnel::NAME, QStringLiteral("Name"), -1, Qt::AlignLeft},
+                       {store::personnel::LOHN, QStringLiteral("Std.Lohn"), 65, Qt::AlignRight},
+                       {store::personnel::ZEIT, QStringLiteral("Anz.Std."), 67, Qt::AlignRight},
+                       {store::personnel::FAKTUR, QStringLiteral("Gesamt €"), 80, Qt::AlignRight}});
     navigator_->setTable(t);
 
     auto* heading = new QLabel(QStringLiteral("Personal"), this);
@@ -84,15 +85,15 @@ void StaffPage::buildPersonnel() {
         if (!unit.isEmpty()) form->addWidget(new QLabel(unit, this), row, 2);
         ++row;
     };
-    number_ = addField(QStringLiteral("NR"), QStringLiteral("DBEdit52"));
+    number_ = addField(store::personnel::NR, QStringLiteral("DBEdit52"));
     line(QStringLiteral("Personal-Nummer:"), number_);
-    line(QStringLiteral("Name:"), addField(QStringLiteral("NAME"), QStringLiteral("DBEdit53")));
-    line(QStringLiteral("Std.-Lohn:"), addField(QStringLiteral("LOHN"), QStringLiteral("DBEdit54")),
+    line(QStringLiteral("Name:"), addField(store::personnel::NAME, QStringLiteral("DBEdit53")));
+    line(QStringLiteral("Std.-Lohn:"), addField(store::personnel::LOHN, QStringLiteral("DBEdit54")),
          QStringLiteral("€"));
     line(QStringLiteral("Abgerechnet lt.Rapp.:"),
-         addField(QStringLiteral("ZEIT"), QStringLiteral("DBEdit55")), QStringLiteral("Std."));
+         addField(store::personnel::ZEIT, QStringLiteral("DBEdit55")), QStringLiteral("Std."));
     line(QStringLiteral("Berechnet lt.Rapp.:"),
-         addField(QStringLiteral("FAKTUR"), QStringLiteral("DBEdit56")), QStringLiteral("€"));
+         addField(store::personnel::FAKTUR, QStringLiteral("DBEdit56")), QStringLiteral("€"));
     for (int i = 2; i < 5; ++i)
         fields_[i]->setAlignment(Qt::AlignRight);
     form->addWidget(navigator_, row++, 1, Qt::AlignLeft);
@@ -115,13 +116,13 @@ void StaffPage::buildPersonnel() {
 void StaffPage::buildMachines() {
     dbf::Table* t = &file_.table();
     grid_->setTable(t);
-    grid_->setColumns({{QStringLiteral("NR"), QStringLiteral("Nr."), 40, Qt::AlignRight},
-                       {QStringLiteral("TEXT"), QStringLiteral("Bezeichnung"), 272, Qt::AlignLeft},
-                       {QStringLiteral("KENNZEI"), QStringLiteral("Kennzeichen"), 125, Qt::AlignLeft},
-                       {QStringLiteral("K_PREIS"), QStringLiteral("Ansch.-Kost."), 90, Qt::AlignRight},
-                       {QStringLiteral("STD_VK"), QStringLiteral("VK (Std.)"), 69, Qt::AlignRight},
-                       {QStringLiteral("STD_EK"), QStringLiteral("EK (Std.)"), 69, Qt::AlignRight},
-                       {QStringLiteral("NUTZ_STD"), QStringLiteral("Nutz.-Std."), 72, Qt::AlignRight}});
+    grid_->setColumns({{store::machines::NR, QStringLiteral("Nr."), 40, Qt::AlignRight},
+                       {store::machines::TEXT, QStringLiteral("Bezeichnung"), 272, Qt::AlignLeft},
+                       {store::machines::KENNZEI, QStringLiteral("Kennzeichen"), 125, Qt::AlignLeft},
+                       {store::machines::K_PREIS, QStringLiteral("Ansch.-Kost."), 90, Qt::AlignRight},
+                       {store::machines::STD_VK, QStringLiteral("VK (Std.)"), 69, Qt::AlignRight},
+                       {store::machines::STD_EK, QStringLiteral("EK (Std.)"), 69, Qt::AlignRight},
+                       {store::machines::NUTZ_STD, QStringLiteral("Nutz.-Std."), 72, Qt::AlignRight}});
     navigator_->setTable(t);
 
     auto* heading = new QLabel(QStringLiteral("Maschinen-Datei"), this);
@@ -136,20 +137,20 @@ void StaffPage::buildMachines() {
         form->addWidget(edit, row, column + 1);
         if (!unit.isEmpty()) form->addWidget(new QLabel(unit, this), row, column + 2);
     };
-    number_ = addField(QStringLiteral("NR"), QStringLiteral("DBEdit57"));
+    number_ = addField(store::machines::NR, QStringLiteral("DBEdit57"));
     place(0, 0, QStringLiteral("Nummer:"), number_);
-    place(1, 0, QStringLiteral("Bezeichnung:"), addField(QStringLiteral("TEXT"), QStringLiteral("DBEdit58")));
+    place(1, 0, QStringLiteral("Bezeichnung:"), addField(store::machines::TEXT, QStringLiteral("DBEdit58")));
     place(2, 0, QStringLiteral("Kennzeichen:"),
-          addField(QStringLiteral("KENNZEI"), QStringLiteral("DBEdit59")));
-    place(3, 0, QStringLiteral("Kaufpreis:"), addField(QStringLiteral("K_PREIS"), QStringLiteral("DBEdit60")),
+          addField(store::machines::KENNZEI, QStringLiteral("DBEdit59")));
+    place(3, 0, QStringLiteral("Kaufpreis:"), addField(store::machines::K_PREIS, QStringLiteral("DBEdit60")),
           QStringLiteral("€"));
     place(0, 3, QStringLiteral("Std.-Verrechnungssatz (EK):"),
-          addField(QStringLiteral("STD_EK"), QStringLiteral("DBEdit61")), QStringLiteral("€"));
+          addField(store::machines::STD_EK, QStringLiteral("DBEdit61")), QStringLiteral("€"));
     place(1, 3, QStringLiteral("Std.-Verrechnungssatz (VK):"),
-          addField(QStringLiteral("STD_VK"), QStringLiteral("DBEdit62")), QStringLiteral("€"));
+          addField(store::machines::STD_VK, QStringLiteral("DBEdit62")), QStringLiteral("€"));
     place(2, 3, QStringLiteral("abgerechnet:"),
-          addField(QStringLiteral("NUTZ_STD"), QStringLiteral("DBEdit63")), QStringLiteral("Std."));
-    yearCosts_ = addField(QStringLiteral("LFD_KO"), QStringLiteral("DBEdit64"));
+          addField(store::machines::NUTZ_STD, QStringLiteral("DBEdit63")), QStringLiteral("Std."));
+    yearCosts_ = addField(store::machines::LFD_KO, QStringLiteral("DBEdit64"));
     place(3, 3, QStringLiteral("Kosten lfd. Jahr:"), yearCosts_, QStringLiteral("€"));
     for (size_t i = 3; i < fields_.size(); ++i)
         fields_[i]->setAlignment(Qt::AlignRight);

@@ -2,6 +2,7 @@
 
 #include "dbf/field.h"
 #include "dbf/table.h"
+#include "store/fieldnames.h"
 
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,6 @@ const TableSpec* specByFileName(const QString& fileName);
 
 // Key of the separate title index: job number, then title number.
 inline constexpr const char* titleIndexFile = "TITNR.NDX";
-inline constexpr const char* titleIndexKey = "AUF_NR+TIT_NR";
+inline const QString titleIndexKey = titles::AUF_NR + QLatin1Char('+') + titles::TIT_NR;
 
 } // namespace store

@@ -87,7 +87,7 @@ void Database::ensureIndexFiles(const TableSpec& spec) {
     for (const auto& file : spec.indexFiles) {
         if (!QFileInfo::exists(filePath(file)))
             t.createIndexFile(file, file.compare(QLatin1String(titleIndexFile), Qt::CaseInsensitive) == 0
-                                        ? QString::fromLatin1(titleIndexKey)
+                                        ? titleIndexKey
                                         : QString());
     }
     // The handle keeps the orders of its index files from now on, also over close and open.

@@ -47,27 +47,27 @@ public:
     dbf::Table& table(const QString& handle);
     const TableSpec& spec(const QString& handle) const;
 
-    dbf::Table& kunden() { return table("Dbf1"); }
-    dbf::Table& auftrag() { return table("Dbf2"); }
-    dbf::Table& material() { return table("Dbf3"); }
-    dbf::Table& position() { return table("Dbf4"); }
-    dbf::Table& rechnNr() { return table("Dbf5"); }
-    dbf::Table& text() { return table("Dbf6"); }
-    dbf::Table& op() { return table("Dbf7"); }
-    dbf::Table& titel() { return table("Dbf8"); }
-    dbf::Table& aufmass() { return table("Dbf9"); }
-    dbf::Table& aufmass2() { return table("Dbf9a"); }
-    dbf::Table& rechnung() { return table("Dbf9b"); }
-    dbf::Table& text2() { return table("Dbf9c"); }
-    dbf::Table& personal() { return table("Dbf9d"); }
-    dbf::Table& maschine() { return table("Dbf9e"); }
-    dbf::Table& rapport() { return table("Dbf9f"); }
-    dbf::Table& kalkula() { return table("Dbf9g"); }
-    dbf::Table& rech01() { return table("Dbf9h"); }
-    dbf::Table& rech02() { return table("Dbf9i"); }
-    dbf::Table& rech03() { return table("Dbf9j"); }
-    dbf::Table& wgruppe() { return table("wgruppe"); }
-    dbf::Table& rGruppe() { return table("rgruppe"); }
+    dbf::Table& kunden() { return table(handles::customers); }
+    dbf::Table& auftrag() { return table(handles::jobs); }
+    dbf::Table& material() { return table(handles::materials); }
+    dbf::Table& position() { return table(handles::positions); }
+    dbf::Table& rechnNr() { return table(handles::masterData); }
+    dbf::Table& text() { return table(handles::serviceTexts); }
+    dbf::Table& op() { return table(handles::openItems); }
+    dbf::Table& titel() { return table(handles::titles); }
+    dbf::Table& aufmass() { return table(handles::measureLines); }
+    dbf::Table& aufmass2() { return table(handles::measureTexts); }
+    dbf::Table& rechnung() { return table(handles::invoiceRegister); }
+    dbf::Table& text2() { return table(handles::serviceTextMaterials); }
+    dbf::Table& personal() { return table(handles::personnel); }
+    dbf::Table& maschine() { return table(handles::machines); }
+    dbf::Table& rapport() { return table(handles::dailyReports); }
+    dbf::Table& kalkula() { return table(handles::postCalculations); }
+    dbf::Table& rech01() { return table(handles::invoiceCopies); }
+    dbf::Table& rech02() { return table(handles::invoiceCopyLines); }
+    dbf::Table& rech03() { return table(handles::invoiceCopyTitles); }
+    dbf::Table& wgruppe() { return table(handles::productGroups); }
+    dbf::Table& rGruppe() { return table(handles::discountGroups); }
 
 private:
     void createMissing(const TableSpec& spec);

@@ -1,18 +1,16 @@
 #include "store/masterdata.h"
 
 #include "store/database.h"
+#include "store/fieldnames.h"
 
 namespace store {
 
-namespace {
-const QString aufnrField = QStringLiteral("AUFNR");
-const QString rechnrField = QStringLiteral("RECHNR");
-} // namespace
+namespace {} // namespace
 
 MasterData::MasterData(Database& db) : db_(db) {}
 
 dbf::Table& MasterData::record() {
-    dbf::Table& t = db_.openTable(QStringLiteral("Dbf5"));
+    dbf::Table& t = db_.openTable(store::handles::masterData);
     // Reading never moves a record that is being edited (moving would post it).
     if (t.state() == dbf::State::Browse && (t.recNo() == 0 || t.eof() || t.isDeleted())) t.first();
     if (t.eof())
@@ -37,17 +35,17 @@ qint64 MasterData::invoiceNumberFrom(bool blank, qint64 rechnr) {
 
 qint64 MasterData::takeJobNumber(JobNumberPath path) {
     dbf::Table& t = record();
-    const dbf::Field f = t.field(aufnrField);
+    const dbf::Field f = t.field(store::masterData::AUFNR);
     const qint64 number = nextJobNumber(f.isBlank(), f.integer(), path);
     t.edit();
-    t.field(aufnrField).setInteger(number);
+    t.field(store::masterData::AUFNR).setInteger(number);
     t.post();
     return number;
 }
 
 qint64 MasterData::invoiceNumber() {
     dbf::Table& t = record();
-    const dbf::Field f = t.field(rechnrField);
+    const dbf::Field f = t.field(store::masterData::RECHNR);
     return invoiceNumberFrom(f.isBlank(), f.integer());
 }
 
@@ -55,15 +53,15 @@ qint64 MasterData::advanceInvoiceNumber() {
     const qint64 number = invoiceNumber();
     dbf::Table& t = record();
     t.edit();
-    t.field(rechnrField).setInteger(number + 1);
+    t.field(store::masterData::RECHNR).setInteger(number + 1);
     t.post();
     return number;
 }
 
 void MasterData::writeDefaults(dbf::Table& record) {
-    record.setInteger(aufnrField, 0);
-    record.setInteger(rechnrField, 0);
-    record.setNumber(QStringLiteral("MWSTSATZ"), 19);
+    record.setInteger(store::masterData::AUFNR, 0);
+    record.setInteger(store::masterData::RECHNR, 0);
+    record.setNumber(store::masterData::MWSTSATZ, 19);
 }
 
 } // namespace store

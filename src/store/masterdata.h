@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dbf/table.h"
+#include "store/fieldnames.h"
 
 #include <QString>
 
@@ -26,9 +27,9 @@ public:
     double number(const QString& field) { return record().number(field); }
     qint64 integer(const QString& field) { return record().integer(field); }
 
-    QString firma() { return text(QStringLiteral("FIRMA")); }
-    QString zahlung() { return text(QStringLiteral("ZAHLUNG")); }
-    double vatPercent() { return number(QStringLiteral("MWSTSATZ")); }
+    QString firma() { return text(store::masterData::FIRMA); }
+    QString zahlung() { return text(store::masterData::ZAHLUNG); }
+    double vatPercent() { return number(store::masterData::MWSTSATZ); }
 
     // Gives out the next job number: AUFNR + 1, or 1 when AUFNR is empty or below 1. The number is
     // written and posted before the caller creates the job, and it is never given back.

@@ -1,6 +1,7 @@
 #include "store/reorganisation.h"
 
 #include "store/database.h"
+#include "store/fieldnames.h"
 
 namespace store {
 
@@ -29,19 +30,19 @@ void deleteWhereEmpty(dbf::Table& t, const QString& field) {
 } // namespace
 
 QString reorganiseMaterial(Database& db, const ReorgProgress& progress) {
-    dbf::Table& t = db.openTable(QStringLiteral("Dbf3"));
+    dbf::Table& t = db.openTable(store::handles::materials);
     setRange(progress, 0, 3, 1);
-    t.addIndex(QStringLiteral("MATNR"), QStringLiteral("MAT_NR"));
+    t.addIndex(QStringLiteral("MATNR"), store::materials::MAT_NR);
     advance(progress);
-    t.addIndex(QStringLiteral("MATSUCH"), QStringLiteral("SUCHWORT"));
+    t.addIndex(QStringLiteral("MATSUCH"), store::materials::SUCHWORT);
     advance(progress);
-    t.addIndex(QStringLiteral("MATTEXT"), QStringLiteral("TEXT_S"));
+    t.addIndex(QStringLiteral("MATTEXT"), store::materials::TEXT_S);
     advance(progress);
     return QStringLiteral("Datei MATERIAL reorganisiert...");
 }
 
 QString reorganisePositions(Database& db, const ReorgProgress& progress) {
-    const QString handle = QStringLiteral("Dbf4");
+    const QString handle = store::handles::positions;
     dbf::Table& t = db.table(handle);
     // A pending entry is not part of the reorganisation: closing the handle discards it, as the
     // close and reopen at the start always did.
@@ -55,16 +56,16 @@ QString reorganisePositions(Database& db, const ReorgProgress& progress) {
     t.deleteIndex(QStringLiteral("POSNR"));
     {
         Transaction tx(db);
-        deleteWhereEmpty(t, QStringLiteral("AUF_NR"));
-        deleteWhereEmpty(t, QStringLiteral("POSITION"));
+        deleteWhereEmpty(t, store::positions::AUF_NR);
+        deleteWhereEmpty(t, store::positions::POSITION);
         tx.commit();
     }
     t.first();
     t.regenerateIndexes();
     setRange(progress, 0, 2, 1);
-    t.addIndex(QStringLiteral("POSNR"), QStringLiteral("POSITION"));
+    t.addIndex(QStringLiteral("POSNR"), store::positions::POSITION);
     advance(progress);
-    t.addIndex(QStringLiteral("POSTIT"), QStringLiteral("TIT_NR"));
+    t.addIndex(QStringLiteral("POSTIT"), store::positions::TIT_NR);
     advance(progress);
     t.selectOrder(order);
     t.setFiltered(wasFiltered);

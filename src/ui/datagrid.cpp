@@ -217,6 +217,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new DataGridMod
 void DataGrid::setTable(dbf::Table* table) {
     disconnect(moved_);
     disconnect(state_);
+    disconnect(written_);
     model_->setTable(table);
     connectTable();
 }
@@ -233,6 +234,21 @@ void DataGrid::connectTable() {
     state_ = connect(t, &dbf::Table::stateChanged, this, [this](dbf::State s) {
         // Opened, closed, or a record was posted or given up: read the rows again.
         if (s == dbf::State::Browse || s == dbf::State::Inactive) model_->reload();
+    });
+    // Records written without a change of state, a deletion above all (by this handle or
+    // another on the file), leave rows that no longer match the records. The rows are read again
+    // once control is back in the event loop, so that an import writing a million records reads
+    // them once, not a million times.
+    written_ = connect(t, &dbf::Table::dataChanged, this, [this] {
+        if (reloadQueued_) return;
+        reloadQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                reloadQueued_ = false;
+                if (model_->table()) model_->reload();
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -90,8 +90,9 @@ private:
     void connectTable();
 
     DataGridModel* model_;
-    QMetaObject::Connection moved_, state_;
+    QMetaObject::Connection moved_, state_, written_;
     bool following_ = false;
+    bool reloadQueued_ = false;
 };
 
 } // namespace ui

@@ -2,6 +2,7 @@
 #include "app/infowindow.h"
 #include "app/mainwindow.h"
 #include "fixture.h"
+#include "store/fieldnames.h"
 #include "store/masterdata.h"
 #include "ui/dbfields.h"
 #include "ui/modal.h"
@@ -111,15 +112,15 @@ TEST(MasterDataPages, AlwaysEditableFieldsStartTheEditAndLogoLocksAfterFirstSave
     QTest::keyClicks(logo, QStringLiteral("x"));
     w.find<QPushButton>(QStringLiteral("BitBtnStammdatenSpeichern"))->setEnabled(true);
     w.find<QPushButton>(QStringLiteral("BitBtnStammdatenSpeichern"))->click();
-    EXPECT_DOUBLE_EQ(f.db.rechnNr().number(QStringLiteral("F_KALK")), 1.35);
-    EXPECT_EQ(f.db.rechnNr().text(QStringLiteral("LOGO")), QStringLiteral("x"));
+    EXPECT_DOUBLE_EQ(f.db.rechnNr().number(store::masterData::F_KALK), 1.35);
+    EXPECT_EQ(f.db.rechnNr().text(store::masterData::LOGO), QStringLiteral("x"));
     EXPECT_TRUE(logo->isLocked());
     EXPECT_FALSE(fkalk->isLocked());
     // Typing into the locked logo changes nothing.
     apptest::focus(logo);
     QTest::keyClicks(logo, QStringLiteral("y"));
     EXPECT_EQ(f.db.rechnNr().state(), dbf::State::Browse);
-    EXPECT_EQ(f.db.rechnNr().text(QStringLiteral("LOGO")), QStringLiteral("x"));
+    EXPECT_EQ(f.db.rechnNr().text(store::masterData::LOGO), QStringLiteral("x"));
 }
 
 TEST(MasterDataPages, ReminderTextsWithParagraphsSurviveASave) {
@@ -137,7 +138,7 @@ TEST(MasterDataPages, ReminderTextsWithParagraphsSurviveASave) {
     f.db.closeAll();
     store::Database again(f.dir.path());
     again.open();
-    EXPECT_EQ(ui::DbMemo::toShown(store::MasterData(again).text(QStringLiteral("MAHN2"))), text);
+    EXPECT_EQ(ui::DbMemo::toShown(store::MasterData(again).text(store::masterData::MAHN2)), text);
     Window w(again);
     showSubPage(w, 3);
     EXPECT_EQ(w.find<ui::DbMemo>(QStringLiteral("DBMemoMAHN2"))->toPlainText(), text);
@@ -215,13 +216,13 @@ TEST(InfoWindow, ShowsTheRealSystemAndRecomputesMemoryOnActivation) {
 
 TEST(SystemPage, BothReorganisationsReportAndMoveTheirProgressBars) {
     Folder f;
-    f.add(QStringLiteral("Dbf3"),
-          [](dbf::Table& t) { t.setText(QStringLiteral("MAT_NR"), QStringLiteral("A1")); });
-    f.add(QStringLiteral("Dbf4"), [](dbf::Table& t) {
-        t.setInteger(QStringLiteral("AUF_NR"), 1);
-        t.setInteger(QStringLiteral("POSITION"), 1);
+    f.add(store::handles::materials,
+          [](dbf::Table& t) { t.setText(store::materials::MAT_NR, QStringLiteral("A1")); });
+    f.add(store::handles::positions, [](dbf::Table& t) {
+        t.setInteger(store::positions::AUF_NR, 1);
+        t.setInteger(store::positions::POSITION, 1);
     });
-    f.add(QStringLiteral("Dbf4"), [](dbf::Table& t) { t.setInteger(QStringLiteral("POSITION"), 2); });
+    f.add(store::handles::positions, [](dbf::Table& t) { t.setInteger(store::positions::POSITION, 2); });
     f.db.closeAll();
     Window w(f.db);
     showSubPage(w, 4);
@@ -245,7 +246,7 @@ TEST(SystemPage, BothReorganisationsReportAndMoveTheirProgressBars) {
     EXPECT_EQ(bar2->value(), bar2->minimum());
     EXPECT_TRUE(w.find<QPushButton>(QStringLiteral("BitBtnPositionenReorganisation"))->isEnabled());
     // The position without a job number is gone.
-    dbf::Table& p = f.db.openTable(QStringLiteral("Dbf4"));
+    dbf::Table& p = f.db.openTable(store::handles::positions);
     int visible = 0;
     for (p.first(); !p.eof(); p.next())
         ++visible;

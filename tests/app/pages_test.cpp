@@ -8,6 +8,7 @@
 #include "dbf/table.h"
 #include "fixture.h"
 #include "orders/jobstate.h"
+#include "store/fieldnames.h"
 #include "text/format.h"
 #include "ui/dbfields.h"
 #include "ui/modal.h"
@@ -99,22 +100,22 @@ struct Firm : fixture::Folder {
                                                {"K200", "Kabel NYM 5x2,5", 3.2, 2.1},
                                                {"S10", "Schalter", 7.0, 3.5}}) {
             m.append();
-            m.setText("MAT_NR", nr);
-            m.setText("TEXT_S", text);
-            m.setText("TEXT_M", text);
-            m.setText("ME", "m");
-            m.setNumber("VK_PREIS", vk);
-            m.setNumber("EK_PREIS", ek);
-            m.setNumber("LO_MINUTEN", 2);
+            m.setText(store::materials::MAT_NR, nr);
+            m.setText(store::materials::TEXT_S, text);
+            m.setText(store::materials::TEXT_M, text);
+            m.setText(store::materials::ME, "m");
+            m.setNumber(store::materials::VK_PREIS, vk);
+            m.setNumber(store::materials::EK_PREIS, ek);
+            m.setNumber(store::materials::LO_MINUTEN, 2);
             m.post();
         }
         dbf::Table& t = db.text();
         t.append();
-        t.setText("TEXT_NR", "L1");
-        t.setText("SUCH_TEX1", "Steckdose setzen");
-        t.setText("ME", "Stck");
-        t.setNumber("LOHN_VK", 20);
-        t.setText("MATERIAL", "N");
+        t.setText(store::serviceTexts::TEXT_NR, "L1");
+        t.setText(store::serviceTexts::SUCH_TEX1, "Steckdose setzen");
+        t.setText(store::serviceTexts::ME, "Stck");
+        t.setNumber(store::serviceTexts::LOHN_VK, 20);
+        t.setText(store::serviceTexts::MATERIAL, "N");
         t.post();
         db.closeAll();
     }
@@ -226,8 +227,10 @@ TEST(MainWindowPages, CreateLoadBrowseSearchAndTitleJobs) {
     dbf::Table& titles = o.firm.db.titel();
     QStringList ofJob11;
     for (titles.first(); !titles.eof(); titles.next())
-        if (titles.integer("AUF_NR") == 11)
-            ofJob11 << QString("%1 %2").arg(titles.integer("TIT_NR")).arg(titles.text("TIT_TEXT"));
+        if (titles.integer(store::titles::AUF_NR) == 11)
+            ofJob11 << QString("%1 %2")
+                           .arg(titles.integer(store::titles::TIT_NR))
+                           .arg(titles.text(store::titles::TIT_TEXT));
     EXPECT_EQ(ofJob11, (QStringList{"1 Keller", "2 Erdgeschoss"}));
 
     // Load job 1 by its number: header, invoices and positions.
@@ -346,7 +349,7 @@ TEST(MainWindowPages, MaterialSearchCopyAndImportWindow) {
     // Choose K200 in the list and copy it as K300.
     o.prompter.clear();
     clickRow(list, 2);
-    EXPECT_EQ(o.firm.db.material().text("MAT_NR"), "K200");
+    EXPECT_EQ(o.firm.db.material().text(store::materials::MAT_NR), "K200");
     EXPECT_EQ(child<ui::DbEdit>(page, "DBEdit_MAT_NR")->text(), "K200");
     o.prompter.answer(true);
     o.runner.then([](QDialog& d) {
@@ -368,10 +371,10 @@ TEST(MainWindowPages, MaterialSearchCopyAndImportWindow) {
     EXPECT_TRUE(vk->isReadOnly());
     dbf::Table& m = o.firm.db.material();
     m.selectOrder(QString());
-    ASSERT_TRUE(m.locate("MAT_NR", "K300"));
-    EXPECT_EQ(m.text("TEXT_S"), "Kabel NYM 5x2,5");
-    EXPECT_DOUBLE_EQ(m.number("VK_PREIS"), 3.5);
-    EXPECT_DOUBLE_EQ(m.number("LO_MINUTEN"), 0);
+    ASSERT_TRUE(m.locate(store::materials::MAT_NR, "K300"));
+    EXPECT_EQ(m.text(store::materials::TEXT_S), "Kabel NYM 5x2,5");
+    EXPECT_DOUBLE_EQ(m.number(store::materials::VK_PREIS), 3.5);
+    EXPECT_DOUBLE_EQ(m.number(store::materials::LO_MINUTEN), 0);
 
     // "&Einlesen" opens the DATANORM window.
     o.runner.then([](QDialog& d) { EXPECT_EQ(d.windowTitle(), "DATANORM 4.0"); });
@@ -389,7 +392,7 @@ TEST(MainWindowPages, PageRulesReachThePagesButtons) {
     auto& materials = *o.page(MainPageId::Materials);
     auto& texts = *o.page(MainPageId::ServiceTexts);
     const int materialCount = [&] {
-        dbf::Table& m = o.firm.db.openTable("Dbf3");
+        dbf::Table& m = o.firm.db.openTable(store::handles::materials);
         return m.recordCount();
     }();
 
@@ -415,8 +418,8 @@ TEST(MainWindowPages, PageRulesReachThePagesButtons) {
     EXPECT_EQ(o.prompter.questions(), QStringList{"Änderungen Datensatz Material speichern?"});
     dbf::Table& t = o.firm.db.text();
     EXPECT_EQ(t.state(), dbf::State::Browse);
-    EXPECT_EQ(t.text("TEXT_NR"), "L2");
-    EXPECT_EQ(t.text("SUCH_TEX1"), "Leitung verlegen");
+    EXPECT_EQ(t.text(store::serviceTexts::TEXT_NR), "L2");
+    EXPECT_EQ(t.text(store::serviceTexts::SUCH_TEX1), "Leitung verlegen");
     EXPECT_TRUE(child<QPushButton>(texts, "BitBtn26")->isEnabled());
     for (const char* b : {"BitBtn27", "BitBtn28", "BitBtn29", "BitBtn30", "BitBtn53"})
         EXPECT_FALSE(child<QPushButton>(texts, b)->isEnabled()) << b;
@@ -425,7 +428,7 @@ TEST(MainWindowPages, PageRulesReachThePagesButtons) {
     // A new customer, then the first page: the exit asks before it throws the typing away ("Nein"
     // discards it) and locks the fields.
     o.prompter.clear();
-    const int customerCount = o.firm.db.openTable("Dbf1").recordCount();
+    const int customerCount = o.firm.db.openTable(store::handles::customers).recordCount();
     click(customers, "BitBtn13");
     enter(child<QLineEdit>(customers, "DBEdit6"), "NEUKUNDE");
     o.prompter.answer(false);
@@ -440,7 +443,7 @@ TEST(MainWindowPages, PageRulesReachThePagesButtons) {
     // the program's order, and each page sets its buttons back.
     o.show(MainPageId::Customers);
     click(customers, "BitBtn13");
-    o.firm.db.openTable("Dbf3").first();
+    o.firm.db.openTable(store::handles::materials).first();
     o.firm.db.material().edit();
     o.firm.db.text().first();
     o.firm.db.text().edit();
@@ -454,8 +457,9 @@ TEST(MainWindowPages, PageRulesReachThePagesButtons) {
     EXPECT_EQ(o.prompter.questions(), (QStringList{"Änderungen Datensatz Kunde speichern?",
                                                    "Änderungen Datensatz Material speichern?",
                                                    "Änderungen Datensatz Material speichern?"}));
-    for (const char* h : {"Dbf1", "Dbf3", "Dbf6"})
-        EXPECT_EQ(o.firm.db.table(h).state(), dbf::State::Browse) << h;
+    for (const QString& h :
+         {store::handles::customers, store::handles::materials, store::handles::serviceTexts})
+        EXPECT_EQ(o.firm.db.table(h).state(), dbf::State::Browse) << h.toStdString();
     for (const char* b : {"BitBtn14", "BitBtn15", "BitBtn48"})
         EXPECT_FALSE(child<QPushButton>(customers, b)->isEnabled()) << b;
     for (const char* b : {"BitBtnSpeichern", "BitBtnLoeschen", "BitBtnBearbeiten", "BitBtnKopieren"})
@@ -475,9 +479,9 @@ TEST(MainWindowPages, PositionSavedThroughThePageChangeQuestion) {
     auto& jobs = *o.page(MainPageId::Jobs);
     clickRow(grid, 1);
     click(jobs, "BitBtnPositionBearbeiten");
-    dbf::Table& p = o.firm.db.openTable("Dbf4");
+    dbf::Table& p = o.firm.db.openTable(store::handles::positions);
     ASSERT_EQ(p.state(), dbf::State::Edit);
-    p.setNumber("MAT_VK", 5); // the unit price the save works out: material 5, no labour
+    p.setNumber(store::positions::MAT_VK, 5); // the unit price the save works out: material 5, no labour
     enter(child<QLineEdit>(jobs, "DBEdit4"), "4");
     o.prompter.answer(true);
     o.show(MainPageId::Customers);
@@ -487,13 +491,13 @@ TEST(MainWindowPages, PositionSavedThroughThePageChangeQuestion) {
     dbf::Table side(p.path());
     side.open();
     side.goTo(grid->cell(7, 1).toInt());
-    EXPECT_DOUBLE_EQ(side.number("MENGE"), 4);
-    EXPECT_DOUBLE_EQ(side.number("G_PREIS"), 20);
+    EXPECT_DOUBLE_EQ(side.number(store::positions::MENGE), 4);
+    EXPECT_DOUBLE_EQ(side.number(store::positions::G_PREIS), 20);
     EXPECT_EQ(grid->cell(5, 1), text::fixed(4, 2));
-    dbf::Table job(o.firm.db.openTable("Dbf2").path());
+    dbf::Table job(o.firm.db.openTable(store::handles::jobs).path());
     job.open();
-    ASSERT_TRUE(job.locate("NR", 1));
-    EXPECT_DOUBLE_EQ(job.number("G_BETRAG"), 27);
+    ASSERT_TRUE(job.locate(store::jobs::NR, 1));
+    EXPECT_DOUBLE_EQ(job.number(store::jobs::G_BETRAG), 27);
 
     o.show(MainPageId::Jobs);
     EXPECT_TRUE(child<QPushButton>(jobs, "BitBtnPositionNeu")->isEnabled());

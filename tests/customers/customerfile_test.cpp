@@ -1,5 +1,6 @@
 #include "customers/customerfile.h"
 #include "customers/fixture.h"
+#include "store/fieldnames.h"
 #include "store/prompter.h"
 #include "ui/qstring_printer.h"
 
@@ -47,7 +48,7 @@ TEST(CustomerSearch, ButtonMatchesTheBeginningAndLeavingTheFieldTheWholeKeyInAny
         EXPECT_EQ(s.found, c.found);
         EXPECT_EQ(keys(s.customers), c.listed);
         if (c.found) {
-            EXPECT_EQ(f.db.kunden().text("KUNDE"), c.current);
+            EXPECT_EQ(f.db.kunden().text(store::customers::KUNDE), c.current);
             EXPECT_EQ(s.customerRowCount, int(c.listed.size()) + 1);
         } else {
             EXPECT_EQ(s.customerRowCount, 1);
@@ -79,12 +80,12 @@ TEST(CustomerSearch, ListsAtMostFiveHundredCustomersAndRowNumbersFindThemAgain) 
     ASSERT_EQ(s.customers.size(), 500u);
     EXPECT_EQ(s.customers.back().key, "K0499");
     EXPECT_EQ(s.customerRowCount, 0);                // filled to the limit: the count is left as it is
-    EXPECT_EQ(f.db.kunden().text("KUNDE"), "K0000"); // the page shows the found customer
+    EXPECT_EQ(f.db.kunden().text(store::customers::KUNDE), "K0000"); // the page shows the found customer
 
     const CustomerChoice c = chooseCustomer(f.db, s.customers[123].record);
     EXPECT_TRUE(c.found);
     EXPECT_EQ(c.key, "K0123");
-    EXPECT_EQ(f.db.kunden().text("NAME1"), "Kunde 123");
+    EXPECT_EQ(f.db.kunden().text(store::customers::NAME1), "Kunde 123");
     EXPECT_FALSE(chooseCustomer(f.db, 9999).found);
     EXPECT_FALSE(chooseCustomer(f.db, 0).found);
 }
@@ -131,7 +132,7 @@ TEST(CustomerFile, NewAndSaveAppendAndPostTheRecord) {
     f.customer("ALT", "Alt");
     newCustomer(f.db);
     EXPECT_EQ(f.db.kunden().state(), dbf::State::Insert);
-    f.db.kunden().setText("KUNDE", "NEU");
+    f.db.kunden().setText(store::customers::KUNDE, "NEU");
     saveCustomer(f.db);
     EXPECT_EQ(f.db.kunden().state(), dbf::State::Browse);
     EXPECT_TRUE(searchCustomers(f.db, "neu", SearchMode::WholeKey).found);
@@ -200,7 +201,7 @@ TEST(CustomerDeletion, RemovesExactlyTheCustomersRecordsFromEveryTable) {
     ASSERT_TRUE(deleteCustomer(f.db, p, &n));
     const auto after = fixture::snapshot(f.db);
 
-    auto gone = [&](const char* handle, std::function<bool(const QStringList&)> isGone) {
+    auto gone = [&](const QString& handle, std::function<bool(const QStringList&)> isGone) {
         QStringList g;
         for (const auto& row : before.at(handle))
             if (isGone(row.split('|'))) g << row;
@@ -209,27 +210,37 @@ TEST(CustomerDeletion, RemovesExactlyTheCustomersRecordsFromEveryTable) {
     // Fields by position in the catalogue: KUNDEN 0 KUNDE; AUFTRAG 0 NR; POSITION 0 AUF_NR; TITEL 0 AUF_NR;
     // RECHNUNG 2 KUNDE; RECH01 2 AUF_NR; RECH02 0 RNR; RECH03 0 AUF_NR (invoice number); OP 2 KUNDE.
     const QStringList jobsOfNeil{"10", "12"};
-    EXPECT_EQ(after.at("Dbf1"),
-              without(before.at("Dbf1"), gone("Dbf1", [](auto r) { return r[0] == "O'NEIL"; })));
-    EXPECT_EQ(after.at("Dbf2"),
-              without(before.at("Dbf2"), gone("Dbf2", [&](auto r) { return jobsOfNeil.contains(r[0]); })));
-    EXPECT_EQ(after.at("Dbf4"),
-              without(before.at("Dbf4"), gone("Dbf4", [&](auto r) { return jobsOfNeil.contains(r[0]); })));
+    EXPECT_EQ(after.at(store::handles::customers),
+              without(before.at(store::handles::customers),
+                      gone(store::handles::customers, [](auto r) { return r[0] == "O'NEIL"; })));
+    EXPECT_EQ(after.at(store::handles::jobs),
+              without(before.at(store::handles::jobs),
+                      gone(store::handles::jobs, [&](auto r) { return jobsOfNeil.contains(r[0]); })));
+    EXPECT_EQ(after.at(store::handles::positions),
+              without(before.at(store::handles::positions),
+                      gone(store::handles::positions, [&](auto r) { return jobsOfNeil.contains(r[0]); })));
     // Only the titled job's titles go; job 12 had no title mode, its stray title stays.
-    EXPECT_EQ(after.at("Dbf8"),
-              without(before.at("Dbf8"), gone("Dbf8", [](auto r) { return r[0] == "10"; })));
-    EXPECT_EQ(after.at("Dbf9b"),
-              without(before.at("Dbf9b"), gone("Dbf9b", [](auto r) { return r[2] == "O'NEIL"; })));
-    EXPECT_EQ(after.at("Dbf9h"),
-              without(before.at("Dbf9h"), gone("Dbf9h", [&](auto r) { return jobsOfNeil.contains(r[2]); })));
-    EXPECT_EQ(after.at("Dbf9i"), without(before.at("Dbf9i"), gone("Dbf9i", [](auto r) {
-                                             return r[0] == "700" || r[0] == "702";
-                                         })));
+    EXPECT_EQ(after.at(store::handles::titles),
+              without(before.at(store::handles::titles),
+                      gone(store::handles::titles, [](auto r) { return r[0] == "10"; })));
+    EXPECT_EQ(after.at(store::handles::invoiceRegister),
+              without(before.at(store::handles::invoiceRegister),
+                      gone(store::handles::invoiceRegister, [](auto r) { return r[2] == "O'NEIL"; })));
+    EXPECT_EQ(
+        after.at(store::handles::invoiceCopies),
+        without(before.at(store::handles::invoiceCopies),
+                gone(store::handles::invoiceCopies, [&](auto r) { return jobsOfNeil.contains(r[2]); })));
+    EXPECT_EQ(after.at(store::handles::invoiceCopyLines),
+              without(before.at(store::handles::invoiceCopyLines),
+                      gone(store::handles::invoiceCopyLines,
+                           [](auto r) { return r[0] == "700" || r[0] == "702"; })));
     // The title lines of the titled copy 700 go; the untitled copy 702 keeps its (stray) title line.
-    EXPECT_EQ(after.at("Dbf9j"),
-              without(before.at("Dbf9j"), gone("Dbf9j", [](auto r) { return r[0] == "700"; })));
-    EXPECT_EQ(after.at("Dbf7"),
-              without(before.at("Dbf7"), gone("Dbf7", [](auto r) { return r[2] == "O'NEIL"; })));
+    EXPECT_EQ(after.at(store::handles::invoiceCopyTitles),
+              without(before.at(store::handles::invoiceCopyTitles),
+                      gone(store::handles::invoiceCopyTitles, [](auto r) { return r[0] == "700"; })));
+    EXPECT_EQ(after.at(store::handles::openItems),
+              without(before.at(store::handles::openItems),
+                      gone(store::handles::openItems, [](auto r) { return r[2] == "O'NEIL"; })));
     EXPECT_EQ(n.customers, 1);
     EXPECT_EQ(n.jobs, 2);
     EXPECT_EQ(n.positions, 6);

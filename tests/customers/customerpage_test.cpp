@@ -1,6 +1,7 @@
 #include "customers/customerpage.h"
 #include "customers/customerwindows.h"
 #include "customers/fixture.h"
+#include "store/fieldnames.h"
 #include "ui/modal.h"
 #include "ui/prompter.h"
 #include "ui/stringgrid.h"
@@ -93,7 +94,7 @@ TEST(CustomerPage, NewSaveAndTheEditWindow) {
     QTest::mouseClick(child<QPushButton>(page, "BitBtn14"), Qt::LeftButton);
     EXPECT_TRUE(key->isReadOnly());
     EXPECT_EQ(f.db.kunden().state(), dbf::State::Browse);
-    EXPECT_EQ(f.db.kunden().text("KUNDE"), "NEU");
+    EXPECT_EQ(f.db.kunden().text(store::customers::KUNDE), "NEU");
 
     // "&bearbeiten": window TForm66 changes the shown customer.
     ui::ScriptedModalRunner runner;
@@ -107,7 +108,7 @@ TEST(CustomerPage, NewSaveAndTheEditWindow) {
     });
     page.onEdit();
     EXPECT_EQ(runner.opened(), QStringList({"TForm66"}));
-    EXPECT_EQ(f.db.kunden().text("NAME1"), "Anderer Name");
+    EXPECT_EQ(f.db.kunden().text(store::customers::NAME1), "Anderer Name");
     EXPECT_EQ(f.db.kunden().state(), dbf::State::Browse);
 }
 

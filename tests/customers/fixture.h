@@ -4,6 +4,7 @@
 // with helpers that append the records a test needs through the main handles.
 
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "support/dbfhelp.h"
 #include "support/tempdir.h"
 
@@ -50,13 +51,13 @@ public:
                  const QString& name2 = {}) {
         dbf::Table& k = db.kunden();
         k.append();
-        k.setText("KUNDE", key);
-        k.setText("NAME1", name);
-        k.setText("STRASSE", street);
-        k.setText("PLZ", postcode);
-        k.setText("ORT", town);
-        k.setText("ANREDE", salutation);
-        k.setText("NAME2", name2);
+        k.setText(store::customers::KUNDE, key);
+        k.setText(store::customers::NAME1, name);
+        k.setText(store::customers::STRASSE, street);
+        k.setText(store::customers::PLZ, postcode);
+        k.setText(store::customers::ORT, town);
+        k.setText(store::customers::ANREDE, salutation);
+        k.setText(store::customers::NAME2, name2);
         k.post();
         return k.recNo();
     }
@@ -64,17 +65,17 @@ public:
     int job(qint64 nr, const QString& key, const JobData& d = {}) {
         dbf::Table& a = db.auftrag();
         a.append();
-        a.setInteger("NR", nr);
-        a.setText("KUNDE", key);
-        a.setText("TITEL", d.title);
-        a.setText("OBJEKT", d.object);
-        a.setNumber("G_BETRAG", d.total);
-        a.setDate("ANG_DAT", d.quote);
-        a.setDate("AUF_DAT", d.order);
-        a.setDate("RE_DAT", d.invoice);
-        a.setInteger("KW", d.week);
-        a.setInteger("AUFMASS", d.measured);
-        a.setText("MWST", d.noVat);
+        a.setInteger(store::jobs::NR, nr);
+        a.setText(store::jobs::KUNDE, key);
+        a.setText(store::jobs::TITEL, d.title);
+        a.setText(store::jobs::OBJEKT, d.object);
+        a.setNumber(store::jobs::G_BETRAG, d.total);
+        a.setDate(store::jobs::ANG_DAT, d.quote);
+        a.setDate(store::jobs::AUF_DAT, d.order);
+        a.setDate(store::jobs::RE_DAT, d.invoice);
+        a.setInteger(store::jobs::KW, d.week);
+        a.setInteger(store::jobs::AUFMASS, d.measured);
+        a.setText(store::jobs::MWST, d.noVat);
         a.post();
         return a.recNo();
     }
@@ -84,18 +85,19 @@ public:
         const bool wasFiltered = p.filtered();
         p.setFiltered(false);
         p.append();
-        p.setInteger("AUF_NR", job);
-        p.setInteger("TIT_NR", title);
-        p.setInteger("POSITION", number);
-        p.setNumber("MENGE", d.quantity);
-        p.setNumber("E_PREIS", d.unitPrice);
-        p.setNumber("G_PREIS", d.totalPrice < 0 ? d.quantity * d.unitPrice : d.totalPrice);
-        p.setNumber("MAT_EK", d.materialCost);
-        p.setNumber("LOHN_EK", d.labourCost);
-        p.setNumber("GELIEFERT", d.delivered);
-        p.setText("TEXT", d.text.isEmpty() ? QString("Position %1/%2").arg(title).arg(number) : d.text);
-        p.setText("EINHEIT", d.unit);
-        p.setText("E_POS", d.mark);
+        p.setInteger(store::positions::AUF_NR, job);
+        p.setInteger(store::positions::TIT_NR, title);
+        p.setInteger(store::positions::POSITION, number);
+        p.setNumber(store::positions::MENGE, d.quantity);
+        p.setNumber(store::positions::E_PREIS, d.unitPrice);
+        p.setNumber(store::positions::G_PREIS, d.totalPrice < 0 ? d.quantity * d.unitPrice : d.totalPrice);
+        p.setNumber(store::positions::MAT_EK, d.materialCost);
+        p.setNumber(store::positions::LOHN_EK, d.labourCost);
+        p.setNumber(store::positions::GELIEFERT, d.delivered);
+        p.setText(store::positions::TEXT,
+                  d.text.isEmpty() ? QString("Position %1/%2").arg(title).arg(number) : d.text);
+        p.setText(store::positions::EINHEIT, d.unit);
+        p.setText(store::positions::E_POS, d.mark);
         p.post();
         const int rec = p.recNo();
         p.setFiltered(wasFiltered);
@@ -105,9 +107,9 @@ public:
     int title(qint64 job, int number, const QString& text) {
         dbf::Table& t = db.titel();
         t.append();
-        t.setInteger("AUF_NR", job);
-        t.setInteger("TIT_NR", number);
-        t.setText("TIT_TEXT", text);
+        t.setInteger(store::titles::AUF_NR, job);
+        t.setInteger(store::titles::TIT_NR, number);
+        t.setText(store::titles::TIT_TEXT, text);
         t.post();
         return t.recNo();
     }
@@ -116,14 +118,14 @@ public:
                 const QDate& date = QDate(2026, 3, 1)) {
         dbf::Table& r = db.rechnung();
         r.append();
-        r.setInteger("AUFTRAG", job);
-        r.setInteger("RNR", rnr);
-        r.setText("ABSCHLAG", kind);
-        r.setNumber("NETTO", net);
-        r.setNumber("MWST", net * 0.19);
-        r.setNumber("BRUTTO", net * 1.19);
-        r.setText("KUNDE", key);
-        r.setDate("DATUM", date);
+        r.setInteger(store::invoiceRegister::AUFTRAG, job);
+        r.setInteger(store::invoiceRegister::RNR, rnr);
+        r.setText(store::invoiceRegister::ABSCHLAG, kind);
+        r.setNumber(store::invoiceRegister::NETTO, net);
+        r.setNumber(store::invoiceRegister::MWST, net * 0.19);
+        r.setNumber(store::invoiceRegister::BRUTTO, net * 1.19);
+        r.setText(store::invoiceRegister::KUNDE, key);
+        r.setDate(store::invoiceRegister::DATUM, date);
         r.post();
         return r.recNo();
     }
@@ -132,43 +134,43 @@ public:
     void invoiceCopy(qint64 rnr, qint64 job, bool titled) {
         dbf::Table& h = db.rech01();
         h.append();
-        h.setInteger("RNR", rnr);
-        h.setInteger("AUF_NR", job);
-        h.setText("TIT", titled ? "J" : "N");
+        h.setInteger(store::invoiceCopies::RNR, rnr);
+        h.setInteger(store::invoiceCopies::AUF_NR, job);
+        h.setText(store::invoiceCopies::TIT, titled ? "J" : "N");
         h.post();
         dbf::Table& l = db.rech02();
         l.append();
-        l.setInteger("RNR", rnr);
-        l.setText("TEXT", QString("Zeile %1").arg(rnr));
+        l.setInteger(store::invoiceCopyLines::RNR, rnr);
+        l.setText(store::invoiceCopyLines::TEXT, QString("Zeile %1").arg(rnr));
         l.post();
         dbf::Table& t = db.rech03();
         t.append();
-        t.setInteger("AUF_NR", rnr);
-        t.setInteger("TIT_NR", 1);
-        t.setText("TIT_TEXT", "Titel");
+        t.setInteger(store::invoiceCopyTitles::AUF_NR, rnr);
+        t.setInteger(store::invoiceCopyTitles::TIT_NR, 1);
+        t.setText(store::invoiceCopyTitles::TIT_TEXT, "Titel");
         t.post();
     }
 
     void openItem(qint64 rnr, const QString& key, double amount) {
         dbf::Table& o = db.op();
         o.append();
-        o.setInteger("RNR", rnr);
-        o.setText("KUNDE", key);
-        o.setNumber("RBETRAG", amount);
-        o.setNumber("ROFFEN", amount);
+        o.setInteger(store::openItems::RNR, rnr);
+        o.setText(store::openItems::KUNDE, key);
+        o.setNumber(store::openItems::RBETRAG, amount);
+        o.setNumber(store::openItems::ROFFEN, amount);
         o.post();
     }
 
     void setCounter(qint64 aufnr) {
         dbf::Table& m = db.rechnNr();
         m.first();
-        m.setInteger("AUFNR", aufnr);
+        m.setInteger(store::masterData::AUFNR, aufnr);
         m.post();
     }
     qint64 counter() {
         dbf::Table& m = db.rechnNr();
         m.first();
-        return m.integer("AUFNR");
+        return m.integer(store::masterData::AUFNR);
     }
 };
 
@@ -203,10 +205,13 @@ inline void twoCustomers(Folder& f) {
 // record order, so that comparing two snapshots shows every change.
 inline std::map<QString, QStringList> snapshot(store::Database& db) {
     std::map<QString, QStringList> out;
-    for (const char* h : {"Dbf1", "Dbf2", "Dbf4", "Dbf8", "Dbf9b", "Dbf9h", "Dbf9i", "Dbf9j", "Dbf7"}) {
-        dbf::Table t(db.table(QString::fromLatin1(h)).path());
+    for (const QString& h :
+         {store::handles::customers, store::handles::jobs, store::handles::positions, store::handles::titles,
+          store::handles::invoiceRegister, store::handles::invoiceCopies, store::handles::invoiceCopyLines,
+          store::handles::invoiceCopyTitles, store::handles::openItems}) {
+        dbf::Table t(db.table(h).path());
         t.open();
-        out[QString::fromLatin1(h)] = testsupport::rows(t);
+        out[h] = testsupport::rows(t);
     }
     return out;
 }

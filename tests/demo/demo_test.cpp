@@ -1,10 +1,11 @@
-#include "store/database.h"
 #include "demo/demo.h"
 #include "invoicing/finalinvoice.h"
 #include "orders/jobtotals.h"
-#include "text/marks.h"
+#include "store/database.h"
 #include "store/dump.h"
+#include "store/fieldnames.h"
 #include "support/tempdir.h"
+#include "text/marks.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,8 +71,13 @@ testsupport::TempDir* DemoTest::dir = nullptr;
 
 TEST_F(DemoTest, HoldsTheExpectedRecords) {
     const std::map<QString, int> counts = {
-        {"Dbf1", 20}, {"Dbf2", 8},  {"Dbf3", 300}, {"Dbf5", 1},  {"Dbf6", 30}, {"Dbf9d", 5}, {"Dbf9e", 4},
-        {"Dbf7", 3},  {"Dbf9b", 3}, {"Dbf9h", 3},  {"Dbf9j", 2}, {"Dbf8", 7},  {"Dbf9g", 0}, {"wgruppe", 0},
+        {store::handles::customers, 20},        {store::handles::jobs, 8},
+        {store::handles::materials, 300},       {store::handles::masterData, 1},
+        {store::handles::serviceTexts, 30},     {store::handles::personnel, 5},
+        {store::handles::machines, 4},          {store::handles::openItems, 3},
+        {store::handles::invoiceRegister, 3},   {store::handles::invoiceCopies, 3},
+        {store::handles::invoiceCopyTitles, 2}, {store::handles::titles, 7},
+        {store::handles::postCalculations, 0},  {store::handles::productGroups, 0},
     };
     for (const auto& [handle, count] : counts)
         EXPECT_EQ(visible(db->table(handle)), count) << handle.toStdString();
@@ -82,42 +88,45 @@ TEST_F(DemoTest, HoldsTheExpectedRecords) {
 
     dbf::Table& m = db->rechnNr();
     m.first();
-    EXPECT_EQ(m.text(QStringLiteral("FIRMA")), QStringLiteral("Elektro Brandt GmbH"));
-    EXPECT_EQ(m.integer(QStringLiteral("AUFNR")), 248);
-    EXPECT_EQ(m.integer(QStringLiteral("RECHNR")), 318);
-    EXPECT_EQ(m.number(QStringLiteral("MWSTSATZ")), 19.0);
-    for (const char* f :
-         {"ANG_ANF1", "ANG_END1", "AUF_ANF1", "AUF_END1", "RE_ANF1", "RE_END1", "ABSCH_T1", "TEIL1", "TEIL2",
-          "TEILZAH", "NT_ANG_ANF", "NT_ANG_END", "NT_AUF_ANF", "NT_AUF_END", "ZAHLUNG"})
-        EXPECT_FALSE(m.text(QString::fromLatin1(f)).isEmpty()) << f;
-    for (const char* f : {"MAHN1", "MAHN2", "MAHN3"})
-        EXPECT_GE(m.text(QString::fromLatin1(f)).count(QStringLiteral("\n\n")), 2) << f; // several paragraphs
+    EXPECT_EQ(m.text(store::masterData::FIRMA), QStringLiteral("Elektro Brandt GmbH"));
+    EXPECT_EQ(m.integer(store::masterData::AUFNR), 248);
+    EXPECT_EQ(m.integer(store::masterData::RECHNR), 318);
+    EXPECT_EQ(m.number(store::masterData::MWSTSATZ), 19.0);
+    for (const QString& f :
+         {store::masterData::ANG_ANF1, store::masterData::ANG_END1, store::masterData::AUF_ANF1,
+          store::masterData::AUF_END1, store::masterData::RE_ANF1, store::masterData::RE_END1,
+          store::masterData::ABSCH_T1, store::masterData::TEIL1, store::masterData::TEIL2,
+          store::masterData::TEILZAH, store::masterData::NT_ANG_ANF, store::masterData::NT_ANG_END,
+          store::masterData::NT_AUF_ANF, store::masterData::NT_AUF_END, store::masterData::ZAHLUNG})
+        EXPECT_FALSE(m.text(f).isEmpty()) << f.toStdString();
+    for (const QString& f : {store::masterData::MAHN1, store::masterData::MAHN2, store::masterData::MAHN3})
+        EXPECT_GE(m.text(f).count(QStringLiteral("\n\n")), 2) << f.toStdString(); // several paragraphs
 }
 
 TEST_F(DemoTest, CataloguesAreConsistent) {
     dbf::Table& m = db->material();
     std::set<QString> numbers;
     for (m.first(); !m.eof(); m.next()) {
-        const QString nr = m.text(QStringLiteral("MAT_NR"));
+        const QString nr = m.text(store::materials::MAT_NR);
         EXPECT_TRUE(numbers.insert(nr).second) << nr.toStdString();
-        EXPECT_TRUE(m.text(QStringLiteral("TEXT_M")).contains(QLatin1Char('\n')));
-        EXPECT_LE(m.text(QStringLiteral("TEXT_S")).size(), 40);
-        EXPECT_GT(m.number(QStringLiteral("VK_PREIS")), m.number(QStringLiteral("EK_PREIS")));
+        EXPECT_TRUE(m.text(store::materials::TEXT_M).contains(QLatin1Char('\n')));
+        EXPECT_LE(m.text(store::materials::TEXT_S).size(), 40);
+        EXPECT_GT(m.number(store::materials::VK_PREIS), m.number(store::materials::EK_PREIS));
     }
     // Every material-list line belongs to a text marked "J", every material line names an article.
     dbf::Table& t = db->text();
     std::map<QString, QString> marks;
     for (t.first(); !t.eof(); t.next())
-        marks[t.text(QStringLiteral("TEXT_NR"))] = t.text(QStringLiteral("MATERIAL"));
+        marks[t.text(store::serviceTexts::TEXT_NR)] = t.text(store::serviceTexts::MATERIAL);
     dbf::Table& l = db->text2();
     std::set<QString> withList;
     for (l.first(); !l.eof(); l.next()) {
-        const QString nr = l.text(QStringLiteral("TEXT_NR"));
+        const QString nr = l.text(store::serviceTextMaterials::TEXT_NR);
         EXPECT_EQ(marks[nr], QStringLiteral("J")) << nr.toStdString();
         withList.insert(nr);
-        if (l.text(QStringLiteral("ART")) == QLatin1String("M")) {
-            EXPECT_TRUE(numbers.count(l.text(QStringLiteral("MAT_NR"))))
-                << l.text(QStringLiteral("MAT_NR")).toStdString();
+        if (l.text(store::serviceTextMaterials::ART) == QLatin1String("M")) {
+            EXPECT_TRUE(numbers.count(l.text(store::serviceTextMaterials::MAT_NR)))
+                << l.text(store::serviceTextMaterials::MAT_NR).toStdString();
         }
     }
     EXPECT_GE(withList.size(), 5u);
@@ -132,19 +141,19 @@ TEST_F(DemoTest, PositionsAndJobSumsFollowTheRules) {
     std::map<qint64, orders::JobTotalsCounter> totals; // what the job display writes
     int alternatives = 0;
     for (p.first(); !p.eof(); p.next()) {
-        const double e = p.number(QStringLiteral("MAT_VK")) + p.number(QStringLiteral("LOHN_VK")) +
-                         p.number(QStringLiteral("MASCH_VK")) + p.number(QStringLiteral("FREMD_VK"));
-        EXPECT_TRUE(near(p.number(QStringLiteral("E_PREIS")), e));
-        const double q = p.number(QStringLiteral("MENGE"));
-        if (p.text(QStringLiteral("E_POS")) == QLatin1String("A")) {
+        const double e = p.number(store::positions::MAT_VK) + p.number(store::positions::LOHN_VK) +
+                         p.number(store::positions::MASCH_VK) + p.number(store::positions::FREMD_VK);
+        EXPECT_TRUE(near(p.number(store::positions::E_PREIS), e));
+        const double q = p.number(store::positions::MENGE);
+        if (p.text(store::positions::E_POS) == QLatin1String("A")) {
             ++alternatives;
             EXPECT_EQ(q, 0.0);
-            EXPECT_EQ(p.number(QStringLiteral("G_PREIS")), 0.0);
+            EXPECT_EQ(p.number(store::positions::G_PREIS), 0.0);
         } else {
-            EXPECT_TRUE(near(p.number(QStringLiteral("G_PREIS")), e * q));
-            EXPECT_TRUE(near(p.number(QStringLiteral("REST")) + p.number(QStringLiteral("GELIEFERT")), q));
+            EXPECT_TRUE(near(p.number(store::positions::G_PREIS), e * q));
+            EXPECT_TRUE(near(p.number(store::positions::REST) + p.number(store::positions::GELIEFERT), q));
         }
-        totals.try_emplace(p.integer(QStringLiteral("AUF_NR")), orders::TotalsVariant::Display)
+        totals.try_emplace(p.integer(store::positions::AUF_NR), orders::TotalsVariant::Display)
             .first->second.add(orders::positionFigures(p));
     }
     EXPECT_GE(alternatives, 2);
@@ -152,21 +161,21 @@ TEST_F(DemoTest, PositionsAndJobSumsFollowTheRules) {
     dbf::Table& a = db->auftrag();
     std::map<QString, int> stages;
     for (a.first(); !a.eof(); a.next()) {
-        const qint64 nr = a.integer(QStringLiteral("NR"));
+        const qint64 nr = a.integer(store::jobs::NR);
         SCOPED_TRACE(nr);
         ASSERT_TRUE(totals.count(nr));
         const orders::JobTotals t = totals.at(nr).totals();
         EXPECT_GT(t.sum, 0.0);
-        EXPECT_TRUE(near(a.number(QStringLiteral("G_BETRAG")), t.sum));
-        EXPECT_TRUE(near(a.number(QStringLiteral("G_EK")), t.cost));
-        EXPECT_TRUE(near(a.number(QStringLiteral("MARGE")), t.yield));
-        EXPECT_TRUE(near(a.number(QStringLiteral("P_MARGE")), t.percent()));
-        const QString art = a.text(QStringLiteral("ART"));
+        EXPECT_TRUE(near(a.number(store::jobs::G_BETRAG), t.sum));
+        EXPECT_TRUE(near(a.number(store::jobs::G_EK), t.cost));
+        EXPECT_TRUE(near(a.number(store::jobs::MARGE), t.yield));
+        EXPECT_TRUE(near(a.number(store::jobs::P_MARGE), t.percent()));
+        const QString art = a.text(store::jobs::ART);
         ++stages[art];
-        EXPECT_EQ(a.text(QStringLiteral("ANG_DAT")).isEmpty(), art.isEmpty());
-        EXPECT_EQ(a.text(QStringLiteral("AUF_DAT")).isEmpty(), art.isEmpty() || art == QLatin1String("1"));
-        EXPECT_EQ(a.text(QStringLiteral("RE_DAT")).isEmpty(), art != QLatin1String("4"));
-        EXPECT_FALSE(a.text(QStringLiteral("ZA_BED")).isEmpty());
+        EXPECT_EQ(a.text(store::jobs::ANG_DAT).isEmpty(), art.isEmpty());
+        EXPECT_EQ(a.text(store::jobs::AUF_DAT).isEmpty(), art.isEmpty() || art == QLatin1String("1"));
+        EXPECT_EQ(a.text(store::jobs::RE_DAT).isEmpty(), art != QLatin1String("4"));
+        EXPECT_FALSE(a.text(store::jobs::ZA_BED).isEmpty());
     }
     EXPECT_EQ(stages, (std::map<QString, int>{{"", 1}, {"1", 2}, {"2", 3}, {"4", 2}}));
 }
@@ -177,21 +186,22 @@ TEST_F(DemoTest, BookedInvoicesMatchRegisterOpenItemsAndCopies) {
     QStringList kinds;
     dbf::Table& heads = db->rech01();
     for (r.first(); !r.eof(); r.next()) {
-        const qint64 rnr = r.integer(QStringLiteral("RNR"));
-        kinds << r.text(QStringLiteral("ABSCHLAG"));
-        const double net = r.number(QStringLiteral("NETTO")), vat = r.number(QStringLiteral("MWST"));
-        registerGross[rnr] = vat != 0 ? r.number(QStringLiteral("BRUTTO")) : net;
+        const qint64 rnr = r.integer(store::invoiceRegister::RNR);
+        kinds << r.text(store::invoiceRegister::ABSCHLAG);
+        const double net = r.number(store::invoiceRegister::NETTO),
+                     vat = r.number(store::invoiceRegister::MWST);
+        registerGross[rnr] = vat != 0 ? r.number(store::invoiceRegister::BRUTTO) : net;
         // Net + VAT = gross to the cent, on the register as on paper.
         if (vat != 0) {
             EXPECT_EQ(invoicing::toCents(net) + invoicing::toCents(vat),
-                      invoicing::toCents(r.number(QStringLiteral("BRUTTO"))));
+                      invoicing::toCents(r.number(store::invoiceRegister::BRUTTO)));
         }
-        if (r.text(QStringLiteral("ABSCHLAG")) != QLatin1String("E")) continue;
+        if (r.text(store::invoiceRegister::ABSCHLAG) != QLatin1String("E")) continue;
         // A final invoice holds what the program's final invoice of that job says.
-        ASSERT_TRUE(heads.locate(QStringLiteral("RNR"), rnr));
-        const bool reverse = text::isYes(heads.text(QStringLiteral("PAR_13")));
-        const invoicing::FinalInvoice again =
-            invoicing::collectFinalInvoice(*db, r.integer(QStringLiteral("AUFTRAG")), {reverse, !reverse, false});
+        ASSERT_TRUE(heads.locate(store::invoiceCopies::RNR, rnr));
+        const bool reverse = text::isYes(heads.text(store::invoiceCopies::PAR_13));
+        const invoicing::FinalInvoice again = invoicing::collectFinalInvoice(
+            *db, r.integer(store::invoiceRegister::AUFTRAG), {reverse, !reverse, false});
         EXPECT_EQ(invoicing::toCents(net), again.invoice.totals.net) << rnr;
         EXPECT_EQ(invoicing::toCents(vat), again.invoice.totals.vat) << rnr;
     }
@@ -199,25 +209,26 @@ TEST_F(DemoTest, BookedInvoicesMatchRegisterOpenItemsAndCopies) {
     EXPECT_EQ(registerGross.begin()->first, 315);
     dbf::Table& op = db->op();
     for (op.first(); !op.eof(); op.next()) {
-        const qint64 rnr = op.integer(QStringLiteral("RNR"));
-        EXPECT_TRUE(near(op.number(QStringLiteral("RBETRAG")), registerGross[rnr])) << rnr;
-        EXPECT_TRUE(near(op.number(QStringLiteral("ROFFEN")), op.number(QStringLiteral("RBETRAG"))));
+        const qint64 rnr = op.integer(store::openItems::RNR);
+        EXPECT_TRUE(near(op.number(store::openItems::RBETRAG), registerGross[rnr])) << rnr;
+        EXPECT_TRUE(near(op.number(store::openItems::ROFFEN), op.number(store::openItems::RBETRAG)));
     }
     // Copy lines of each final invoice add up to its net amount.
     std::map<qint64, double> lines;
     dbf::Table& l = db->rech02();
     for (l.first(); !l.eof(); l.next())
-        lines[l.integer(QStringLiteral("RNR"))] += l.number(QStringLiteral("G_PREIS"));
+        lines[l.integer(store::invoiceCopyLines::RNR)] += l.number(store::invoiceCopyLines::G_PREIS);
     for (r.first(); !r.eof(); r.next())
-        EXPECT_NEAR(lines[r.integer(QStringLiteral("RNR"))], r.number(QStringLiteral("NETTO")), 0.005);
+        EXPECT_NEAR(lines[r.integer(store::invoiceRegister::RNR)], r.number(store::invoiceRegister::NETTO),
+                    0.005);
     // The customers carry the turnover of every booked invoice, the advance included.
     double turnover = 0;
     dbf::Table& k = db->kunden();
     for (k.first(); !k.eof(); k.next())
-        turnover += k.number(QStringLiteral("UMSATZ_DM"));
+        turnover += k.number(store::customers::UMSATZ_DM);
     double booked = 0;
     for (r.first(); !r.eof(); r.next())
-        booked += r.number(QStringLiteral("NETTO"));
+        booked += r.number(store::invoiceRegister::NETTO);
     EXPECT_TRUE(near(turnover, booked)) << turnover << " " << booked;
 }
 
@@ -226,19 +237,19 @@ TEST_F(DemoTest, MeasurementAndDailyReportsMatchPositionsAndPeople) {
     std::map<std::pair<qint64, qint64>, double> measured;
     dbf::Table& am = db->aufmass();
     for (am.first(); !am.eof(); am.next()) {
-        const double q = am.number(QStringLiteral("MENGE"));
-        const auto key =
-            std::make_pair(am.integer(QStringLiteral("AUF_NR")), am.integer(QStringLiteral("POSITION")));
-        measured[key] += am.text(QStringLiteral("POS_NEG")) == QLatin1String("-") ? -q : q;
+        const double q = am.number(store::measureLines::MENGE);
+        const auto key = std::make_pair(am.integer(store::measureLines::AUF_NR),
+                                        am.integer(store::measureLines::POSITION));
+        measured[key] += am.text(store::measureLines::POS_NEG) == QLatin1String("-") ? -q : q;
     }
     dbf::Table& p = db->position();
     for (const auto& [key, q] : measured) {
         bool found = false;
         for (p.first(); !p.eof(); p.next())
-            if (p.integer(QStringLiteral("AUF_NR")) == key.first &&
-                p.integer(QStringLiteral("POSITION")) == key.second) {
+            if (p.integer(store::positions::AUF_NR) == key.first &&
+                p.integer(store::positions::POSITION) == key.second) {
                 found = true;
-                EXPECT_TRUE(near(p.number(QStringLiteral("MENGE")), q)) << key.first << "/" << key.second;
+                EXPECT_TRUE(near(p.number(store::positions::MENGE), q)) << key.first << "/" << key.second;
             }
         EXPECT_TRUE(found);
     }
@@ -247,21 +258,21 @@ TEST_F(DemoTest, MeasurementAndDailyReportsMatchPositionsAndPeople) {
     std::set<qint64> jobs;
     dbf::Table& a = db->auftrag();
     for (a.first(); !a.eof(); a.next())
-        jobs.insert(a.integer(QStringLiteral("NR")));
+        jobs.insert(a.integer(store::jobs::NR));
     dbf::Table& r = db->rapport();
     for (r.first(); !r.eof(); r.next()) {
-        EXPECT_TRUE(jobs.count(r.integer(QStringLiteral("AUF_NR"))));
-        if (r.integer(QStringLiteral("ART")) == 2)
-            hours[r.text(QStringLiteral("MA_NR"))] += r.number(QStringLiteral("MENGE"));
-        if (r.integer(QStringLiteral("ART")) == 3)
-            machineHours[r.text(QStringLiteral("MA_NR"))] += r.number(QStringLiteral("MENGE"));
+        EXPECT_TRUE(jobs.count(r.integer(store::dailyReports::AUF_NR)));
+        if (r.integer(store::dailyReports::ART) == 2)
+            hours[r.text(store::dailyReports::MA_NR)] += r.number(store::dailyReports::MENGE);
+        if (r.integer(store::dailyReports::ART) == 3)
+            machineHours[r.text(store::dailyReports::MA_NR)] += r.number(store::dailyReports::MENGE);
     }
     dbf::Table& pe = db->personal();
     for (pe.first(); !pe.eof(); pe.next())
-        EXPECT_TRUE(near(pe.number(QStringLiteral("ZEIT")), hours[pe.text(QStringLiteral("NR"))]));
+        EXPECT_TRUE(near(pe.number(store::personnel::ZEIT), hours[pe.text(store::personnel::NR)]));
     dbf::Table& ma = db->maschine();
     for (ma.first(); !ma.eof(); ma.next())
-        EXPECT_TRUE(near(ma.number(QStringLiteral("NUTZ_STD")), machineHours[ma.text(QStringLiteral("NR"))]));
+        EXPECT_TRUE(near(ma.number(store::machines::NUTZ_STD), machineHours[ma.text(store::machines::NR)]));
 }
 
 TEST_F(DemoTest, IsDeterministicAndRefusesAFolderWithData) {

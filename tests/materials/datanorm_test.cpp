@@ -1,9 +1,10 @@
 #include "materials/datanorm.h"
 #include "materials/datanormbatch.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
+#include "store/prompter.h"
 #include "support/dbfhelp.h"
 #include "support/tempdir.h"
-#include "store/prompter.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -40,10 +41,10 @@ protected:
     Summary articles(const QByteArray& bytes, Options answer = {true, QString(), QString()}) {
         return importer(answer).importArticles(write(bytes));
     }
-    dbf::Table& material() { return db->openTable("Dbf3"); }
+    dbf::Table& material() { return db->openTable(store::handles::materials); }
     bool findMaterial(const QString& nr) {
         material().selectOrder(QString());
-        return material().locate("MAT_NR", nr);
+        return material().locate(store::materials::MAT_NR, nr);
     }
 
     testsupport::TempDir dir;
@@ -64,16 +65,16 @@ TEST_F(DatanormTest, NewArticleWithPrefixAndSupplier) {
     EXPECT_EQ(headers[0].lineCount, 3); // two lines plus one, as the window shows it
     ASSERT_TRUE(findMaterial("G4711"));
     dbf::Table& m = material();
-    EXPECT_EQ(m.text("MAT_NR"), "G4711");
-    EXPECT_EQ(m.text("TEXT_S"), "Kabel NYM");
-    EXPECT_EQ(m.text("TEXT_M"), "Kabel NYM 3x1,5");
-    EXPECT_EQ(m.text("ME"), "m");
-    EXPECT_EQ(m.text("PE"), "2");
-    EXPECT_DOUBLE_EQ(m.number("VK_PREIS"), 1.2345);
-    EXPECT_TRUE(m.field("EK_PREIS").isBlank());
-    EXPECT_EQ(m.text("RAB_GR"), "R1");
-    EXPECT_EQ(m.text("H_WARENG"), "HW7");
-    EXPECT_EQ(m.text("LIEFER"), "Muster");
+    EXPECT_EQ(m.text(store::materials::MAT_NR), "G4711");
+    EXPECT_EQ(m.text(store::materials::TEXT_S), "Kabel NYM");
+    EXPECT_EQ(m.text(store::materials::TEXT_M), "Kabel NYM 3x1,5");
+    EXPECT_EQ(m.text(store::materials::ME), "m");
+    EXPECT_EQ(m.text(store::materials::PE), "2");
+    EXPECT_DOUBLE_EQ(m.number(store::materials::VK_PREIS), 1.2345);
+    EXPECT_TRUE(m.field(store::materials::EK_PREIS).isBlank());
+    EXPECT_EQ(m.text(store::materials::RAB_GR), "R1");
+    EXPECT_EQ(m.text(store::materials::H_WARENG), "HW7");
+    EXPECT_EQ(m.text(store::materials::LIEFER), "Muster");
 }
 
 // The count the options window shows, for files of more than one read buffer with lines of any
@@ -101,10 +102,10 @@ TEST_F(DatanormTest, TheOptionsWindowCountsEveryLine) {
 TEST_F(DatanormTest, LastFieldWithoutSemicolonAndPurchasePriceKind) {
     articles(header + "\nA;N;4711;00;Kabel NYM;3x1,5;2;2;m;12345;R1;HW7\n");
     ASSERT_TRUE(findMaterial("4711"));
-    EXPECT_EQ(material().text("H_WARENG"), "");
-    EXPECT_EQ(material().text("RAB_GR"), "R1");
-    EXPECT_DOUBLE_EQ(material().number("EK_PREIS"), 1.2345);
-    EXPECT_TRUE(material().field("VK_PREIS").isBlank());
+    EXPECT_EQ(material().text(store::materials::H_WARENG), "");
+    EXPECT_EQ(material().text(store::materials::RAB_GR), "R1");
+    EXPECT_DOUBLE_EQ(material().number(store::materials::EK_PREIS), 1.2345);
+    EXPECT_TRUE(material().field(store::materials::VK_PREIS).isBlank());
 }
 
 TEST_F(DatanormTest, PriceUnitCodes) {
@@ -120,7 +121,7 @@ TEST_F(DatanormTest, PriceUnitCodes) {
     n = 0;
     for (const Case& c : cases) {
         ASSERT_TRUE(findMaterial("P" + QString::number(++n)));
-        EXPECT_NEAR(material().number("VK_PREIS"), c.price, 1e-9) << c.code;
+        EXPECT_NEAR(material().number(store::materials::VK_PREIS), c.price, 1e-9) << c.code;
     }
 }
 
@@ -146,8 +147,8 @@ TEST_F(DatanormTest, GoStateIsOffUntilAHeaderWasAnsweredAndCarriesOver) {
 TEST_F(DatanormTest, DosLettersAreConverted) {
     articles(header + "\nA;N;5;00;Kabelm\x84ntel;Gr\x90n \x94l \x81 \xE1 \x8E\x99\x9A;1;0;St;100;;;\n");
     ASSERT_TRUE(findMaterial("5"));
-    EXPECT_EQ(material().text("TEXT_S"), QStringLiteral("Kabelmäntel"));
-    EXPECT_EQ(material().text("TEXT_M"), QStringLiteral("Kabelmäntel Grün öl ü ß ÄÖÜ"));
+    EXPECT_EQ(material().text(store::materials::TEXT_S), QStringLiteral("Kabelmäntel"));
+    EXPECT_EQ(material().text(store::materials::TEXT_M), QStringLiteral("Kabelmäntel Grün öl ü ß ÄÖÜ"));
     EXPECT_EQ(convert("\x84"), QStringLiteral("ä"));
     EXPECT_EQ(convert("\x90"), QStringLiteral("ü"));
     EXPECT_EQ(convert("z.\xFF" "B."), QStringLiteral("z. B.")); // the DOS no-break space
@@ -159,7 +160,8 @@ TEST_F(DatanormTest, DosLettersAreConverted) {
                       "er;2;F;;Pultgeh\xC3\xA4"
                       "use;\n");
     ASSERT_TRUE(findMaterial("6"));
-    EXPECT_EQ(material().text("TEXT_M"), QStringLiteral("Gehäuse für Außengrößer\nPultgehäuse\n"));
+    EXPECT_EQ(material().text(store::materials::TEXT_M),
+              QStringLiteral("Gehäuse für Außengrößer\nPultgehäuse\n"));
 }
 
 TEST_F(DatanormTest, MatchcodeLongTextAndServiceTexts) {
@@ -172,17 +174,17 @@ TEST_F(DatanormTest, MatchcodeLongTextAndServiceTexts) {
                       "T;N;T1;;5;;noch;6;;mehr;\r\n",
              {true, QStringLiteral("x"), QString()});
     ASSERT_TRUE(findMaterial("X100"));
-    EXPECT_EQ(material().text("SUCHWORT"), "SCHALT");
+    EXPECT_EQ(material().text(store::materials::SUCHWORT), "SCHALT");
     // The component hands memo line breaks out as LF (stored as CR LF).
-    EXPECT_EQ(material().text("TEXT_M"), "Schalter Aus"
-                                         "Erste Zeile\nZweite Zeile\nDritte Zeile\n");
-    dbf::Table& t = db->openTable("Dbf6");
+    EXPECT_EQ(material().text(store::materials::TEXT_M), "Schalter Aus"
+                                                         "Erste Zeile\nZweite Zeile\nDritte Zeile\n");
+    dbf::Table& t = db->openTable(store::handles::serviceTexts);
     t.selectOrder(QString());
-    ASSERT_TRUE(t.locate("TEXT_NR", "XT1"));
-    EXPECT_EQ(t.text("SUCH_TEX1"), "Montage");
-    EXPECT_EQ(t.text("SUCH_TEX2"), "Schalter");
-    EXPECT_EQ(t.text("ME"), "Stck");
-    EXPECT_EQ(t.text("TEXT2"), "Montage\rSchalter\rweiter\rnoch\rmehr\r");
+    ASSERT_TRUE(t.locate(store::serviceTexts::TEXT_NR, "XT1"));
+    EXPECT_EQ(t.text(store::serviceTexts::SUCH_TEX1), "Montage");
+    EXPECT_EQ(t.text(store::serviceTexts::SUCH_TEX2), "Schalter");
+    EXPECT_EQ(t.text(store::serviceTexts::ME), "Stck");
+    EXPECT_EQ(t.text(store::serviceTexts::TEXT2), "Montage\rSchalter\rweiter\rnoch\rmehr\r");
 }
 
 TEST_F(DatanormTest, ChangeRecordFindsFirstMatchIgnoringCase) {
@@ -191,10 +193,10 @@ TEST_F(DatanormTest, ChangeRecordFindsFirstMatchIgnoringCase) {
     dbf::Table& m = material();
     m.selectOrder(QString());
     m.first();
-    EXPECT_EQ(m.text("MAT_NR"), "ABC");
-    EXPECT_DOUBLE_EQ(m.number("EK_PREIS"), 50.0);
+    EXPECT_EQ(m.text(store::materials::MAT_NR), "ABC");
+    EXPECT_DOUBLE_EQ(m.number(store::materials::EK_PREIS), 50.0);
     m.next();
-    EXPECT_TRUE(m.field("EK_PREIS").isBlank());
+    EXPECT_TRUE(m.field(store::materials::EK_PREIS).isBlank());
 }
 
 TEST_F(DatanormTest, BadLinesAreSkippedCountedAndNamed) {
@@ -229,12 +231,12 @@ TEST_F(DatanormTest, PriceFileUpdatesThreeArticlesWithPrefix) {
                        "P;A;A1;1;20000;;;;;;;A2;2;30000;1;2500;;;;;A3;1;10000;3;1000;;;;;\r\n"));
     EXPECT_EQ(s.updated, 3);
     ASSERT_TRUE(findMaterial("GA1"));
-    EXPECT_DOUBLE_EQ(material().number("VK_PREIS"), 200.0);
+    EXPECT_DOUBLE_EQ(material().number(store::materials::VK_PREIS), 200.0);
     ASSERT_TRUE(findMaterial("GA2")); // price unit code 2 of the stored article
-    EXPECT_NEAR(material().number("EK_PREIS"), 3.0 * 0.75, 1e-9);
+    EXPECT_NEAR(material().number(store::materials::EK_PREIS), 3.0 * 0.75, 1e-9);
     ASSERT_TRUE(findMaterial("GA3"));
-    EXPECT_NEAR(material().number("VK_PREIS"), 110.0, 1e-9);
-    EXPECT_NEAR(material().number("EK_PREIS"), 0.0, 1e-9);
+    EXPECT_NEAR(material().number(store::materials::VK_PREIS), 110.0, 1e-9);
+    EXPECT_NEAR(material().number(store::materials::EK_PREIS), 0.0, 1e-9);
 }
 
 // The summary counts records, not lines: the B and D lines of an article created by the same file
@@ -281,7 +283,7 @@ TEST_F(DatanormTest, PriceFileStopsAfterCancelledHeader) {
     const Summary s = im.importPrices(write(header + "\nP;A;A1;1;20000;;;;;;;\nP;A;A1;1;30000;;;;;;;\n"));
     EXPECT_EQ(s.updated, 0);
     ASSERT_TRUE(findMaterial("A1"));
-    EXPECT_DOUBLE_EQ(material().number("VK_PREIS"), 1.0);
+    EXPECT_DOUBLE_EQ(material().number(store::materials::VK_PREIS), 1.0);
 }
 
 TEST_F(DatanormTest, DiscountGroupsAndApplying) {
@@ -294,9 +296,10 @@ TEST_F(DatanormTest, DiscountGroupsAndApplying) {
     EXPECT_EQ(s.added, 3);
     EXPECT_EQ(s.badNumber, 1);
     EXPECT_EQ(session.prefix, ""); // no prefix for discount groups
-    dbf::Table& g = db->openTable("rgruppe");
-    EXPECT_EQ(testsupport::column(g, "RABATT"), (QStringList{"25", "25", ""}));
-    EXPECT_EQ(testsupport::column(g, "BEZEICH"), (QStringList{"Kabel", "Schalter", "Klein"}));
+    dbf::Table& g = db->openTable(store::handles::discountGroups);
+    EXPECT_EQ(testsupport::column(g, store::discountGroups::RABATT), (QStringList{"25", "25", ""}));
+    EXPECT_EQ(testsupport::column(g, store::discountGroups::BEZEICH),
+              (QStringList{"Kabel", "Schalter", "Klein"}));
 
     articles(header + "\nA;N;M1;00;a;;1;0;St;10000;R1;;\nA;N;M2;00;b;;1;0;St;10000;R9;;\n"
                       "A;N;M3;00;c;;1;0;St;10000;R2;;\nA;N;M4;00;d;;2;0;St;500;R2;;\n");
@@ -304,18 +307,20 @@ TEST_F(DatanormTest, DiscountGroupsAndApplying) {
     EXPECT_EQ(applyDiscounts(*db, p, false), 3);
     EXPECT_EQ(p.texts(), QStringList{"Alle Rabatte verarbeitet..."});
     EXPECT_FALSE(material().filtered());
-    EXPECT_EQ(testsupport::column(material(), "EK_PREIS"), (QStringList{"75", "", "75", "0"}));
+    EXPECT_EQ(testsupport::column(material(), store::materials::EK_PREIS),
+              (QStringList{"75", "", "75", "0"}));
     // Only materials without a purchase price.
     material().first();
     material().edit();
-    material().setNumber("EK_PREIS", 60);
+    material().setNumber(store::materials::EK_PREIS, 60);
     material().post();
     applyDiscounts(*db, p, true);
-    EXPECT_EQ(testsupport::column(material(), "EK_PREIS"), (QStringList{"60", "", "75", "0"}));
+    EXPECT_EQ(testsupport::column(material(), store::materials::EK_PREIS),
+              (QStringList{"60", "", "75", "0"}));
 
     // A second import that deletes the groups first.
     im.importDiscountGroups(write(header + "\nR;N;R7;1;1000;Neu;\n"), true);
-    EXPECT_EQ(testsupport::column(g, "R_GR"), QStringList{"R7"});
+    EXPECT_EQ(testsupport::column(g, store::discountGroups::R_GR), QStringList{"R7"});
 }
 
 TEST_F(DatanormTest, ProductGroupsSkipTheFirstLine) {
@@ -325,9 +330,10 @@ TEST_F(DatanormTest, ProductGroupsSkipTheFirstLine) {
               "X;;03;nein;\n"));
     EXPECT_TRUE(headers.empty());
     EXPECT_EQ(s.added, 2);
-    dbf::Table& g = db->openTable("wgruppe");
-    EXPECT_EQ(testsupport::column(g, "E_NR"), (QStringList{"01", "02"}));
-    EXPECT_EQ(testsupport::column(g, "E_TEXT"), (QStringList{QStringLiteral("Installätion"), ""}));
+    dbf::Table& g = db->openTable(store::handles::productGroups);
+    EXPECT_EQ(testsupport::column(g, store::productGroups::E_NR), (QStringList{"01", "02"}));
+    EXPECT_EQ(testsupport::column(g, store::productGroups::E_TEXT),
+              (QStringList{QStringLiteral("Installätion"), ""}));
 }
 
 TEST_F(DatanormTest, CancelRollsBackTheWholeFile) {
@@ -346,12 +352,12 @@ TEST_F(DatanormTest, CancelRollsBackTheWholeFile) {
     EXPECT_TRUE(s.cancelled);
     EXPECT_EQ(material().recordCount(), 1);
     ASSERT_TRUE(findMaterial("ALT"));
-    EXPECT_DOUBLE_EQ(material().number("VK_PREIS"), 1.0);
+    EXPECT_DOUBLE_EQ(material().number(store::materials::VK_PREIS), 1.0);
     // The data folder opened afresh shows the same.
     db.reset();
     store::Database again(dir.path());
     again.open();
-    EXPECT_EQ(again.openTable("Dbf3").recordCount(), 1);
+    EXPECT_EQ(again.openTable(store::handles::materials).recordCount(), 1);
 }
 
 // A cancel while a new article waits for its B and D lines: nothing of it may reach the file
@@ -372,7 +378,7 @@ TEST_F(DatanormTest, CancelWhileAnArticleIsHeldLeavesNothing) {
     db.reset();
     store::Database again(dir.path());
     again.open();
-    EXPECT_EQ(again.openTable("Dbf3").recordCount(), 1);
+    EXPECT_EQ(again.openTable(store::handles::materials).recordCount(), 1);
 }
 
 TEST_F(DatanormTest, Version5IsRefused) {
@@ -395,7 +401,7 @@ TEST_F(DatanormTest, BackupCopiesTableAndMemo) {
     dbf::Table t(copy);
     t.open();
     t.first();
-    EXPECT_EQ(t.text("TEXT_M"), "Eins Lang");
+    EXPECT_EQ(t.text(store::materials::TEXT_M), "Eins Lang");
 }
 
 // The public sample files: every version 4 file imports without error, the version 5 one is refused.
@@ -430,10 +436,10 @@ TEST_F(DatanormTest, PublicSamples) {
         EXPECT_GT(s.added + s.updated + s.notFound, 0);
     }
     EXPECT_GE(files, 10);
-    dbf::Table& t = db->openTable("Dbf6");
+    dbf::Table& t = db->openTable(store::handles::serviceTexts);
     t.selectOrder(QString());
-    ASSERT_TRUE(t.locate("TEXT_NR", "TNT6841"));
-    EXPECT_TRUE(t.text("TEXT2").contains(QStringLiteral("geschlossenen Räumen")));
+    ASSERT_TRUE(t.locate(store::serviceTexts::TEXT_NR, "TNT6841"));
+    EXPECT_TRUE(t.text(store::serviceTexts::TEXT2).contains(QStringLiteral("geschlossenen Räumen")));
 }
 
 TEST_F(DatanormTest, Command) {
@@ -460,9 +466,9 @@ TEST_F(DatanormTest, Command) {
     EXPECT_TRUE(e.contains(QStringLiteral("Version 5")));
     store::Database check(dir.path());
     check.open();
-    dbf::Table& m = check.openTable("Dbf3");
-    ASSERT_TRUE(m.locate("MAT_NR", "G4711"));
-    EXPECT_EQ(m.text("LIEFER"), "Muster");
+    dbf::Table& m = check.openTable(store::handles::materials);
+    ASSERT_TRUE(m.locate(store::materials::MAT_NR, "G4711"));
+    EXPECT_EQ(m.text(store::materials::LIEFER), "Muster");
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 #include "materials/materialfile.h"
 #include "materials/takeover.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "store/masterdata.h"
+#include "store/prompter.h"
 #include "support/dbfhelp.h"
 #include "support/tempdir.h"
-#include "store/prompter.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,14 @@ protected:
     }
     void add(const QString& nr, const QString& textS, const QString& textM, double vk, double ek,
              const QString& such = {}) {
-        dbf::Table& m = db->openTable("Dbf3");
+        dbf::Table& m = db->openTable(store::handles::materials);
         m.append();
-        m.setText("MAT_NR", nr);
-        m.setText("TEXT_S", textS);
-        m.setText("TEXT_M", textM);
-        m.setNumber("VK_PREIS", vk);
-        m.setNumber("EK_PREIS", ek);
-        m.setText("SUCHWORT", such);
+        m.setText(store::materials::MAT_NR, nr);
+        m.setText(store::materials::TEXT_S, textS);
+        m.setText(store::materials::TEXT_M, textM);
+        m.setNumber(store::materials::VK_PREIS, vk);
+        m.setNumber(store::materials::EK_PREIS, ek);
+        m.setText(store::materials::SUCHWORT, such);
         m.post();
     }
     QStringList numbers(const std::vector<MaterialRow>& rows) {
@@ -46,36 +47,36 @@ TEST_F(MaterialFileTest, TakeOverPricesMaterialWithoutSalesPrice) {
     add("M2", "Muffe", "Muffe", 8.0, 5.0);
     dbf::Table& rec = store::MasterData(*db).record();
     rec.edit();
-    rec.setNumber("M_KALK", 25);
-    rec.setNumber("GKO_MA", 10);
+    rec.setNumber(store::masterData::M_KALK, 25);
+    rec.setNumber(store::masterData::GKO_MA, 10);
     rec.post();
     ASSERT_TRUE(selectMaterialRow(*db, "m1"));
     PositionValues v = takeOverMaterial(*db);
-    EXPECT_EQ(v.text("TEXT_NR"), "M1");
-    EXPECT_EQ(v.text("TEXT"), "Kupferrohr 15 mm");
-    EXPECT_DOUBLE_EQ(v.number("MAT_VK"), 12.5);
-    EXPECT_DOUBLE_EQ(v.number("E_PREIS"), 12.5);
-    EXPECT_DOUBLE_EQ(v.number("MAT_EK"), 10.0);
-    EXPECT_DOUBLE_EQ(v.number("G_MARGE"), 1.5);
-    EXPECT_DOUBLE_EQ(v.number("LOHN_VK"), 0);
+    EXPECT_EQ(v.text(store::positions::TEXT_NR), "M1");
+    EXPECT_EQ(v.text(store::positions::TEXT), "Kupferrohr 15 mm");
+    EXPECT_DOUBLE_EQ(v.number(store::positions::MAT_VK), 12.5);
+    EXPECT_DOUBLE_EQ(v.number(store::positions::E_PREIS), 12.5);
+    EXPECT_DOUBLE_EQ(v.number(store::positions::MAT_EK), 10.0);
+    EXPECT_DOUBLE_EQ(v.number(store::positions::G_MARGE), 1.5);
+    EXPECT_DOUBLE_EQ(v.number(store::positions::LOHN_VK), 0);
     // A sales price is taken as it is; cost with overhead above the price gives no yield.
     ASSERT_TRUE(selectMaterialRow(*db, "M2"));
     v = takeOverMaterial(db->material(), 25, 80);
-    EXPECT_DOUBLE_EQ(v.number("E_PREIS"), 8.0);
-    EXPECT_DOUBLE_EQ(v.number("G_MARGE"), 0);
+    EXPECT_DOUBLE_EQ(v.number(store::positions::E_PREIS), 8.0);
+    EXPECT_DOUBLE_EQ(v.number(store::positions::G_MARGE), 0);
     // Written into a position record.
-    dbf::Table& pos = db->openTable("Dbf4");
+    dbf::Table& pos = db->openTable(store::handles::positions);
     pos.append();
     v.writeInto(pos);
     pos.post();
     pos.first();
-    EXPECT_EQ(pos.text("TEXT_NR"), "M2");
-    EXPECT_DOUBLE_EQ(pos.number("MAT_VK"), 8.0);
+    EXPECT_EQ(pos.text(store::positions::TEXT_NR), "M2");
+    EXPECT_DOUBLE_EQ(pos.number(store::positions::MAT_VK), 8.0);
 
     const auto byNumber = materialByNumber(*db, "m2");
     ASSERT_TRUE(byNumber);
-    EXPECT_FALSE(byNumber->has("TEXT_NR"));
-    EXPECT_DOUBLE_EQ(byNumber->number("MAT_EK"), 5.0);
+    EXPECT_FALSE(byNumber->has(store::positions::TEXT_NR));
+    EXPECT_DOUBLE_EQ(byNumber->number(store::positions::MAT_EK), 5.0);
     EXPECT_FALSE(materialByNumber(*db, "M9"));
 }
 
@@ -98,7 +99,7 @@ TEST_F(MaterialFileTest, Searches) {
     // Leaving "Suchwort:" makes the record current without a list.
     r = search(*db, page::searchWordExit, "HAMMER KLEIN", 999);
     EXPECT_TRUE(r.found && r.rows.empty());
-    EXPECT_EQ(db->material().text("MAT_NR"), "A101");
+    EXPECT_EQ(db->material().text(store::materials::MAT_NR), "A101");
     // Short-text button: order MATTEXT.
     r = search(*db, page::shortTextButton, "N", 999);
     EXPECT_EQ(numbers(r.rows), (QStringList{"A102", "B200", "A101"}));
@@ -116,21 +117,21 @@ TEST_F(MaterialFileTest, Searches) {
 TEST_F(MaterialFileTest, SaveNewDeleteAndLeave) {
     newMaterial(*db);
     dbf::Table& m = db->material();
-    m.setText("MAT_NR", "N1");
-    m.setText("TEXT_S", "kurz");
-    m.setText("TEXT_M", QString(45, 'x') + "yz");
+    m.setText(store::materials::MAT_NR, "N1");
+    m.setText(store::materials::TEXT_S, "kurz");
+    m.setText(store::materials::TEXT_M, QString(45, 'x') + "yz");
     saveMaterial(*db);
-    EXPECT_EQ(m.text("TEXT_S"), QString(40, 'x'));
+    EXPECT_EQ(m.text(store::materials::TEXT_S), QString(40, 'x'));
     editMaterial(*db);
-    m.setText("TEXT_M", "");
-    m.setText("TEXT_S", "bleibt");
+    m.setText(store::materials::TEXT_M, "");
+    m.setText(store::materials::TEXT_S, "bleibt");
     saveMaterial(*db);
-    EXPECT_EQ(m.text("TEXT_S"), "bleibt");
+    EXPECT_EQ(m.text(store::materials::TEXT_S), "bleibt");
 
     editMaterial(*db);
-    m.setText("TEXT_S", "verworfen");
+    m.setText(store::materials::TEXT_S, "verworfen");
     EXPECT_TRUE(leaveMaterialPage(*db));
-    EXPECT_EQ(m.text("TEXT_S"), "bleibt");
+    EXPECT_EQ(m.text(store::materials::TEXT_S), "bleibt");
     EXPECT_FALSE(leaveMaterialPage(*db));
 
     prompter.answers({false, true});
@@ -156,13 +157,13 @@ TEST_F(MaterialFileTest, ShortTextIsTheFirstLineOfTheLongText) {
     };
     newMaterial(*db);
     dbf::Table& m = db->material();
-    m.setText("MAT_NR", "N1");
+    m.setText(store::materials::MAT_NR, "N1");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.longText.toStdString());
         if (!m.editing()) editMaterial(*db);
-        m.setText("TEXT_M", c.longText);
+        m.setText(store::materials::TEXT_M, c.longText);
         saveMaterial(*db);
-        EXPECT_EQ(m.text("TEXT_S"), c.shortText);
+        EXPECT_EQ(m.text(store::materials::TEXT_S), c.shortText);
     }
 }
 
@@ -171,9 +172,9 @@ TEST_F(MaterialFileTest, CopyRefusesATakenNumber) {
     dbf::Table& m = db->material();
     m.first();
     m.edit();
-    m.setNumber("LO_MINUTEN", 12);
-    m.setText("PE", "1");
-    m.setInteger("GRUPPE", 7);
+    m.setNumber(store::materials::LO_MINUTEN, 12);
+    m.setText(store::materials::PE, "1");
+    m.setInteger(store::materials::GRUPPE, 7);
     m.post();
     prompter.answer(true);
     QStringList tried{"c1", "C2"};
@@ -190,15 +191,15 @@ TEST_F(MaterialFileTest, CopyRefusesATakenNumber) {
                      "anschließend den Button SPEICHERN anklicken."}));
     m.selectOrder(QString());
     EXPECT_EQ(testsupport::rows(m).size(), 2);
-    ASSERT_TRUE(m.locate("MAT_NR", "C2"));
-    EXPECT_EQ(m.text("TEXT_S"), "Kurz");
-    EXPECT_EQ(m.text("TEXT_M"), "Lang");
-    EXPECT_DOUBLE_EQ(m.number("VK_PREIS"), 9.5);
-    EXPECT_DOUBLE_EQ(m.number("EK_PREIS"), 4.25);
-    EXPECT_EQ(m.text("SUCHWORT"), "SW");
-    EXPECT_EQ(m.text("PE"), "1");
-    EXPECT_EQ(m.integer("GRUPPE"), 7);
-    EXPECT_TRUE(m.field("LO_MINUTEN").isBlank());
+    ASSERT_TRUE(m.locate(store::materials::MAT_NR, "C2"));
+    EXPECT_EQ(m.text(store::materials::TEXT_S), "Kurz");
+    EXPECT_EQ(m.text(store::materials::TEXT_M), "Lang");
+    EXPECT_DOUBLE_EQ(m.number(store::materials::VK_PREIS), 9.5);
+    EXPECT_DOUBLE_EQ(m.number(store::materials::EK_PREIS), 4.25);
+    EXPECT_EQ(m.text(store::materials::SUCHWORT), "SW");
+    EXPECT_EQ(m.text(store::materials::PE), "1");
+    EXPECT_EQ(m.integer(store::materials::GRUPPE), 7);
+    EXPECT_TRUE(m.field(store::materials::LO_MINUTEN).isBlank());
     // "Nein" copies nothing.
     prompter.answer(false);
     EXPECT_FALSE(copyMaterial(*db, prompter, [] { return true; }));

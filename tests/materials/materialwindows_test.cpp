@@ -1,5 +1,6 @@
 #include "materials/materialwindows.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "store/masterdata.h"
 #include "support/tempdir.h"
 #include "ui/modal.h"
@@ -22,22 +23,22 @@ protected:
     void SetUp() override {
         db = std::make_unique<store::Database>(dir.path());
         db->open();
-        dbf::Table& m = db->openTable("Dbf3");
+        dbf::Table& m = db->openTable(store::handles::materials);
         for (const auto& [nr, vk, ek] :
              {std::tuple{"K100", 0.0, 10.0}, {"K200", 7.0, 3.0}, {"X1", 1.0, 1.0}}) {
             m.append();
-            m.setText("MAT_NR", nr);
-            m.setText("TEXT_S", QStringLiteral("Kurz ") + nr);
-            m.setText("TEXT_M", QStringLiteral("Lang ") + nr);
-            m.setText("ME", "St");
-            m.setNumber("VK_PREIS", vk);
-            m.setNumber("EK_PREIS", ek);
+            m.setText(store::materials::MAT_NR, nr);
+            m.setText(store::materials::TEXT_S, QStringLiteral("Kurz ") + nr);
+            m.setText(store::materials::TEXT_M, QStringLiteral("Lang ") + nr);
+            m.setText(store::materials::ME, "St");
+            m.setNumber(store::materials::VK_PREIS, vk);
+            m.setNumber(store::materials::EK_PREIS, ek);
             m.post();
         }
         dbf::Table& r = store::MasterData(*db).record();
         r.edit();
-        r.setNumber("M_KALK", 25);
-        r.setNumber("GKO_MA", 10);
+        r.setNumber(store::masterData::M_KALK, 25);
+        r.setNumber(store::masterData::GKO_MA, 10);
         r.post();
     }
     testsupport::TempDir dir;
@@ -53,10 +54,10 @@ template <class T> T* child(QObject& parent, const char* name) {
 }
 
 TEST_F(MaterialWindowsTest, SearchAndTakeOverIntoNewPosition) {
-    dbf::Table& pos = db->openTable("Dbf4");
+    dbf::Table& pos = db->openTable(store::handles::positions);
     pos.append();
-    pos.setInteger("AUF_NR", 1);
-    pos.setInteger("POSITION", 1);
+    pos.setInteger(store::positions::AUF_NR, 1);
+    pos.setInteger(store::positions::POSITION, 1);
     MaterialSearchWindow w(*db);
     w.show();
     child<QLineEdit>(w, "Edit1")->setText("K");
@@ -74,11 +75,11 @@ TEST_F(MaterialWindowsTest, SearchAndTakeOverIntoNewPosition) {
     EXPECT_EQ(w.result(), QDialog::Accepted);
     pos.post();
     pos.first();
-    EXPECT_EQ(pos.text("TEXT_NR"), "K100");
-    EXPECT_EQ(pos.text("EINHEIT"), "St");
-    EXPECT_DOUBLE_EQ(pos.number("MAT_VK"), 12.5);
-    EXPECT_DOUBLE_EQ(pos.number("E_PREIS"), 12.5);
-    EXPECT_DOUBLE_EQ(pos.number("G_MARGE"), 1.5);
+    EXPECT_EQ(pos.text(store::positions::TEXT_NR), "K100");
+    EXPECT_EQ(pos.text(store::positions::EINHEIT), "St");
+    EXPECT_DOUBLE_EQ(pos.number(store::positions::MAT_VK), 12.5);
+    EXPECT_DOUBLE_EQ(pos.number(store::positions::E_PREIS), 12.5);
+    EXPECT_DOUBLE_EQ(pos.number(store::positions::G_MARGE), 1.5);
 
     // A search without match reports it.
     MaterialSearchWindow w2(*db);
@@ -139,9 +140,9 @@ TEST_F(MaterialWindowsTest, CopyOnThePage) {
     EXPECT_FALSE(child<QPushButton>(page, "BitBtnNeu")->isEnabled());
     dbf::Table& m = db->material();
     m.selectOrder(QString());
-    ASSERT_TRUE(m.locate("MAT_NR", "K300"));
-    EXPECT_EQ(m.text("TEXT_M"), "Lang K200");
-    EXPECT_DOUBLE_EQ(m.number("VK_PREIS"), 7.0);
+    ASSERT_TRUE(m.locate(store::materials::MAT_NR, "K300"));
+    EXPECT_EQ(m.text(store::materials::TEXT_M), "Lang K200");
+    EXPECT_DOUBLE_EQ(m.number(store::materials::VK_PREIS), 7.0);
 }
 
 TEST_F(MaterialWindowsTest, ImportFromTheDatanormWindow) {
@@ -175,8 +176,8 @@ TEST_F(MaterialWindowsTest, ImportFromTheDatanormWindow) {
     EXPECT_TRUE(QFile::exists(w.lastSummary().backupPath));
     dbf::Table& m = db->material();
     m.selectOrder(QString());
-    ASSERT_TRUE(m.locate("MAT_NR", "G4711"));
-    EXPECT_EQ(m.text("LIEFER"), "Muster");
+    ASSERT_TRUE(m.locate(store::materials::MAT_NR, "G4711"));
+    EXPECT_EQ(m.text(store::materials::LIEFER), "Muster");
     EXPECT_TRUE(w.session().go);
 }
 

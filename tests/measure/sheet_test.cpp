@@ -2,11 +2,12 @@
 #include "measure/printout.h"
 #include "measure/sheet.h"
 #include "report/capture.h"
+#include "store/fieldnames.h"
 #include "store/prompter.h"
 
 #include <QProcess>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace measure;
 
@@ -20,14 +21,14 @@ struct Sheet : fixture::Folder {
         const bool f = t.filtered();
         t.setFiltered(false);
         t.append();
-        t.setInteger("AUF_NR", job);
-        t.setInteger("TITEL", title);
-        t.setInteger("POSITION", position);
-        t.setText("KZ", kind);
-        t.setText("AUFMASS", text);
-        t.setNumber("MENGE", quantity);
-        t.setText("ME", unit);
-        t.setText("POS_NEG", sign);
+        t.setInteger(store::measureLines::AUF_NR, job);
+        t.setInteger(store::measureLines::TITEL, title);
+        t.setInteger(store::measureLines::POSITION, position);
+        t.setText(store::measureLines::KZ, kind);
+        t.setText(store::measureLines::AUFMASS, text);
+        t.setNumber(store::measureLines::MENGE, quantity);
+        t.setText(store::measureLines::ME, unit);
+        t.setText(store::measureLines::POS_NEG, sign);
         t.post();
         const int rec = t.recNo();
         t.setFiltered(f);
@@ -46,31 +47,31 @@ TEST(MeasureSheet, NewCalculationLineGetsDefaultsAndTextLinesHaveNoResult) {
     EXPECT_EQ(s.lastPosition(), 4);
     s.newLine();
     dbf::Table& t = s.lines();
-    EXPECT_EQ(t.integer("TITEL"), 1); // a new line joins the last title and position
-    EXPECT_EQ(t.integer("POSITION"), 4);
-    t.setText("KZ", "B");
-    t.setText("ME", "");
+    EXPECT_EQ(t.integer(store::measureLines::TITEL), 1); // a new line joins the last title and position
+    EXPECT_EQ(t.integer(store::measureLines::POSITION), 4);
+    t.setText(store::measureLines::KZ, "B");
+    t.setText(store::measureLines::ME, "");
     s.kindLeft();
-    EXPECT_EQ(t.text("ME"), "m²");
-    EXPECT_EQ(t.text("POS_NEG"), "+");
-    t.setText("AUFMASS", "  4,20*2,5 ");
+    EXPECT_EQ(t.text(store::measureLines::ME), "m²");
+    EXPECT_EQ(t.text(store::measureLines::POS_NEG), "+");
+    t.setText(store::measureLines::AUFMASS, "  4,20*2,5 ");
     EXPECT_EQ(s.formulaLeft(), MeasureSheet::Next::Unit);
-    EXPECT_DOUBLE_EQ(t.number("MENGE"), 10.5);
+    EXPECT_DOUBLE_EQ(t.number(store::measureLines::MENGE), 10.5);
     // A failing formula leaves the result and shows the message.
-    t.setText("AUFMASS", "(2+3");
+    t.setText(store::measureLines::AUFMASS, "(2+3");
     EXPECT_EQ(s.formulaLeft(), MeasureSheet::Next::Formula);
-    EXPECT_DOUBLE_EQ(t.number("MENGE"), 10.5);
+    EXPECT_DOUBLE_EQ(t.number(store::measureLines::MENGE), 10.5);
     EXPECT_EQ(f.prompter.notices().back(), "FEHLER! Klammer nicht geschlossen...");
-    t.setText("AUFMASS", "4,20*2,5");
+    t.setText(store::measureLines::AUFMASS, "4,20*2,5");
     ASSERT_EQ(s.save(), MeasureSheet::Saved::Yes);
 
     // A line without kind becomes a text line with result 0.
     s.newLine();
-    t.setNumber("MENGE", 7);
-    t.setText("AUFMASS", "Wand Nord");
+    t.setNumber(store::measureLines::MENGE, 7);
+    t.setText(store::measureLines::AUFMASS, "Wand Nord");
     EXPECT_EQ(s.formulaLeft(), MeasureSheet::Next::Save);
-    EXPECT_EQ(t.text("KZ"), "T");
-    EXPECT_DOUBLE_EQ(t.number("MENGE"), 0);
+    EXPECT_EQ(t.text(store::measureLines::KZ), "T");
+    EXPECT_DOUBLE_EQ(t.number(store::measureLines::MENGE), 0);
     ASSERT_EQ(s.save(), MeasureSheet::Saved::Yes);
     const auto rows = s.rows();
     ASSERT_EQ(rows.size(), 3u);
@@ -80,7 +81,7 @@ TEST(MeasureSheet, NewCalculationLineGetsDefaultsAndTextLinesHaveNoResult) {
 
     // No positive position: refused.
     s.newLine();
-    t.setInteger("POSITION", 0);
+    t.setInteger(store::measureLines::POSITION, 0);
     EXPECT_EQ(s.save(), MeasureSheet::Saved::NoPosition);
     EXPECT_EQ(f.prompter.notices().back(), "Fehler! Keine Position eingegeben");
 }
@@ -111,7 +112,7 @@ TEST(MeasureSheet, QuantityTakeOverCountsSignsKeepsUnmeasuredPositionsAndRestate
         dbf::Table& p = f.db.position();
         p.goTo(record[c.number]);
         p.edit();
-        p.setNumber("E_EINK", 4);
+        p.setNumber(store::positions::E_EINK, 4);
         p.post();
         for (const auto& [m, sign] : c.lines)
             f.line(7, 0, c.number, "B", "x", m, sign);
@@ -126,23 +127,23 @@ TEST(MeasureSheet, QuantityTakeOverCountsSignsKeepsUnmeasuredPositionsAndRestate
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
         p.goTo(record[c.number]);
-        EXPECT_DOUBLE_EQ(p.number("MENGE"), c.quantity);
+        EXPECT_DOUBLE_EQ(p.number(store::positions::MENGE), c.quantity);
         if (c.mark.isEmpty() && !c.lines.empty() && c.quantity != c.typed) {
-            EXPECT_DOUBLE_EQ(p.number("G_PREIS"), c.quantity * 10);
-            EXPECT_DOUBLE_EQ(p.number("G_EINK"), c.quantity * 4);
-            EXPECT_DOUBLE_EQ(p.number("REST"), c.quantity - c.delivered);
+            EXPECT_DOUBLE_EQ(p.number(store::positions::G_PREIS), c.quantity * 10);
+            EXPECT_DOUBLE_EQ(p.number(store::positions::G_EINK), c.quantity * 4);
+            EXPECT_DOUBLE_EQ(p.number(store::positions::REST), c.quantity - c.delivered);
         }
-        if (p.number("G_PREIS") > 0) {
-            sum += p.number("MENGE") * 10;
-            cost += p.number("MENGE") * 4;
+        if (p.number(store::positions::G_PREIS) > 0) {
+            sum += p.number(store::positions::MENGE) * 10;
+            cost += p.number(store::positions::MENGE) * 4;
         }
     }
     dbf::Table& a = f.db.auftrag();
-    ASSERT_TRUE(a.locate("NR", 7));
-    EXPECT_DOUBLE_EQ(a.number("G_BETRAG"), sum);
+    ASSERT_TRUE(a.locate(store::jobs::NR, 7));
+    EXPECT_DOUBLE_EQ(a.number(store::jobs::G_BETRAG), sum);
     EXPECT_DOUBLE_EQ(sum, 70 + 10 + 20);
-    EXPECT_DOUBLE_EQ(a.number("G_EK"), cost);
-    EXPECT_DOUBLE_EQ(a.number("MARGE"), sum - cost);
+    EXPECT_DOUBLE_EQ(a.number(store::jobs::G_EK), cost);
+    EXPECT_DOUBLE_EQ(a.number(store::jobs::MARGE), sum - cost);
 }
 
 // After a formula error the user corrects the formula; whatever became of the evaluation when
@@ -155,28 +156,28 @@ TEST(MeasureSheet, SaveStoresTheResultOfTheFormulaShownAfterAFormulaError) {
     dbf::Table& t = s.lines();
     ASSERT_TRUE(s.selectRecord(rec));
     s.editLine();
-    t.setText("AUFMASS", "(3+3");
+    t.setText(store::measureLines::AUFMASS, "(3+3");
     EXPECT_EQ(s.formulaLeft(), MeasureSheet::Next::Formula);
     EXPECT_EQ(f.prompter.notices().back(), "FEHLER! Klammer nicht geschlossen...");
-    t.setText("AUFMASS", "3+4");
+    t.setText(store::measureLines::AUFMASS, "3+4");
     ASSERT_EQ(s.save(), MeasureSheet::Saved::Yes);
     EXPECT_EQ(s.rows()[0].mid(4, 2), QStringList({"3+4", "7,00"}));
 
     // A new line whose first formula was empty.
     s.newLine();
-    t.setText("KZ", "B");
+    t.setText(store::measureLines::KZ, "B");
     s.kindLeft();
-    t.setText("AUFMASS", "");
+    t.setText(store::measureLines::AUFMASS, "");
     EXPECT_EQ(s.formulaLeft(), MeasureSheet::Next::Formula);
     EXPECT_EQ(f.prompter.notices().back(), "'' ist kein gültiger Gleitkommawert");
-    t.setText("AUFMASS", "7*2");
+    t.setText(store::measureLines::AUFMASS, "7*2");
     ASSERT_EQ(s.save(), MeasureSheet::Saved::Yes);
     EXPECT_EQ(s.rows()[1].mid(4, 2), QStringList({"7*2", "14,00"}));
 
     // A formula that does not evaluate is not saved with some earlier result.
     ASSERT_TRUE(s.selectRecord(rec));
     s.editLine();
-    t.setText("AUFMASS", "3+");
+    t.setText(store::measureLines::AUFMASS, "3+");
     EXPECT_EQ(s.save(), MeasureSheet::Saved::BadFormula);
     EXPECT_TRUE(t.editing());
     t.cancel();
@@ -200,7 +201,8 @@ TEST(MeasureSheet, TakeOverAndQuantityTakeOverSubtractAndTitlesKeepPositionsApar
     p.setFiltered(false);
     std::map<std::pair<int, int>, double> menge;
     for (p.first(); !p.eof(); p.next())
-        menge[{int(p.integer("TIT_NR")), int(p.integer("POSITION"))}] = p.number("MENGE");
+        menge[{int(p.integer(store::positions::TIT_NR)), int(p.integer(store::positions::POSITION))}] =
+            p.number(store::positions::MENGE);
     EXPECT_DOUBLE_EQ((menge[{1, 2}]), 9); // 12, less the 3 marked "-", as the printout shows
     EXPECT_DOUBLE_EQ((menge[{2, 2}]), 5);
     EXPECT_DOUBLE_EQ((menge[{0, 9}]), 3);
@@ -217,11 +219,11 @@ TEST(MeasureSheet, TakeOverAndQuantityTakeOverSubtractAndTitlesKeepPositionsApar
               TakeOverOutcome::Added);
     EXPECT_EQ(f.prompter.questions().back(), "Menge aus Titel/Position 1/2 übernehmen ?");
     dbf::Table& t = f.db.aufmass();
-    EXPECT_EQ(t.text("AUFMASS"), "Übernahme von Pos. 2");
-    EXPECT_DOUBLE_EQ(t.number("MENGE"), 9);
-    EXPECT_EQ(t.text("KZ"), "Ü");
-    EXPECT_EQ(t.text("POS_NEG"), "+");
-    EXPECT_EQ(t.integer("POSITION"), 3);
+    EXPECT_EQ(t.text(store::measureLines::AUFMASS), "Übernahme von Pos. 2");
+    EXPECT_DOUBLE_EQ(t.number(store::measureLines::MENGE), 9);
+    EXPECT_EQ(t.text(store::measureLines::KZ), "Ü");
+    EXPECT_EQ(t.text(store::measureLines::POS_NEG), "+");
+    EXPECT_EQ(t.integer(store::measureLines::POSITION), 3);
     // No position: the message names the source.
     EXPECT_EQ(takeOverQuantity(f.db, f.prompter, 5, 1, 2, 1, 0, "+"), TakeOverOutcome::NeedPosition);
     EXPECT_EQ(f.prompter.notices().back(),

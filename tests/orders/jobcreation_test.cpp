@@ -1,5 +1,6 @@
 #include "customers/fixture.h"
 #include "orders/jobcreation.h"
+#include "store/fieldnames.h"
 #include "store/prompter.h"
 #include "ui/qstring_printer.h"
 
@@ -16,7 +17,7 @@ struct Customers : Folder {
         customer("MEIER", "Hans Meier", "Lindenweg 4", "34117", "Kassel", "Herrn", "Elektro");
         customer("MÜLLER", "", "Ahornweg 7", "34131", "Kassel");
         db.rechnNr().first();
-        db.rechnNr().setText("ZAHLUNG", "14 Tage netto");
+        db.rechnNr().setText(store::masterData::ZAHLUNG, "14 Tage netto");
         db.rechnNr().post();
         setCounter(57);
     }
@@ -63,19 +64,19 @@ TEST(JobCreation, TakingACustomerGivesOutTheNumberAndCopiesTheCustomer) {
     EXPECT_EQ(c.customerLines(), QStringList({"Hans Meier", "Lindenweg 4", "34117 Kassel"}));
     dbf::Table& a = f.db.auftrag();
     EXPECT_EQ(a.state(), dbf::State::Insert);
-    EXPECT_EQ(a.integer("NR"), 58);
-    EXPECT_EQ(a.text("KUNDE"), "MEIER");
-    EXPECT_EQ(a.text("ZA_BED"), "14 Tage netto");
-    EXPECT_EQ(a.text("ANREDE"), "Herrn");
-    EXPECT_EQ(a.text("NAME"), "Hans Meier");
-    EXPECT_EQ(a.text("NAME2"), "Elektro");
-    EXPECT_EQ(a.text("L_NAME"), "Hans Meier");
-    EXPECT_EQ(a.text("L_ORT"), "Kassel");
+    EXPECT_EQ(a.integer(store::jobs::NR), 58);
+    EXPECT_EQ(a.text(store::jobs::KUNDE), "MEIER");
+    EXPECT_EQ(a.text(store::jobs::ZA_BED), "14 Tage netto");
+    EXPECT_EQ(a.text(store::jobs::ANREDE), "Herrn");
+    EXPECT_EQ(a.text(store::jobs::NAME), "Hans Meier");
+    EXPECT_EQ(a.text(store::jobs::NAME2), "Elektro");
+    EXPECT_EQ(a.text(store::jobs::L_NAME), "Hans Meier");
+    EXPECT_EQ(a.text(store::jobs::L_ORT), "Kassel");
     c.confirm(true, true, false);
     EXPECT_EQ(a.state(), dbf::State::Browse);
-    EXPECT_EQ(a.integer("AUFMASS"), 1);
-    EXPECT_EQ(a.text("TITEL"), "J");
-    EXPECT_EQ(a.text("MWST"), "N");
+    EXPECT_EQ(a.integer(store::jobs::AUFMASS), 1);
+    EXPECT_EQ(a.text(store::jobs::TITEL), "J");
+    EXPECT_EQ(a.text(store::jobs::MWST), "N");
 
     // The main window starts the titled job at title 1, position 1, with its positions shown.
     JobState s;
@@ -114,14 +115,14 @@ TEST(JobCreation, NoLeavesTheCounterAndYesUsesItUpEvenWhenCancelled) {
         EXPECT_EQ(f.counter(), 58);
         f.db.auftrag().first();
         EXPECT_EQ(f.db.auftrag().recordCount(), 1);
-        EXPECT_EQ(f.db.auftrag().text("TITEL"), "");
-        EXPECT_EQ(f.db.auftrag().integer("NR"), 58);
+        EXPECT_EQ(f.db.auftrag().text(store::jobs::TITEL), "");
+        EXPECT_EQ(f.db.auftrag().integer(store::jobs::NR), 58);
     }
     {
         // The handle stands on another key than the one chosen: the number is used up, no job.
         store::ScriptedPrompter p;
         JobCreation c(f.db, p);
-        f.db.kunden().locate("KUNDE", "MEIERHOF");
+        f.db.kunden().locate(store::customers::KUNDE, "MEIERHOF");
         EXPECT_FALSE(c.take("MEIER", false));
         EXPECT_EQ(f.counter(), 59);
         EXPECT_EQ(f.db.auftrag().recordCount(), 1);
@@ -143,16 +144,16 @@ TEST(JobCreation, AfterANewCustomerOnlyTheAddressIsCopiedAndTheCounterStartsAtOn
     ASSERT_TRUE(c.taken());
     EXPECT_EQ(c.jobNumber(), 1);
     dbf::Table& a = f.db.auftrag();
-    EXPECT_EQ(a.text("NAME"), "");
-    EXPECT_EQ(a.text("NAME2"), "");
-    EXPECT_EQ(a.text("ANREDE"), "");
-    EXPECT_EQ(a.text("STRASSE"), "Neue Str. 1");
-    EXPECT_EQ(a.text("PLZ"), "34001");
-    EXPECT_EQ(a.text("ORT"), "Neustadt");
-    EXPECT_EQ(a.text("L_NAME"), "Nina Neu");
-    EXPECT_EQ(a.text("L_STRASSE"), "Neue Str. 1");
-    EXPECT_EQ(a.text("L_PLZ"), "34001");
-    EXPECT_EQ(a.text("L_ORT"), "Neustadt");
+    EXPECT_EQ(a.text(store::jobs::NAME), "");
+    EXPECT_EQ(a.text(store::jobs::NAME2), "");
+    EXPECT_EQ(a.text(store::jobs::ANREDE), "");
+    EXPECT_EQ(a.text(store::jobs::STRASSE), "Neue Str. 1");
+    EXPECT_EQ(a.text(store::jobs::PLZ), "34001");
+    EXPECT_EQ(a.text(store::jobs::ORT), "Neustadt");
+    EXPECT_EQ(a.text(store::jobs::L_NAME), "Nina Neu");
+    EXPECT_EQ(a.text(store::jobs::L_STRASSE), "Neue Str. 1");
+    EXPECT_EQ(a.text(store::jobs::L_PLZ), "34001");
+    EXPECT_EQ(a.text(store::jobs::L_ORT), "Neustadt");
 }
 
 TEST(JobCreation, ACustomerWithoutNameGivesAnEmptyFirstLine) {

@@ -1,5 +1,6 @@
 #include "customers/fixture.h"
 #include "orders/jobdisplay.h"
+#include "store/fieldnames.h"
 #include "store/prompter.h"
 #include "ui/qstring_printer.h"
 
@@ -72,11 +73,11 @@ TEST(JobDisplay, ShowsAnUntitledJobAndWritesItsSumsBack) {
     EXPECT_DOUBLE_EQ(d.margin, 30 - 10.5);
     EXPECT_TRUE(d.sumsWritten);
     dbf::Table& jobs = f.db.auftrag();
-    EXPECT_EQ(jobs.integer("NR"), 42); // the job table stands on the job
-    EXPECT_DOUBLE_EQ(jobs.number("G_BETRAG"), 30);
-    EXPECT_DOUBLE_EQ(jobs.number("G_EK"), 10.5);
-    EXPECT_DOUBLE_EQ(jobs.number("MARGE"), 19.5);
-    EXPECT_DOUBLE_EQ(jobs.number("P_MARGE"), 65);
+    EXPECT_EQ(jobs.integer(store::jobs::NR), 42); // the job table stands on the job
+    EXPECT_DOUBLE_EQ(jobs.number(store::jobs::G_BETRAG), 30);
+    EXPECT_DOUBLE_EQ(jobs.number(store::jobs::G_EK), 10.5);
+    EXPECT_DOUBLE_EQ(jobs.number(store::jobs::MARGE), 19.5);
+    EXPECT_DOUBLE_EQ(jobs.number(store::jobs::P_MARGE), 65);
     EXPECT_DOUBLE_EQ(d.sum, 30);
 
     // Invoices: "Z" interim, every other kind advance, in register order, "Verr." from the kind.
@@ -102,9 +103,9 @@ TEST(JobDisplay, ShowsAnUntitledJobAndWritesItsSumsBack) {
     dbf::Table& pos = f.db.position();
     EXPECT_TRUE(pos.filtered());
     EXPECT_EQ(pos.orderName(), "POSTIT");
-    EXPECT_EQ(pos.integer("AUF_NR"), 42);
-    EXPECT_EQ(pos.integer("POSITION"), 1);
-    EXPECT_EQ(testsupport::column(pos, "AUF_NR"), QStringList({"42", "42", "42"}));
+    EXPECT_EQ(pos.integer(store::positions::AUF_NR), 42);
+    EXPECT_EQ(pos.integer(store::positions::POSITION), 1);
+    EXPECT_EQ(testsupport::column(pos, store::positions::AUF_NR), QStringList({"42", "42", "42"}));
 }
 
 TEST(JobDisplay, UnpricedPositionsLeaveTheStoredSumAndAFinalInvoiceHidesTheInvoices) {
@@ -120,8 +121,8 @@ TEST(JobDisplay, UnpricedPositionsLeaveTheStoredSumAndAFinalInvoiceHidesTheInvoi
     EXPECT_FALSE(d.sumsWritten);
     EXPECT_DOUBLE_EQ(d.margin, 0);
     EXPECT_DOUBLE_EQ(d.sum, 123.45);
-    EXPECT_DOUBLE_EQ(f.db.auftrag().number("G_BETRAG"), 123.45);
-    EXPECT_DOUBLE_EQ(f.db.auftrag().number("G_EK"), 0);
+    EXPECT_DOUBLE_EQ(f.db.auftrag().number(store::jobs::G_BETRAG), 123.45);
+    EXPECT_DOUBLE_EQ(f.db.auftrag().number(store::jobs::G_EK), 0);
     EXPECT_EQ(d.advanceCount, 0);
     EXPECT_EQ(d.interimCount, 0);
     EXPECT_TRUE(d.advance.empty());
@@ -152,8 +153,8 @@ TEST(JobDisplay, TitledJobListsTitleByTitleAndEndsOnTheHighestTitle) {
     EXPECT_EQ(s.titleNumber, 3);
     EXPECT_EQ(s.nextPosition, 5);
     // The position table stands on the lowest title's record with the last title's lowest number.
-    EXPECT_EQ(f.db.position().integer("TIT_NR"), 1);
-    EXPECT_EQ(f.db.position().integer("POSITION"), 1);
+    EXPECT_EQ(f.db.position().integer(store::positions::TIT_NR), 1);
+    EXPECT_EQ(f.db.position().integer(store::positions::POSITION), 1);
 }
 
 TEST(JobDisplay, TheEntriesDifferAsTheProgramDefinesThem) {
@@ -211,7 +212,7 @@ TEST(JobDisplay, MoreThanFiveHundredPositionsShowTheFirstFiveHundredButCountAll)
     EXPECT_EQ(d.positionRows.back()[1], "500");
     EXPECT_EQ(d.positionRowCount, 501);
     EXPECT_EQ(d.positionCount, 520);
-    EXPECT_DOUBLE_EQ(f.db.auftrag().number("G_BETRAG"), 1040); // the whole job, not the shown part
+    EXPECT_DOUBLE_EQ(f.db.auftrag().number(store::jobs::G_BETRAG), 1040); // the whole job, not the shown part
     EXPECT_EQ(s.nextPosition, 521);
 }
 

@@ -1,5 +1,6 @@
 #include "customers/fixture.h"
 #include "orders/jobtotals.h"
+#include "store/fieldnames.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +59,8 @@ TEST(JobTotals, WriteConditionsOnTheSum) {
         const JobTotals t = jobTotals(f.db, 3, c.variant);
         EXPECT_DOUBLE_EQ(t.sum, 2 * c.unitPrice);
         EXPECT_EQ(t.written, c.written);
-        ASSERT_TRUE(f.db.auftrag().locate("NR", 3));
-        EXPECT_DOUBLE_EQ(f.db.auftrag().number("G_BETRAG"), c.written ? 2 * c.unitPrice : 50);
+        ASSERT_TRUE(f.db.auftrag().locate(store::jobs::NR, 3));
+        EXPECT_DOUBLE_EQ(f.db.auftrag().number(store::jobs::G_BETRAG), c.written ? 2 * c.unitPrice : 50);
     }
 }
 
@@ -81,14 +82,14 @@ TEST(JobTotals, RestatePositionFollowsQuantityAndSkipsAlternatives) {
         dbf::Table& p = f.db.position();
         p.goTo(rec);
         p.edit();
-        p.setNumber("E_EINK", 3);
-        p.setNumber("G_EINK", 99);
-        p.setNumber("REST", 99);
-        p.setNumber("MENGE", c.quantity);
+        p.setNumber(store::positions::E_EINK, 3);
+        p.setNumber(store::positions::G_EINK, 99);
+        p.setNumber(store::positions::REST, 99);
+        p.setNumber(store::positions::MENGE, c.quantity);
         restatePosition(p);
         p.post();
-        EXPECT_DOUBLE_EQ(p.number("G_PREIS"), c.total);
-        EXPECT_DOUBLE_EQ(p.number("G_EINK"), c.cost);
-        EXPECT_DOUBLE_EQ(p.number("REST"), c.rest);
+        EXPECT_DOUBLE_EQ(p.number(store::positions::G_PREIS), c.total);
+        EXPECT_DOUBLE_EQ(p.number(store::positions::G_EINK), c.cost);
+        EXPECT_DOUBLE_EQ(p.number(store::positions::REST), c.rest);
     }
 }

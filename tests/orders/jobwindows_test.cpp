@@ -2,6 +2,7 @@
 #include "customers/fixture.h"
 #include "orders/jobview.h"
 #include "orders/jobwindows.h"
+#include "store/fieldnames.h"
 #include "ui/modal.h"
 #include "ui/numericedit.h"
 #include "ui/prompter.h"
@@ -84,9 +85,9 @@ TEST(JobWindows, CreateAJobTitleItLoadBrowseAndSearchIt) {
     EXPECT_TRUE(child<QCheckBox>(view, "CheckBox3")->isChecked());
     EXPECT_TRUE(child<QPushButton>(view, "BitBtn7")->isEnabled());
     dbf::Table& jobs = f.db.auftrag();
-    EXPECT_EQ(jobs.integer("NR"), 11);
-    EXPECT_EQ(jobs.text("OBJEKT"), "Neubau");
-    EXPECT_EQ(jobs.text("TITEL"), "J");
+    EXPECT_EQ(jobs.integer(store::jobs::NR), 11);
+    EXPECT_EQ(jobs.text(store::jobs::OBJEKT), "Neubau");
+    EXPECT_EQ(jobs.text(store::jobs::TITEL), "J");
 
     // "&Titel": two titles in TForm8; the second is first saved without a number.
     prompter.clear();
@@ -112,9 +113,9 @@ TEST(JobWindows, CreateAJobTitleItLoadBrowseAndSearchIt) {
     QStringList stored;
     for (titles.first(); !titles.eof(); titles.next())
         stored << QString("%1/%2/%3")
-                      .arg(titles.integer("AUF_NR"))
-                      .arg(titles.integer("TIT_NR"))
-                      .arg(titles.text("TIT_TEXT"));
+                      .arg(titles.integer(store::titles::AUF_NR))
+                      .arg(titles.integer(store::titles::TIT_NR))
+                      .arg(titles.text(store::titles::TIT_TEXT));
     EXPECT_EQ(stored, QStringList({"11/1/Rohbau", "11/2/Ausbau"}));
 
     // Load job 1 by number, then browse to the customer's next job (the new one) and back.
@@ -191,8 +192,8 @@ TEST(JobWindows, ACustomerWithoutNameCreatesTheJobButLeavesThePageUnprepared) {
     EXPECT_EQ(state.nextPosition, 42);
     EXPECT_EQ(f.counter(), 11);
     f.db.auftrag().last(); // the table's next move saves the job that was taken
-    EXPECT_EQ(f.db.auftrag().integer("NR"), 11);
-    EXPECT_EQ(f.db.auftrag().text("KUNDE"), "OHNE NAME");
+    EXPECT_EQ(f.db.auftrag().integer(store::jobs::NR), 11);
+    EXPECT_EQ(f.db.auftrag().text(store::jobs::KUNDE), "OHNE NAME");
 }
 
 TEST(JobWindows, CustomerPickerOfTheSearchWindowFillsTheKeyByName) {
@@ -238,11 +239,11 @@ TEST(JobWindows, NewCustomerFromTheCreationWindowGetsTheJobWithItsAddressOnly) {
     EXPECT_EQ(view.customerLines(), QStringList({"Nina Neu", "Neue Str. 1", ""}));
     dbf::Table& a = f.db.auftrag();
     a.last(); // the window was closed without "Übernehmen": the next move saves the job
-    EXPECT_EQ(a.integer("NR"), 11);
-    EXPECT_EQ(a.text("KUNDE"), "NEU");
-    EXPECT_EQ(a.text("NAME"), "");
-    EXPECT_EQ(a.text("L_NAME"), "Nina Neu");
-    EXPECT_EQ(a.text("L_STRASSE"), "Neue Str. 1");
+    EXPECT_EQ(a.integer(store::jobs::NR), 11);
+    EXPECT_EQ(a.text(store::jobs::KUNDE), "NEU");
+    EXPECT_EQ(a.text(store::jobs::NAME), "");
+    EXPECT_EQ(a.text(store::jobs::L_NAME), "Nina Neu");
+    EXPECT_EQ(a.text(store::jobs::L_STRASSE), "Neue Str. 1");
 }
 
 // The fields bound to the job handle show the job of "Auftrags-Nr", or nothing: the handle is

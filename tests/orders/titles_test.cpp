@@ -1,5 +1,6 @@
 #include "customers/fixture.h"
 #include "orders/titles.h"
+#include "store/fieldnames.h"
 #include "store/prompter.h"
 #include "ui/qstring_printer.h"
 
@@ -64,19 +65,19 @@ TEST(Titles, SavingRefusesANumberBelowOneAndKeepsTheRecordOpen) {
     EXPECT_FALSE(t.edit()); // no title of this job to change
     t.newTitle();
     dbf::Table& titel = f.db.titel();
-    titel.setText("TIT_TEXT", "Ohne Nummer");
+    titel.setText(store::titles::TIT_TEXT, "Ohne Nummer");
     EXPECT_FALSE(t.save());
     EXPECT_EQ(p.notices(), QStringList({"Eingebe der Titel-Nr zwingend erforderlich. Geben Sie die Titel-Nr "
                                         "bitte ein..."}));
     EXPECT_EQ(titel.state(), dbf::State::Insert);
-    titel.setInteger("TIT_NR", 4);
+    titel.setInteger(store::titles::TIT_NR, 4);
     EXPECT_TRUE(t.save());
     EXPECT_EQ(titel.state(), dbf::State::Browse);
     EXPECT_EQ(listed(t.rows()), QStringList({"4 Ohne Nummer"}));
 
     // "&bearbeiten" changes the saved title.
     EXPECT_TRUE(t.edit());
-    titel.setText("TIT_TEXT", "Keller");
+    titel.setText(store::titles::TIT_TEXT, "Keller");
     EXPECT_TRUE(t.save());
     EXPECT_EQ(listed(t.rows()), QStringList({"4 Keller"}));
 }

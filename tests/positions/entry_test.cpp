@@ -2,8 +2,9 @@
 #include "orders/jobdisplay.h"
 #include "positions/calculation.h"
 #include "positions/entry.h"
-#include "support/dbfhelp.h"
+#include "store/fieldnames.h"
 #include "store/prompter.h"
+#include "support/dbfhelp.h"
 
 #include <gtest/gtest.h>
 
@@ -37,25 +38,25 @@ TEST(PositionEntry, SavesNormalAndAlternativePositionsWithTheirInvariantsAndTota
     PositionEntryLogic e(f.db, f.prompter, f.state);
     ASSERT_TRUE(e.newPosition(42));
     dbf::Table& p = e.position();
-    EXPECT_EQ(p.integer("POSITION"), 1);
-    p.setNumber("MAT_VK", 12.5);
-    p.setNumber("LOHN_VK", 30);
-    p.setNumber("MAT_EK", 8);
-    p.setNumber("MENGE", 3);
-    p.setNumber("REST", 99);
-    p.setNumber("GELIEFERT", 1);
-    p.setNumber("LIEFERN", 2);
+    EXPECT_EQ(p.integer(store::positions::POSITION), 1);
+    p.setNumber(store::positions::MAT_VK, 12.5);
+    p.setNumber(store::positions::LOHN_VK, 30);
+    p.setNumber(store::positions::MAT_EK, 8);
+    p.setNumber(store::positions::MENGE, 3);
+    p.setNumber(store::positions::REST, 99);
+    p.setNumber(store::positions::GELIEFERT, 1);
+    p.setNumber(store::positions::LIEFERN, 2);
     e.priceLeft();
-    EXPECT_DOUBLE_EQ(p.number("E_PREIS"), 42.5);
+    EXPECT_DOUBLE_EQ(p.number(store::positions::E_PREIS), 42.5);
     auto r = e.save(42);
     ASSERT_TRUE(r.saved);
-    EXPECT_DOUBLE_EQ(p.number("E_PREIS"), 42.5);
-    EXPECT_DOUBLE_EQ(p.number("G_PREIS"), 127.5);
-    EXPECT_DOUBLE_EQ(p.number("E_EINK"), 8);
-    EXPECT_DOUBLE_EQ(p.number("G_EINK"), 24);
-    EXPECT_DOUBLE_EQ(p.number("REST"), 3); // the save re-sets the delivery fields
-    EXPECT_DOUBLE_EQ(p.number("GELIEFERT"), 0);
-    EXPECT_DOUBLE_EQ(p.number("LIEFERN"), 0);
+    EXPECT_DOUBLE_EQ(p.number(store::positions::E_PREIS), 42.5);
+    EXPECT_DOUBLE_EQ(p.number(store::positions::G_PREIS), 127.5);
+    EXPECT_DOUBLE_EQ(p.number(store::positions::E_EINK), 8);
+    EXPECT_DOUBLE_EQ(p.number(store::positions::G_EINK), 24);
+    EXPECT_DOUBLE_EQ(p.number(store::positions::REST), 3); // the save re-sets the delivery fields
+    EXPECT_DOUBLE_EQ(p.number(store::positions::GELIEFERT), 0);
+    EXPECT_DOUBLE_EQ(p.number(store::positions::LIEFERN), 0);
     EXPECT_TRUE(r.totals.written);
     EXPECT_DOUBLE_EQ(r.totals.sum, 127.5);
     EXPECT_DOUBLE_EQ(r.totals.cost, 24);
@@ -65,27 +66,27 @@ TEST(PositionEntry, SavesNormalAndAlternativePositionsWithTheirInvariantsAndTota
 
     // An alternative position keeps its unit price but never counts.
     ASSERT_TRUE(e.newPosition(42));
-    p.setText("E_POS", "A");
-    p.setNumber("MAT_VK", 5);
-    p.setNumber("MENGE", 4);
+    p.setText(store::positions::E_POS, "A");
+    p.setNumber(store::positions::MAT_VK, 5);
+    p.setNumber(store::positions::MENGE, 4);
     r = e.save(42);
     ASSERT_TRUE(r.saved);
-    EXPECT_DOUBLE_EQ(p.number("MENGE"), 0);
-    EXPECT_DOUBLE_EQ(p.number("G_PREIS"), 0);
-    EXPECT_DOUBLE_EQ(p.number("E_PREIS"), 5);
+    EXPECT_DOUBLE_EQ(p.number(store::positions::MENGE), 0);
+    EXPECT_DOUBLE_EQ(p.number(store::positions::G_PREIS), 0);
+    EXPECT_DOUBLE_EQ(p.number(store::positions::E_PREIS), 5);
     EXPECT_DOUBLE_EQ(r.totals.sum, 127.5);
     dbf::Table& jobs = f.db.auftrag();
-    jobs.locate("NR", 42);
-    EXPECT_DOUBLE_EQ(jobs.number("G_BETRAG"), 127.5);
-    EXPECT_NEAR(jobs.number("P_MARGE"), (127.5 - 24) / 127.5 * 100, 1e-5);
+    jobs.locate(store::jobs::NR, 42);
+    EXPECT_DOUBLE_EQ(jobs.number(store::jobs::G_BETRAG), 127.5);
+    EXPECT_NEAR(jobs.number(store::jobs::P_MARGE), (127.5 - 24) / 127.5 * 100, 1e-5);
 
     // A wrong mark is refused and emptied; the record stays in edit state.
     ASSERT_TRUE(e.newPosition(42));
-    p.setText("E_POS", "X");
+    p.setText(store::positions::E_POS, "X");
     r = e.save(42);
     EXPECT_FALSE(r.saved);
     EXPECT_EQ(r.focus, Focus::Mark);
-    EXPECT_EQ(p.text("E_POS"), "");
+    EXPECT_EQ(p.text(store::positions::E_POS), "");
     EXPECT_EQ(p.state(), dbf::State::Insert);
     EXPECT_TRUE(f.prompter.notices().back().startsWith("Sie haben als Positions-Zusatz das Zeichen [X]"));
 }
@@ -99,17 +100,17 @@ TEST(PositionEntry, TitledJobNeedsTitlesAndTitleNumbers) {
     f.title(42, 1, "Rohbau");
     ASSERT_TRUE(e.newPosition(42));
     dbf::Table& p = e.position();
-    EXPECT_EQ(p.integer("TIT_NR"), 1);
-    p.setInteger("TIT_NR", 2);
+    EXPECT_EQ(p.integer(store::positions::TIT_NR), 1);
+    p.setInteger(store::positions::TIT_NR, 2);
     bool cancelled = false;
     EXPECT_EQ(e.titleLeft(&cancelled), Focus::TitlesButton);
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(p.state(), dbf::State::Browse);
     ASSERT_TRUE(e.newPosition(42));
-    p.setInteger("TIT_NR", 0);
+    p.setInteger(store::positions::TIT_NR, 0);
     EXPECT_FALSE(e.save(42).saved);
-    p.setInteger("TIT_NR", 1);
-    p.setInteger("POSITION", 7);
+    p.setInteger(store::positions::TIT_NR, 1);
+    p.setInteger(store::positions::POSITION, 7);
     ASSERT_TRUE(e.save(42).saved);
     EXPECT_EQ(f.state.titleNumber, 1);
     EXPECT_EQ(f.state.nextPosition, 8);
@@ -129,10 +130,10 @@ TEST(PositionEntry, InsertingRenumbersOnlyTheSameTitle) {
         auto line = [&f](qint64 job, int title, int position) {
             dbf::Table& a = f.db.aufmass();
             a.append();
-            a.setInteger("AUF_NR", job);
-            a.setInteger("TITEL", title);
-            a.setInteger("POSITION", position);
-            a.setText("KZ", "B");
+            a.setInteger(store::measureLines::AUF_NR, job);
+            a.setInteger(store::measureLines::TITEL, title);
+            a.setInteger(store::measureLines::POSITION, position);
+            a.setText(store::measureLines::KZ, "B");
             a.post();
             return a.recNo();
         };
@@ -143,8 +144,8 @@ TEST(PositionEntry, InsertingRenumbersOnlyTheSameTitle) {
         PositionEntryLogic e(f.db, f.prompter, f.state);
         ASSERT_TRUE(e.newPosition(42));
         dbf::Table& p = e.position();
-        p.setInteger("POSITION", 0);
-        if (titled) p.setInteger("TIT_NR", 1);
+        p.setInteger(store::positions::POSITION, 0);
+        if (titled) p.setInteger(store::positions::TIT_NR, 1);
         f.prompter.answer(true);
         const int rec = e.positionLeft();
         ASSERT_GT(rec, 0);
@@ -159,14 +160,14 @@ TEST(PositionEntry, InsertingRenumbersOnlyTheSameTitle) {
             EXPECT_EQ(f.numbers(), QStringList({"0/1", "0/2", "0/4", "0/5", "0/6",
                                                 "/3"})); // record order; the new one has no title written
         p.setFiltered(false);
-        p.locate("AUF_NR", 43);
-        EXPECT_EQ(p.integer("POSITION"), 3);
+        p.locate(store::positions::AUF_NR, 43);
+        EXPECT_EQ(p.integer(store::positions::POSITION), 3);
         // The sheet still points at the same work: its lines moved with their positions.
         dbf::Table& a = f.db.aufmass();
         a.setFiltered(false);
         for (auto [rec, number] : {std::pair{l2, 2}, {l3, 4}, {l5, 6}, {other, 3}}) {
             a.goTo(rec);
-            EXPECT_EQ(a.integer("POSITION"), number) << rec;
+            EXPECT_EQ(a.integer(store::measureLines::POSITION), number) << rec;
         }
     }
 }
@@ -175,36 +176,36 @@ TEST(PositionEntry, TakeOverByNumberMaterialFirstThenServiceText) {
     Job f;
     dbf::Table& m = f.db.material();
     m.append();
-    m.setText("MAT_NR", "M-1");
-    m.setText("ME", "m");
-    m.setText("TEXT_M", "Kupferrohr");
-    m.setNumber("VK_PREIS", 4.5);
-    m.setNumber("EK_PREIS", 3);
+    m.setText(store::materials::MAT_NR, "M-1");
+    m.setText(store::materials::ME, "m");
+    m.setText(store::materials::TEXT_M, "Kupferrohr");
+    m.setNumber(store::materials::VK_PREIS, 4.5);
+    m.setNumber(store::materials::EK_PREIS, 3);
     m.post();
     dbf::Table& t = f.db.text();
     t.append();
-    t.setText("TEXT_NR", "L-7");
-    t.setText("ME", "Std");
-    t.setText("TEXT2", "Montage");
-    t.setNumber("LOHN_VK", 50);
-    t.setNumber("MAT_VK", 2);
+    t.setText(store::serviceTexts::TEXT_NR, "L-7");
+    t.setText(store::serviceTexts::ME, "Std");
+    t.setText(store::serviceTexts::TEXT2, "Montage");
+    t.setNumber(store::serviceTexts::LOHN_VK, 50);
+    t.setNumber(store::serviceTexts::MAT_VK, 2);
     t.post();
     f.show();
     PositionEntryLogic e(f.db, f.prompter, f.state);
     ASSERT_TRUE(e.newPosition(42));
     dbf::Table& p = e.position();
-    p.setText("TEXT_NR", "m-1");
+    p.setText(store::positions::TEXT_NR, "m-1");
     EXPECT_EQ(e.numberLeft(), Focus::Quantity);
-    EXPECT_EQ(p.text("TEXT"), "Kupferrohr");
-    EXPECT_DOUBLE_EQ(p.number("MAT_VK"), 4.5);
-    p.setText("TEXT_NR", "l-7");
+    EXPECT_EQ(p.text(store::positions::TEXT), "Kupferrohr");
+    EXPECT_DOUBLE_EQ(p.number(store::positions::MAT_VK), 4.5);
+    p.setText(store::positions::TEXT_NR, "l-7");
     e.numberLeft();
-    EXPECT_EQ(p.text("TEXT"), "Montage");
-    EXPECT_DOUBLE_EQ(p.number("E_PREIS"), 52);
-    p.setText("TEXT_NR", "NIX");
+    EXPECT_EQ(p.text(store::positions::TEXT), "Montage");
+    EXPECT_DOUBLE_EQ(p.number(store::positions::E_PREIS), 52);
+    p.setText(store::positions::TEXT_NR, "NIX");
     e.numberLeft();
-    EXPECT_EQ(p.text("TEXT"), "Montage"); // neither: nothing changes
-    p.setText("TEXT_NR", "");
+    EXPECT_EQ(p.text(store::positions::TEXT), "Montage"); // neither: nothing changes
+    p.setText(store::positions::TEXT_NR, "");
     EXPECT_EQ(e.numberLeft(), Focus::None);
 }
 
@@ -214,8 +215,8 @@ TEST(PositionEntry, CopyStoresYieldPercentageAndDeleteKeepsLastSum) {
     dbf::Table& p = f.db.position();
     p.goTo(rec);
     p.edit();
-    p.setNumber("E_EINK", 40);
-    p.setNumber("MASCH_VK", 9);
+    p.setNumber(store::positions::E_EINK, 40);
+    p.setNumber(store::positions::MASCH_VK, 9);
     p.post();
     f.show();
     PositionEntryLogic e(f.db, f.prompter, f.state);
@@ -223,16 +224,16 @@ TEST(PositionEntry, CopyStoresYieldPercentageAndDeleteKeepsLastSum) {
     ASSERT_TRUE(e.copy(rec));
     EXPECT_EQ(f.prompter.questions().back(), "Position 1 kopieren ?");
     EXPECT_NE(p.recNo(), rec);
-    EXPECT_DOUBLE_EQ(p.number("G_MARGE"), 20); // (50 - 40) / 50 x 100
-    EXPECT_DOUBLE_EQ(p.number("G_PREIS"), 100);
-    EXPECT_DOUBLE_EQ(p.number("MASCH_VK"), 0);
+    EXPECT_DOUBLE_EQ(p.number(store::positions::G_MARGE), 20); // (50 - 40) / 50 x 100
+    EXPECT_DOUBLE_EQ(p.number(store::positions::G_PREIS), 100);
+    EXPECT_DOUBLE_EQ(p.number(store::positions::MASCH_VK), 0);
     p.cancel();
 
     // Deleting the only position leaves the job's sum as it was.
     orders::displayJob(f.db, f.prompter, f.state, 42);
     dbf::Table& jobs = f.db.auftrag();
-    jobs.locate("NR", 42);
-    const double before = jobs.number("G_BETRAG");
+    jobs.locate(store::jobs::NR, 42);
+    const double before = jobs.number(store::jobs::G_BETRAG);
     ASSERT_EQ(before, 100);
     ASSERT_TRUE(e.select(rec));
     f.prompter.answer(true);
@@ -240,8 +241,8 @@ TEST(PositionEntry, CopyStoresYieldPercentageAndDeleteKeepsLastSum) {
     ASSERT_TRUE(d.deleted);
     EXPECT_TRUE(d.rows.empty());
     EXPECT_FALSE(d.totals.written);
-    jobs.locate("NR", 42);
-    EXPECT_DOUBLE_EQ(jobs.number("G_BETRAG"), before);
+    jobs.locate(store::jobs::NR, 42);
+    EXPECT_DOUBLE_EQ(jobs.number(store::jobs::G_BETRAG), before);
     EXPECT_EQ(f.prompter.questions().back(), "Position 1 löschen ?");
 }
 
@@ -277,21 +278,21 @@ TEST(PositionCalculation, LabourExampleRoundingEmptyPositionAndTakeOver) {
     dbf::Table& p = j.db.position();
     p.goTo(rec);
     p.edit();
-    p.setNumber("LOHN_VK", 77);
+    p.setNumber(store::positions::LOHN_VK, 77);
     c.machine.factor = 0;
     c.materialNetLeft(10);
     c.takeOver(p);
-    EXPECT_DOUBLE_EQ(p.number("AW"), 30);
-    EXPECT_DOUBLE_EQ(p.number("LOHN_EK"), 24);
-    EXPECT_DOUBLE_EQ(p.number("LOHN_VK"), 36);
-    EXPECT_DOUBLE_EQ(p.number("MAT_EK"), 10);
-    EXPECT_DOUBLE_EQ(p.number("MAT_VK"), 10);
-    EXPECT_DOUBLE_EQ(p.number("E_PREIS"), 46);
-    EXPECT_DOUBLE_EQ(p.number("G_PREIS"), 92);
-    EXPECT_DOUBLE_EQ(p.number("G_MARGE"), 6);
+    EXPECT_DOUBLE_EQ(p.number(store::positions::AW), 30);
+    EXPECT_DOUBLE_EQ(p.number(store::positions::LOHN_EK), 24);
+    EXPECT_DOUBLE_EQ(p.number(store::positions::LOHN_VK), 36);
+    EXPECT_DOUBLE_EQ(p.number(store::positions::MAT_EK), 10);
+    EXPECT_DOUBLE_EQ(p.number(store::positions::MAT_VK), 10);
+    EXPECT_DOUBLE_EQ(p.number(store::positions::E_PREIS), 46);
+    EXPECT_DOUBLE_EQ(p.number(store::positions::G_PREIS), 92);
+    EXPECT_DOUBLE_EQ(p.number(store::positions::G_MARGE), 6);
     empty.takeOver(p);
-    EXPECT_DOUBLE_EQ(p.number("LOHN_VK"), 0);
-    EXPECT_DOUBLE_EQ(p.number("E_PREIS"), 0);
+    EXPECT_DOUBLE_EQ(p.number(store::positions::LOHN_VK), 0);
+    EXPECT_DOUBLE_EQ(p.number(store::positions::E_PREIS), 0);
 }
 
 TEST(PositionCalculation, ExitRules) {

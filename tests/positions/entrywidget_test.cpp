@@ -6,8 +6,9 @@
 #include "orders/jobview.h"
 #include "positions/entrywidget.h"
 #include "positions/positionwindows.h"
-#include "text/format.h"
 #include "servicetexts/servicetextwindows.h"
+#include "store/fieldnames.h"
+#include "text/format.h"
 #include "ui/dbfields.h"
 #include "ui/modal.h"
 #include "ui/numericedit.h"
@@ -63,12 +64,12 @@ struct Page {
         dbf::Table& m = f.db.rechnNr();
         m.first();
         m.edit();
-        m.setNumber("M_KALK", 25);
-        m.setNumber("GKO_MA", 10);
-        m.setNumber("LOHN", 48);
-        m.setNumber("L_KALK", 50);
-        m.setNumber("GKO_LO", 25);
-        m.setNumber("GKO_VERW", 0);
+        m.setNumber(store::masterData::M_KALK, 25);
+        m.setNumber(store::masterData::GKO_MA, 10);
+        m.setNumber(store::masterData::LOHN, 48);
+        m.setNumber(store::masterData::L_KALK, 50);
+        m.setNumber(store::masterData::GKO_LO, 25);
+        m.setNumber(store::masterData::GKO_VERW, 0);
         m.post();
         f.customer("MEIER", "Hans Meier", "Hauptstr. 1", "12345", "Musterstadt");
         f.customer("SCHULZ", "Eva Schulz", "Ringweg 2", "54321", "Nebenort");
@@ -76,25 +77,25 @@ struct Page {
 
         dbf::Table& mat = f.db.material();
         mat.append();
-        mat.setText("MAT_NR", "M100");
-        mat.setText("TEXT_S", "Kabel");
-        mat.setText("TEXT_M", "Kabel NYM 3x1,5");
-        mat.setText("ME", "m");
-        mat.setNumber("EK_PREIS", 10);
-        mat.setNumber("VK_PREIS", 0); // no sales price: priced with M_KALK
+        mat.setText(store::materials::MAT_NR, "M100");
+        mat.setText(store::materials::TEXT_S, "Kabel");
+        mat.setText(store::materials::TEXT_M, "Kabel NYM 3x1,5");
+        mat.setText(store::materials::ME, "m");
+        mat.setNumber(store::materials::EK_PREIS, 10);
+        mat.setNumber(store::materials::VK_PREIS, 0); // no sales price: priced with M_KALK
         mat.post();
 
         dbf::Table& t = f.db.text();
         t.append();
-        t.setText("TEXT_NR", "L200");
-        t.setText("ME", "Stk");
-        t.setText("SUCH_TEX1", "Steckdose");
-        t.setText("TEXT2", "Steckdose setzen");
-        t.setNumber("LO_VOR", 30);
-        t.setNumber("LOHN_EK", 24);
-        t.setNumber("LOHN_VK", 36);
-        t.setNumber("MAT_EK", 2);
-        t.setNumber("MAT_VK", 3);
+        t.setText(store::serviceTexts::TEXT_NR, "L200");
+        t.setText(store::serviceTexts::ME, "Stk");
+        t.setText(store::serviceTexts::SUCH_TEX1, "Steckdose");
+        t.setText(store::serviceTexts::TEXT2, "Steckdose setzen");
+        t.setNumber(store::serviceTexts::LO_VOR, 30);
+        t.setNumber(store::serviceTexts::LOHN_EK, 24);
+        t.setNumber(store::serviceTexts::LOHN_VK, 36);
+        t.setNumber(store::serviceTexts::MAT_EK, 2);
+        t.setNumber(store::serviceTexts::MAT_VK, 3);
         t.post();
 
         auto* layout = new QVBoxLayout(&page);
@@ -111,7 +112,7 @@ struct Page {
     double yield() { return child<ui::NumericEdit>(*view, "FnpNumericEdit5")->value(); }
     dbf::Table& job() {
         dbf::Table& a = f.db.auftrag();
-        a.locate("NR", 42);
+        a.locate(store::jobs::NR, 42);
         return a;
     }
 };
@@ -181,7 +182,7 @@ TEST(PositionEntryWindow, EntersPositionsFromAMaterialAndFromServiceTexts) {
     EXPECT_FALSE(s.entry->entering());
     EXPECT_EQ(s.grid().cell(1, 2), "2");
     EXPECT_EQ(s.grid().cell(5, 2), "2,00");
-    EXPECT_DOUBLE_EQ(s.job().number("G_BETRAG"), 127.5 + 78);
+    EXPECT_DOUBLE_EQ(s.job().number(store::jobs::G_BETRAG), 127.5 + 78);
 
     // 3: a service text through TForm53 "&Leistungstext" and TForm56, as an alternative position.
     click(*s.entry, "BitBtnPositionNeu");
@@ -199,7 +200,7 @@ TEST(PositionEntryWindow, EntersPositionsFromAMaterialAndFromServiceTexts) {
     click(*s.entry, "BitBtnPositionSpeichern");
     EXPECT_EQ(s.grid().cell(2, 3), "A");
     EXPECT_EQ(s.grid().cell(5, 3), "0,00");
-    EXPECT_DOUBLE_EQ(s.job().number("G_BETRAG"), 205.5); // the alternative does not count
+    EXPECT_DOUBLE_EQ(s.job().number(store::jobs::G_BETRAG), 205.5); // the alternative does not count
     EXPECT_EQ(s.runner.unscripted(), 0);
     EXPECT_EQ(s.prompter.unanswered(), 0) << s.prompter.texts().join(" | ").toStdString();
 }
@@ -248,13 +249,13 @@ TEST(PositionEntryWindow, CalculationWindowTakesOverItsWorkingValuesAndCancelWri
     EXPECT_EQ(s.field("DBEdit10"), "41,00");
     EXPECT_EQ(s.field("DBEdit11"), "82,00");
     dbf::Table& p = s.f.db.position();
-    EXPECT_DOUBLE_EQ(p.number("MAT_EK"), 4);
-    EXPECT_DOUBLE_EQ(p.number("LOHN_EK"), 24);
+    EXPECT_DOUBLE_EQ(p.number(store::positions::MAT_EK), 4);
+    EXPECT_DOUBLE_EQ(p.number(store::positions::LOHN_EK), 24);
     // labour 6,00 + material 5,00 - 4,40 (10 % overhead)
-    EXPECT_NEAR(p.number("G_MARGE"), 6.6, 1e-9);
+    EXPECT_NEAR(p.number(store::positions::G_MARGE), 6.6, 1e-9);
 
     click(*s.entry, "BitBtnPositionSpeichern");
-    EXPECT_DOUBLE_EQ(s.job().number("G_BETRAG"), 82);
+    EXPECT_DOUBLE_EQ(s.job().number(store::jobs::G_BETRAG), 82);
     EXPECT_DOUBLE_EQ(s.yield(), 82 - 2 * (4 + 24));
     EXPECT_EQ(s.runner.opened(), (QStringList{"TForm7", "TForm7"}));
 }
@@ -267,13 +268,13 @@ TEST(PositionEntryWindow, MeasurementSheetQuantitiesGoIntoThePositions) {
     dbf::Table& a = s.f.db.aufmass();
     auto line = [&](int pos, double m, const char* sign) {
         a.append();
-        a.setInteger("AUF_NR", 42);
-        a.setInteger("POSITION", pos);
-        a.setText("KZ", "R");
-        a.setText("AUFMASS", QString::number(m));
-        a.setNumber("MENGE", m);
-        a.setText("ME", "m²");
-        a.setText("POS_NEG", sign);
+        a.setInteger(store::measureLines::AUF_NR, 42);
+        a.setInteger(store::measureLines::POSITION, pos);
+        a.setText(store::measureLines::KZ, "R");
+        a.setText(store::measureLines::AUFMASS, QString::number(m));
+        a.setNumber(store::measureLines::MENGE, m);
+        a.setText(store::measureLines::ME, "m²");
+        a.setText(store::measureLines::POS_NEG, sign);
         a.post();
     };
     line(1, 12, "+");
@@ -298,8 +299,8 @@ TEST(PositionEntryWindow, MeasurementSheetQuantitiesGoIntoThePositions) {
     EXPECT_EQ(s.field("DBEdit11"), "90,00");
     dbf::Table other(s.f.db.position().path());
     other.open();
-    other.locate("AUF_NR", 43);
-    EXPECT_DOUBLE_EQ(other.number("MENGE"), 7);
+    other.locate(store::positions::AUF_NR, 43);
+    EXPECT_DOUBLE_EQ(other.number(store::positions::MENGE), 7);
 }
 
 TEST(PositionEntryWindow, InsertingPositionThreeThroughTForm55) {
@@ -350,7 +351,7 @@ TEST(PositionEntryWindow, JobButtonsRepriceCopyAndDeleteTheShownJob) {
     });
     click(*s.entry, "BitBtnAuftragAendern");
     EXPECT_EQ(s.grid().cell(6, 1), text::money(13.57));
-    EXPECT_EQ(s.job().text("MWST"), "J");
+    EXPECT_EQ(s.job().text(store::jobs::MWST), "J");
     EXPECT_TRUE(child<QCheckBox>(*s.view, "CheckBox2")->isChecked());
 
     // TForm35: the copy gets customer SCHULZ; the page then shows it.
@@ -371,9 +372,9 @@ TEST(PositionEntryWindow, JobButtonsRepriceCopyAndDeleteTheShownJob) {
     EXPECT_EQ(s.grid().cell(5, 1), "2,000");
     EXPECT_EQ(s.grid().cell(6, 1), text::money(13.57));
     dbf::Table& jobs = s.f.db.auftrag();
-    ASSERT_TRUE(jobs.locate("NR", copy));
-    EXPECT_EQ(jobs.text("KUNDE"), "SCHULZ");
-    EXPECT_EQ(jobs.text("TITEL"), "J");
+    ASSERT_TRUE(jobs.locate(store::jobs::NR, copy));
+    EXPECT_EQ(jobs.text(store::jobs::KUNDE), "SCHULZ");
+    EXPECT_EQ(jobs.text(store::jobs::TITEL), "J");
 
     // Deleting the copy empties the page and leaves the source.
     s.prompter.answer(true);
@@ -382,8 +383,8 @@ TEST(PositionEntryWindow, JobButtonsRepriceCopyAndDeleteTheShownJob) {
     EXPECT_EQ(child<ui::NumericEdit>(*s.view, "FnpNumericEdit1")->value(), 0);
     EXPECT_EQ(s.grid().cell(1, 1), "");
     EXPECT_FALSE(child<QPushButton>(*s.entry, "BitBtnAuftragLoeschen")->isEnabled());
-    EXPECT_FALSE(s.f.db.auftrag().locate("NR", copy));
-    EXPECT_TRUE(s.f.db.auftrag().locate("NR", 42));
+    EXPECT_FALSE(s.f.db.auftrag().locate(store::jobs::NR, copy));
+    EXPECT_TRUE(s.f.db.auftrag().locate(store::jobs::NR, 42));
     EXPECT_EQ(s.runner.opened(), (QStringList{"TForm12", "TForm35"}));
     EXPECT_EQ(s.prompter.unanswered(), 0) << s.prompter.texts().join(" | ").toStdString();
 }

@@ -1,7 +1,8 @@
 #include "customers/fixture.h"
 #include "positions/jobedit.h"
-#include "support/dbfhelp.h"
+#include "store/fieldnames.h"
 #include "store/prompter.h"
+#include "support/dbfhelp.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -30,17 +31,17 @@ struct TitledJob : fixture::Folder {
         for (int i = 0; i < 3; ++i) {
             dbf::Table& a = db.aufmass();
             a.append();
-            a.setInteger("AUF_NR", i < 2 ? 42 : 43);
-            a.setInteger("TITEL", 1);
-            a.setInteger("POSITION", i + 1);
-            a.setText("AUFMASS", QString("%1*2").arg(i));
-            a.setNumber("MENGE", i * 2);
-            a.setText("KZ", "B");
-            a.setText("POS_NEG", "-");
+            a.setInteger(store::measureLines::AUF_NR, i < 2 ? 42 : 43);
+            a.setInteger(store::measureLines::TITEL, 1);
+            a.setInteger(store::measureLines::POSITION, i + 1);
+            a.setText(store::measureLines::AUFMASS, QString("%1*2").arg(i));
+            a.setNumber(store::measureLines::MENGE, i * 2);
+            a.setText(store::measureLines::KZ, "B");
+            a.setText(store::measureLines::POS_NEG, "-");
             a.post();
         }
     }
-    int count(dbf::Table& t, const char* field, qint64 value) {
+    int count(dbf::Table& t, const QString& field, qint64 value) {
         t.setFiltered(false);
         int n = 0;
         for (t.first(); !t.eof(); t.next())
@@ -61,7 +62,7 @@ TEST(JobEdit, PercentRepricing) {
     dbf::Table& p = f.db.position();
     p.goTo(a);
     p.edit();
-    p.setNumber("LOHN_VK", 3.33);
+    p.setNumber(store::positions::LOHN_VK, 3.33);
     p.post();
     EXPECT_FALSE(repriceByPercent(f.db, pr, 1, 5, 3).done);
     EXPECT_EQ(pr.notices().back(),
@@ -71,17 +72,17 @@ TEST(JobEdit, PercentRepricing) {
     ASSERT_TRUE(r.done);
     EXPECT_EQ(pr.notices().back(), "Kalkulation geändert!");
     p.goTo(a);
-    EXPECT_DOUBLE_EQ(p.number("E_PREIS"), 13.57);
-    EXPECT_DOUBLE_EQ(p.number("G_PREIS"), 27.14);
-    EXPECT_NEAR(p.number("LOHN_VK"), 3.663, 1e-9); // not rounded
+    EXPECT_DOUBLE_EQ(p.number(store::positions::E_PREIS), 13.57);
+    EXPECT_DOUBLE_EQ(p.number(store::positions::G_PREIS), 27.14);
+    EXPECT_NEAR(p.number(store::positions::LOHN_VK), 3.663, 1e-9); // not rounded
     p.goTo(b);
-    EXPECT_DOUBLE_EQ(p.number("E_PREIS"), 20); // quantity 0: not repriced
+    EXPECT_DOUBLE_EQ(p.number(store::positions::E_PREIS), 20); // quantity 0: not repriced
     p.goTo(c);
-    EXPECT_DOUBLE_EQ(p.number("E_PREIS"), 0);
+    EXPECT_DOUBLE_EQ(p.number(store::positions::E_PREIS), 0);
     dbf::Table& jobs = f.db.auftrag();
-    jobs.locate("NR", 1);
-    EXPECT_DOUBLE_EQ(jobs.number("G_BETRAG"), 27.14);
-    EXPECT_DOUBLE_EQ(jobs.number("MARGE"), 27.14 - 10);
+    jobs.locate(store::jobs::NR, 1);
+    EXPECT_DOUBLE_EQ(jobs.number(store::jobs::G_BETRAG), 27.14);
+    EXPECT_DOUBLE_EQ(jobs.number(store::jobs::MARGE), 27.14 - 10);
 }
 
 TEST(JobEdit, RepricingToANewTotalAndRefusingAnOldTotalOfZero) {
@@ -93,7 +94,7 @@ TEST(JobEdit, RepricingToANewTotalAndRefusingAnOldTotalOfZero) {
     EXPECT_FALSE(r.done);
     EXPECT_TRUE(pr.notices().back().startsWith("Die alte Gesamt-Summe ist 0."));
     f.db.position().goTo(a);
-    EXPECT_DOUBLE_EQ(f.db.position().number("E_PREIS"), 100);
+    EXPECT_DOUBLE_EQ(f.db.position().number(store::positions::E_PREIS), 100);
     r = repriceToTotal(f.db, pr, 1, 100, 150);
     ASSERT_TRUE(r.done);
     EXPECT_DOUBLE_EQ(r.total, 150);
@@ -106,24 +107,24 @@ TEST(JobEdit, DeletingAJobRemovesItsPositionsButKeepsTitles) {
     f.prompter.answer(true);
     ASSERT_TRUE(deleteJob(f.db, f.prompter, f.state, 42));
     EXPECT_EQ(f.prompter.questions().back(), "Auftrag 42 löschen ?");
-    EXPECT_EQ(f.count(f.db.position(), "AUF_NR", 42), 0);
-    EXPECT_EQ(f.count(f.db.position(), "AUF_NR", 43), 1);
-    EXPECT_EQ(f.count(f.db.auftrag(), "NR", 42), 0);
-    EXPECT_EQ(f.count(f.db.titel(), "AUF_NR", 42), 3);
+    EXPECT_EQ(f.count(f.db.position(), store::positions::AUF_NR, 42), 0);
+    EXPECT_EQ(f.count(f.db.position(), store::positions::AUF_NR, 43), 1);
+    EXPECT_EQ(f.count(f.db.auftrag(), store::jobs::NR, 42), 0);
+    EXPECT_EQ(f.count(f.db.titel(), store::titles::AUF_NR, 42), 3);
 }
 
 TEST(JobEdit, CopyingATitledJobWithMeasurementLines) {
     TitledJob f;
     f.prompter.answer(false);
     EXPECT_EQ(copyJob(f.db, f.prompter, f.state, 42), 0);
-    EXPECT_EQ(f.count(f.db.auftrag(), "NR", 101), 0);
+    EXPECT_EQ(f.count(f.db.auftrag(), store::jobs::NR, 101), 0);
     f.db.rechnNr().first();
-    EXPECT_EQ(f.db.rechnNr().integer("AUFNR"), 100); // No changes nothing
+    EXPECT_EQ(f.db.rechnNr().integer(store::masterData::AUFNR), 100); // No changes nothing
 
     // A source whose stored yield is stale: the copy shows the yield of its own positions.
-    ASSERT_TRUE(f.db.auftrag().locate("NR", 42));
+    ASSERT_TRUE(f.db.auftrag().locate(store::jobs::NR, 42));
     f.db.auftrag().edit();
-    f.db.auftrag().setNumber("MARGE", 999);
+    f.db.auftrag().setNumber(store::jobs::MARGE, 999);
     f.db.auftrag().post();
     f.prompter.answers({true, true});
     qint64 seen = 0;
@@ -139,32 +140,37 @@ TEST(JobEdit, CopyingATitledJobWithMeasurementLines) {
     EXPECT_EQ(seen, 101);
     dbf::Table& jobs = f.db.auftrag();
     jobs.setFiltered(false);
-    ASSERT_TRUE(jobs.locate("NR", 101));
-    EXPECT_EQ(jobs.text("KUNDE"), "MEIER");
-    EXPECT_EQ(jobs.text("L_ORT"), "Kassel");
-    EXPECT_EQ(jobs.text("OBJEKT"), "Bad");
-    EXPECT_DOUBLE_EQ(jobs.number("G_BETRAG"), 150);
-    EXPECT_DOUBLE_EQ(jobs.number("MARGE"), jobs.number("G_BETRAG") - jobs.number("G_EK"));
+    ASSERT_TRUE(jobs.locate(store::jobs::NR, 101));
+    EXPECT_EQ(jobs.text(store::jobs::KUNDE), "MEIER");
+    EXPECT_EQ(jobs.text(store::jobs::L_ORT), "Kassel");
+    EXPECT_EQ(jobs.text(store::jobs::OBJEKT), "Bad");
+    EXPECT_DOUBLE_EQ(jobs.number(store::jobs::G_BETRAG), 150);
+    EXPECT_DOUBLE_EQ(jobs.number(store::jobs::MARGE),
+                     jobs.number(store::jobs::G_BETRAG) - jobs.number(store::jobs::G_EK));
     dbf::Table& p = f.db.position();
     p.setFiltered(false);
     QStringList copied;
     for (p.first(); !p.eof(); p.next())
-        if (p.integer("AUF_NR") == 101) {
-            copied << QString("%1/%2").arg(p.integer("TIT_NR")).arg(p.integer("POSITION"));
-            EXPECT_DOUBLE_EQ(p.number("GELIEFERT"), 0);
-            EXPECT_DOUBLE_EQ(p.number("REST"), p.number("MENGE"));
+        if (p.integer(store::positions::AUF_NR) == 101) {
+            copied << QString("%1/%2")
+                          .arg(p.integer(store::positions::TIT_NR))
+                          .arg(p.integer(store::positions::POSITION));
+            EXPECT_DOUBLE_EQ(p.number(store::positions::GELIEFERT), 0);
+            EXPECT_DOUBLE_EQ(p.number(store::positions::REST), p.number(store::positions::MENGE));
         }
     EXPECT_EQ(copied, QStringList({"1/1", "1/2", "1/3", "2/4", "2/5"}));
     QStringList titles;
     dbf::Table& t = f.db.titel();
     for (t.first(); !t.eof(); t.next())
-        if (t.integer("AUF_NR") == 101) titles << t.text("TIT_NR") + " " + t.text("TIT_TEXT");
+        if (t.integer(store::titles::AUF_NR) == 101)
+            titles << t.text(store::titles::TIT_NR) + " " + t.text(store::titles::TIT_TEXT);
     EXPECT_EQ(titles, QStringList({"1 Rohbau", "2 Ausbau"}));
     QStringList lines;
     dbf::Table& a = f.db.aufmass();
     a.setFiltered(false);
     for (a.first(); !a.eof(); a.next())
-        if (a.integer("AUF_NR") == 101) lines << a.text("AUFMASS") + " " + a.text("POS_NEG");
+        if (a.integer(store::measureLines::AUF_NR) == 101)
+            lines << a.text(store::measureLines::AUFMASS) + " " + a.text(store::measureLines::POS_NEG);
     EXPECT_EQ(lines, QStringList({"0*2 -", "1*2 -"}));
     EXPECT_EQ(f.state.jobNumber, 101);
 }
@@ -178,11 +184,11 @@ TEST(JobEdit, AFailureDuringTheCopyLeavesNoHalfJob) {
                               if (copied == 3) throw std::runtime_error("Abbruch");
                           }}),
                  std::runtime_error);
-    EXPECT_EQ(f.count(f.db.auftrag(), "NR", 101), 0);
-    EXPECT_EQ(f.count(f.db.position(), "AUF_NR", 101), 0);
-    EXPECT_EQ(f.count(f.db.position(), "AUF_NR", 42), 5);
+    EXPECT_EQ(f.count(f.db.auftrag(), store::jobs::NR, 101), 0);
+    EXPECT_EQ(f.count(f.db.position(), store::positions::AUF_NR, 101), 0);
+    EXPECT_EQ(f.count(f.db.position(), store::positions::AUF_NR, 42), 5);
     f.db.rechnNr().first();
-    EXPECT_EQ(f.db.rechnNr().integer("AUFNR"), 100);
+    EXPECT_EQ(f.db.rechnNr().integer(store::masterData::AUFNR), 100);
 }
 
 TEST(JobEdit, AProcessKilledDuringTheCopyLeavesNoHalfJob) {
@@ -204,16 +210,16 @@ TEST(JobEdit, AProcessKilledDuringTheCopyLeavesNoHalfJob) {
         db.openAll();
         int jobs = 0, positions = 0, lines = 0;
         for (db.auftrag().first(); !db.auftrag().eof(); db.auftrag().next())
-            jobs += db.auftrag().integer("NR") == 101;
+            jobs += db.auftrag().integer(store::jobs::NR) == 101;
         db.position().setFiltered(false);
         for (db.position().first(); !db.position().eof(); db.position().next())
-            positions += db.position().integer("AUF_NR") == 101;
+            positions += db.position().integer(store::positions::AUF_NR) == 101;
         for (db.aufmass().first(); !db.aufmass().eof(); db.aufmass().next())
-            lines += db.aufmass().integer("AUF_NR") == 101;
+            lines += db.aufmass().integer(store::measureLines::AUF_NR) == 101;
         EXPECT_EQ(jobs, 0);
         EXPECT_EQ(positions, 0);
         EXPECT_EQ(lines, 0);
         db.rechnNr().first();
-        EXPECT_EQ(db.rechnNr().integer("AUFNR"), 100);
+        EXPECT_EQ(db.rechnNr().integer(store::masterData::AUFNR), 100);
     }
 }

@@ -2,10 +2,11 @@
 // material list in window TForm31 (a material picked in TForm32), and a copy through TForm38.
 #include "../ui/qstring_printer.h"
 #include "dbf/table.h"
+#include "servicetexts/servicetextwindows.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "store/masterdata.h"
 #include "support/tempdir.h"
-#include "servicetexts/servicetextwindows.h"
 #include "ui/datagrid.h"
 #include "ui/dbfields.h"
 #include "ui/modal.h"
@@ -55,17 +56,18 @@ protected:
         db->open();
         dbf::Table& r = store::MasterData(*db).record();
         r.edit();
-        r.setNumber("LOHN", 45);
-        r.setNumber("L_KALK", 10);
-        r.setNumber("M_KALK", 20);
+        r.setNumber(store::masterData::LOHN, 45);
+        r.setNumber(store::masterData::L_KALK, 10);
+        r.setNumber(store::masterData::M_KALK, 20);
         r.post();
-        dbf::Table& m = db->openTable("Dbf3");
+        dbf::Table& m = db->openTable(store::handles::materials);
         m.append();
-        m.setText("MAT_NR", "FARBE1");
-        m.setText("TEXT_S", "Dispersionsfarbe weiss");
-        m.setText("ME", "l");
-        m.setNumber("EK_PREIS", 10);
-        m.setNumber("VK_PREIS", 0); // no sales price: the line is priced with the material factor
+        m.setText(store::materials::MAT_NR, "FARBE1");
+        m.setText(store::materials::TEXT_S, "Dispersionsfarbe weiss");
+        m.setText(store::materials::ME, "l");
+        m.setNumber(store::materials::EK_PREIS, 10);
+        m.setNumber(store::materials::VK_PREIS,
+                    0); // no sales price: the line is priced with the material factor
         m.post();
     }
     testsupport::TempDir dir;
@@ -91,14 +93,14 @@ TEST_F(ServiceTextWindows, NewTextMaterialListAndCopy) {
     child<QLineEdit>(page, "DBEdit68")->insert(QStringLiteral("m²")); // typed, not set
     typeAndLeave(child<QLineEdit>(page, "DBEdit69"), "20");
     dbf::Table& t = db->text();
-    EXPECT_DOUBLE_EQ(t.number("LOHN_EK"), 15);
-    EXPECT_DOUBLE_EQ(t.number("LOHN_VK"), 16.5);
+    EXPECT_DOUBLE_EQ(t.number(store::serviceTexts::LOHN_EK), 15);
+    EXPECT_DOUBLE_EQ(t.number(store::serviceTexts::LOHN_VK), 16.5);
     child<QRadioButton>(page, "RadioButton1")->click();
     click(page, "BitBtn28");
     EXPECT_EQ(t.state(), dbf::State::Browse);
-    EXPECT_EQ(t.text("TEXT_NR"), "W1");
-    EXPECT_EQ(t.text("ME"), QStringLiteral("m²"));
-    EXPECT_EQ(t.text("MATERIAL"), "J");
+    EXPECT_EQ(t.text(store::serviceTexts::TEXT_NR), "W1");
+    EXPECT_EQ(t.text(store::serviceTexts::ME), QStringLiteral("m²"));
+    EXPECT_EQ(t.text(store::serviceTexts::MATERIAL), "J");
     EXPECT_TRUE(child<ui::DbEdit>(page, "DBEdit67")->isReadOnly());
     EXPECT_FALSE(enabled(page, "BitBtn28"));
 
@@ -121,7 +123,8 @@ TEST_F(ServiceTextWindows, NewTextMaterialListAndCopy) {
             EXPECT_EQ(child<QLineEdit>(d, "DBEdit3")->text(), "FARBE1");
             typeAndLeave(child<QLineEdit>(d, "DBEdit5"), "2");
             auto& list = static_cast<servicetexts::MaterialListWindow&>(d);
-            EXPECT_DOUBLE_EQ(list.list().lines().number("PREIS"), 12); // 10 x factor 1.2
+            EXPECT_DOUBLE_EQ(list.list().lines().number(store::serviceTextMaterials::PREIS),
+                             12);                                      // 10 x factor 1.2
             click(d, "BitBtn4");                                       // "&speichern"
             EXPECT_DOUBLE_EQ(list.shownEk(), 20);
             EXPECT_DOUBLE_EQ(list.shownVk(), 24);
@@ -136,8 +139,8 @@ TEST_F(ServiceTextWindows, NewTextMaterialListAndCopy) {
         });
     click(page, "BitBtn30");
     EXPECT_EQ(runner.opened(), (QStringList{"TForm31", "TForm32"}));
-    EXPECT_DOUBLE_EQ(t.number("MAT_EK"), 20);
-    EXPECT_DOUBLE_EQ(t.number("MAT_VK"), 24);
+    EXPECT_DOUBLE_EQ(t.number(store::serviceTexts::MAT_EK), 20);
+    EXPECT_DOUBLE_EQ(t.number(store::serviceTexts::MAT_VK), 24);
     EXPECT_DOUBLE_EQ(page.ekTotal(), 35);
     EXPECT_DOUBLE_EQ(page.vkTotal(), 40.5);
     click(page, "BitBtn28");
@@ -160,24 +163,26 @@ TEST_F(ServiceTextWindows, NewTextMaterialListAndCopy) {
     EXPECT_EQ(questions[0], "Text W1 kopieren ?");
     EXPECT_EQ(questions[1], servicetexts::takenNumberText());
     EXPECT_TRUE(questions[2].startsWith("Neuer Text-Datensatz angelegt."));
-    EXPECT_EQ(t.text("TEXT_NR"), "W2");
-    EXPECT_EQ(t.text("SUCH_TEX1"), "Wand streichen");
-    EXPECT_DOUBLE_EQ(t.number("LOHN_VK"), 16.5);
-    EXPECT_DOUBLE_EQ(t.number("MAT_VK"), 24);
-    EXPECT_EQ(t.text("MATERIAL"), "J");
+    EXPECT_EQ(t.text(store::serviceTexts::TEXT_NR), "W2");
+    EXPECT_EQ(t.text(store::serviceTexts::SUCH_TEX1), "Wand streichen");
+    EXPECT_DOUBLE_EQ(t.number(store::serviceTexts::LOHN_VK), 16.5);
+    EXPECT_DOUBLE_EQ(t.number(store::serviceTexts::MAT_VK), 24);
+    EXPECT_EQ(t.text(store::serviceTexts::MATERIAL), "J");
     EXPECT_FALSE(child<QLineEdit>(page, "DBEdit67")->isEnabled());
     EXPECT_FALSE(enabled(page, "BitBtn28"));
     EXPECT_EQ(page.focusWidget(), child(page, "BitBtn27")); // "Ja" to the closing question
 
-    dbf::Table lines(db->table("Dbf9c").path());
+    dbf::Table lines(db->table(store::handles::serviceTextMaterials).path());
     lines.open();
     QStringList stored;
     for (lines.first(); !lines.eof(); lines.next())
         stored << QString("%1|%2|%3|%4|%5|%6")
-                      .arg(lines.text("TEXT_NR"), lines.text("ART"), lines.text("MAT_NR"))
-                      .arg(lines.number("MENGE"))
-                      .arg(lines.number("EINKAUF"))
-                      .arg(lines.number("PREIS"));
+                      .arg(lines.text(store::serviceTextMaterials::TEXT_NR),
+                           lines.text(store::serviceTextMaterials::ART),
+                           lines.text(store::serviceTextMaterials::MAT_NR))
+                      .arg(lines.number(store::serviceTextMaterials::MENGE))
+                      .arg(lines.number(store::serviceTextMaterials::EINKAUF))
+                      .arg(lines.number(store::serviceTextMaterials::PREIS));
     EXPECT_EQ(stored, (QStringList{"W1|M|FARBE1|2|10|12", "W2||FARBE1|2|10|12"}));
     EXPECT_EQ(runner.unscripted(), 0);
     EXPECT_EQ(prompter.unanswered(), 0);
@@ -189,7 +194,7 @@ TEST_F(ServiceTextWindows, NewTextMaterialListAndCopy) {
     EXPECT_DOUBLE_EQ(page.vkTotal(), 0);
     t.cancel();
     typeAndLeave(child<QLineEdit>(page, "Edit10"), "W1");
-    EXPECT_EQ(t.text("TEXT_NR"), "W1");
+    EXPECT_EQ(t.text(store::serviceTexts::TEXT_NR), "W1");
     EXPECT_DOUBLE_EQ(page.ekTotal(), 35);
     EXPECT_DOUBLE_EQ(page.vkTotal(), 40.5);
 }

@@ -1,8 +1,9 @@
 #include "../ui/qstring_printer.h"
 #include "staff/stafffile.h"
 #include "store/database.h"
-#include "support/tempdir.h"
+#include "store/fieldnames.h"
 #include "store/prompter.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,8 @@ struct Folder {
     void add(staff::StaffKind kind, qint64 number, const QString& name) {
         dbf::Table& t = staff::StaffFile(db, kind).table();
         t.append();
-        t.setInteger(QStringLiteral("NR"), number);
-        t.setText(kind == staff::StaffKind::Personnel ? QStringLiteral("NAME") : QStringLiteral("TEXT"),
-                  name);
+        t.setInteger(store::personnel::NR, number);
+        t.setText(kind == staff::StaffKind::Personnel ? store::personnel::NAME : store::machines::TEXT, name);
         t.post();
     }
 };
@@ -46,7 +46,7 @@ TEST(StaffFile, ProposesTheLastEnteredNumberPlusOne) {
             file.save();
             EXPECT_EQ(file.table().recordCount(), int(c.numbers.size()) + 1);
             file.table().last();
-            EXPECT_EQ(file.table().integer(QStringLiteral("NR")), c.expected);
+            EXPECT_EQ(file.table().integer(file.numberField()), c.expected);
         }
     }
 }
@@ -93,14 +93,14 @@ TEST(StaffFile, EditAndSaveChangeTheCurrentRecord) {
     file.table().first();
     file.startEdit();
     EXPECT_EQ(file.table().state(), dbf::State::Edit);
-    file.table().setNumber(QStringLiteral("LOHN"), 24.5);
+    file.table().setNumber(store::personnel::LOHN, 24.5);
     file.save();
     EXPECT_EQ(file.table().state(), dbf::State::Browse);
     store::Database again(f.dir.path());
     again.open();
-    dbf::Table& t = again.openTable(QStringLiteral("Dbf9d"));
+    dbf::Table& t = again.openTable(store::handles::personnel);
     t.first();
-    EXPECT_DOUBLE_EQ(t.number(QStringLiteral("LOHN")), 24.5);
+    EXPECT_DOUBLE_EQ(t.number(store::personnel::LOHN), 24.5);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "../ui/qstring_printer.h"
 #include "staff/staffpages.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "support/tempdir.h"
 #include "ui/datagrid.h"
 #include "ui/dbfields.h"
@@ -26,7 +27,7 @@ struct Page {
         staff::StaffFile file(db, kind);
         for (const auto& [n, name] : records) {
             file.table().append();
-            file.table().setInteger(QStringLiteral("NR"), n);
+            file.table().setInteger(file.numberField(), n);
             file.table().setText(file.nameField(), name);
             file.table().post();
         }
@@ -88,7 +89,7 @@ TEST(StaffPages, NewEditSaveAndDeleteOnThePersonnelPage) {
     Page p(staff::StaffKind::Personnel, {{1, "Brandt"}, {2, "Yilmaz"}, {7, "Kowalski"}});
     p.page->newButton()->click();
     EXPECT_EQ(p.states(), (QList<bool>{false, false, true, false}));
-    EXPECT_EQ(p.page->file().table().integer(QStringLiteral("NR")), 8);
+    EXPECT_EQ(p.page->file().table().integer(store::personnel::NR), 8);
     EXPECT_EQ(p.field(QStringLiteral("DBEdit52"))->text(), QStringLiteral("8"));
     EXPECT_EQ(QApplication::focusWidget(), p.field(QStringLiteral("DBEdit52")));
     EXPECT_FALSE(p.field(QStringLiteral("DBEdit52"))->isLocked());
@@ -97,7 +98,7 @@ TEST(StaffPages, NewEditSaveAndDeleteOnThePersonnelPage) {
     p.page->saveButton()->click();
     EXPECT_EQ(p.states(), (QList<bool>{true, false, false, false}));
     EXPECT_EQ(p.page->file().table().recordCount(), 4);
-    EXPECT_EQ(p.page->file().table().text(QStringLiteral("NAME")), QStringLiteral("Neumann"));
+    EXPECT_EQ(p.page->file().table().text(store::personnel::NAME), QStringLiteral("Neumann"));
 
     // A row click frees "&Bearbeiten" and "&Löschen"; editing keeps the personnel number locked.
     p.page->onRowChosen();

@@ -1,4 +1,5 @@
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "store/masterdata.h"
 #include "support/tempdir.h"
 
@@ -62,24 +63,24 @@ TEST_F(MasterDataTest, JobNumbers) {
         SCOPED_TRACE(testing::Message()
                      << "AUFNR " << (c.aufnr ? QString::number(*c.aufnr).toStdString() : "empty") << " path "
                      << int(c.path));
-        setCounter(QStringLiteral("AUFNR"), c.aufnr);
+        setCounter(store::masterData::AUFNR, c.aufnr);
         EXPECT_EQ(master.takeJobNumber(c.path), c.expected);
         EXPECT_EQ(master.record().state(), dbf::State::Browse);
-        EXPECT_EQ(storedText(QStringLiteral("AUFNR")), QString::number(c.expected));
+        EXPECT_EQ(storedText(store::masterData::AUFNR), QString::number(c.expected));
     }
     // Each call gives out a new number; none is given back.
-    setCounter(QStringLiteral("AUFNR"), 57);
+    setCounter(store::masterData::AUFNR, 57);
     EXPECT_EQ(master.takeJobNumber(), 58);
     EXPECT_EQ(master.takeJobNumber(), 59);
-    EXPECT_EQ(storedText(QStringLiteral("AUFNR")), QStringLiteral("59"));
+    EXPECT_EQ(storedText(store::masterData::AUFNR), QStringLiteral("59"));
 }
 
 TEST_F(MasterDataTest, TakingAJobNumberAlsoSavesPendingMasterDataChanges) {
     dbf::Table& t = master.record();
     t.edit();
-    t.setText(QStringLiteral("FIRMA"), QStringLiteral("Elektro Brandt GmbH"));
+    t.setText(store::masterData::FIRMA, QStringLiteral("Elektro Brandt GmbH"));
     EXPECT_EQ(master.takeJobNumber(), 1);
-    EXPECT_EQ(storedText(QStringLiteral("FIRMA")), QStringLiteral("Elektro Brandt GmbH"));
+    EXPECT_EQ(storedText(store::masterData::FIRMA), QStringLiteral("Elektro Brandt GmbH"));
 }
 
 TEST_F(MasterDataTest, InvoiceNumbers) {
@@ -94,13 +95,13 @@ TEST_F(MasterDataTest, InvoiceNumbers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "RECHNR " << (c.rechnr ? QString::number(*c.rechnr).toStdString() : "empty"));
-        setCounter(QStringLiteral("RECHNR"), c.rechnr);
+        setCounter(store::masterData::RECHNR, c.rechnr);
         // Printing shows the number without changing it (a cancelled booking leaves it as it was).
         EXPECT_EQ(master.invoiceNumber(), c.number);
         EXPECT_EQ(master.invoiceNumber(), c.number);
-        EXPECT_EQ(storedText(QStringLiteral("RECHNR")), c.rechnr ? QString::number(*c.rechnr) : QString());
+        EXPECT_EQ(storedText(store::masterData::RECHNR), c.rechnr ? QString::number(*c.rechnr) : QString());
         EXPECT_EQ(master.advanceInvoiceNumber(), c.number);
-        EXPECT_EQ(storedText(QStringLiteral("RECHNR")), QString::number(c.afterward));
+        EXPECT_EQ(storedText(store::masterData::RECHNR), QString::number(c.afterward));
         EXPECT_EQ(master.invoiceNumber(), c.afterward);
     }
 }
@@ -108,8 +109,8 @@ TEST_F(MasterDataTest, InvoiceNumbers) {
 TEST_F(MasterDataTest, ReadsTheOneRecordWhereverTheHandleWasLeft) {
     dbf::Table& t = master.record();
     t.edit();
-    t.setText(QStringLiteral("ZAHLUNG"), QStringLiteral("Zahlbar innerhalb von 14 Tagen ohne Abzug."));
-    t.setNumber(QStringLiteral("MWSTSATZ"), 7);
+    t.setText(store::masterData::ZAHLUNG, QStringLiteral("Zahlbar innerhalb von 14 Tagen ohne Abzug."));
+    t.setNumber(store::masterData::MWSTSATZ, 7);
     t.post();
     t.close();
     EXPECT_EQ(master.zahlung(), QStringLiteral("Zahlbar innerhalb von 14 Tagen ohne Abzug."));

@@ -1,4 +1,5 @@
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "store/reorganisation.h"
 #include "support/tempdir.h"
 
@@ -24,11 +25,11 @@ protected:
     void SetUp() override { db.open(); }
 
     void addPosition(std::optional<int> job, std::optional<int> position, const QString& text) {
-        dbf::Table& p = db.openTable(QStringLiteral("Dbf4"));
+        dbf::Table& p = db.openTable(store::handles::positions);
         p.append();
-        if (job) p.setInteger(QStringLiteral("AUF_NR"), *job);
-        if (position) p.setInteger(QStringLiteral("POSITION"), *position);
-        p.setText(QStringLiteral("TEXT"), text);
+        if (job) p.setInteger(store::positions::AUF_NR, *job);
+        if (position) p.setInteger(store::positions::POSITION, *position);
+        p.setText(store::positions::TEXT, text);
         p.post();
     }
     // Deletion marks of every physical record, in record-number order.
@@ -41,11 +42,11 @@ protected:
         return out;
     }
     void addMaterial(const QString& nr, const QString& suchwort, const QString& kurz) {
-        dbf::Table& m = db.openTable(QStringLiteral("Dbf3"));
+        dbf::Table& m = db.openTable(store::handles::materials);
         m.append();
-        m.setText(QStringLiteral("MAT_NR"), nr);
-        m.setText(QStringLiteral("SUCHWORT"), suchwort);
-        m.setText(QStringLiteral("TEXT_S"), kurz);
+        m.setText(store::materials::MAT_NR, nr);
+        m.setText(store::materials::SUCHWORT, suchwort);
+        m.setText(store::materials::TEXT_S, kurz);
         m.post();
     }
     QStringList walk(dbf::Table& t, const QString& order, const QString& field) {
@@ -95,10 +96,10 @@ TEST_F(ReorganisationTest, PositionsWithoutJobOrPositionNumberAreDeleted) {
     EXPECT_EQ(p.orderName(), QStringLiteral("POSTIT"));
     p.first();
     ASSERT_FALSE(p.eof());
-    EXPECT_EQ(p.text(QStringLiteral("TEXT")), QStringLiteral("bleibt auch"));
+    EXPECT_EQ(p.text(store::positions::TEXT), QStringLiteral("bleibt auch"));
     // The rebuilt order POSNR covers the remaining records.
     p.setFiltered(false);
-    EXPECT_EQ(walk(p, QStringLiteral("POSNR"), QStringLiteral("TEXT")),
+    EXPECT_EQ(walk(p, QStringLiteral("POSNR"), store::positions::TEXT),
               QStringList({"Nullen sind nicht leer", "bleibt auch"}));
     // The marks are in the file, not only in this handle.
     db.closeAll();
@@ -131,9 +132,9 @@ TEST_F(ReorganisationTest, MaterialTwiceGivesTheSameOrdersAndMessage) {
         EXPECT_EQ(log.steps, 3);
         EXPECT_EQ(m.orderNames(), before);
         QStringList walked;
-        walked << walk(m, QStringLiteral("MATNR"), QStringLiteral("MAT_NR"))
-               << walk(m, QStringLiteral("MATSUCH"), QStringLiteral("SUCHWORT"))
-               << walk(m, QStringLiteral("MATTEXT"), QStringLiteral("TEXT_S"));
+        walked << walk(m, QStringLiteral("MATNR"), store::materials::MAT_NR)
+               << walk(m, QStringLiteral("MATSUCH"), store::materials::SUCHWORT)
+               << walk(m, QStringLiteral("MATTEXT"), store::materials::TEXT_S);
         runs.push_back(walked);
     }
     EXPECT_EQ(runs[0], runs[1]);
