@@ -6,6 +6,7 @@
 #include "store/database.h"
 #include "store/sidehandle.h"
 #include "store/masterdata.h"
+#include "text/format.h"
 #include "text/marks.h"
 
 #include <algorithm>
@@ -28,6 +29,12 @@ struct PositionRow {
 };
 
 } // namespace
+
+QString deductionText(const Deduction& x) {
+    return (x.letter == QLatin1String("Z") ? QStringLiteral("./. Zwischen-Rechnung ")
+                                            : QStringLiteral("./. á-cto-Anforderung ")) +
+           QString::number(x.number) + QStringLiteral(" (") + text::date(x.date) + QLatin1Char(')');
+}
 
 FinalInvoice collectFinalInvoice(store::Database& db, qint64 job, const FinalOptions& options) {
     FinalInvoice fi;
