@@ -7,9 +7,12 @@
 #include "invoicing/advance.h"
 #include "invoicing/jobdocument.h"
 #include "store/database.h"
+#include "store/masterdata.h"
+#include "store/prompter.h"
 #include "store/sidehandle.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSaveFile>
 
@@ -33,13 +36,13 @@ invoicing::FinalOptions additionsOf(const Document& d, store::Database& db) {
 
 } // namespace
 
-bool addPaymentCode(report::PageModel& pages, const Document& d) {
+bool addPaymentCode(report::PageModel& pages, store::Database& db, qint64 number, Cents amount) {
     Transfer t;
-    t.beneficiary = d.seller.name;
-    t.iban = d.iban;
-    t.bic = d.bic;
-    t.amount = d.totals.gross;
-    t.reference = QStringLiteral("Rechnung %1").arg(d.number);
+    t.beneficiary = store::MasterData(db).firma().trimmed();
+    t.iban = sellerIban(db);
+    t.bic = readSellerSettings(db).bic;
+    t.amount = amount;
+    t.reference = QStringLiteral("Rechnung %1").arg(number);
     const QByteArray payload = girocodePayload(t);
     if (payload.isEmpty()) return false;
     return addGirocode(pages, payload);
@@ -132,7 +135,7 @@ report::PageModel layoutBooked(store::Database& db, const Document& d) {
         j.invoice.subtotal = sum.lines();
         pages = invoicing::layoutJobDocument(db, j, printed);
     }
-    addPaymentCode(pages, d);
+    addPaymentCode(pages, db, d.number, d.totals.gross);
     return pages;
 }
 
@@ -169,6 +172,49 @@ Outcome writeEInvoice(store::Database& db, qint64 number, Format format, const Q
     }
     out.ok = true;
     return out;
+}
+
+bool confirmDelivery(store::Database& db, store::Prompter& prompter, const QString& customer, bool reverseCharge,
+                     Delivery& delivery) {
+    if (delivery == Delivery::Paper) return true;
+    const QStringList missing = preflightBooking(db, customer, reverseCharge);
+    if (missing.isEmpty()) return true;
+    const QString question = QStringLiteral("Für die E-Rechnung fehlt noch:\n\n• ") + missing.join(QStringLiteral("\n• ")) +
+                             QStringLiteral("\n\nDie Rechnung nur auf Papier drucken und verbuchen?");
+    if (!prompter.ask(question, store::Icon::Warning)) return false;
+    delivery = Delivery::Paper;
+    return true;
+}
+
+QString deliveryFile(store::Database& db, qint64 number, Delivery delivery) {
+    if (delivery == Delivery::Paper) return {};
+    return QDir(db.folder()).filePath(QStringLiteral("E-Rechnungen/Rechnung_%1.%2")
+                                          .arg(number)
+                                          .arg(delivery == Delivery::XRechnung ? QStringLiteral("xml")
+                                                                               : QStringLiteral("pdf")));
+}
+
+bool deliverBooked(store::Database& db, store::Prompter& prompter, qint64 number, Delivery delivery,
+                   const report::PageModel* printed) {
+    const QString path = deliveryFile(db, number, delivery);
+    if (path.isEmpty()) return true;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        prompter.error(QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.")
+                           .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+        return false;
+    }
+    const Outcome o = writeEInvoice(db, number, delivery == Delivery::XRechnung ? Format::XRechnung : Format::Zugferd,
+                                    path, printed);
+    if (!o.ok) {
+        prompter.error(QStringLiteral("Die E-Rechnung zur Rechnung %1 wurde nicht geschrieben:\n\n• %2")
+                           .arg(number)
+                           .arg(o.messages.join(QStringLiteral("\n• "))));
+        return false;
+    }
+    prompter.information(QStringLiteral("Die E-Rechnung zur Rechnung %1 wurde gespeichert in\n%2")
+                             .arg(number)
+                             .arg(QDir::toNativeSeparators(path)));
+    return true;
 }
 
 } // namespace einvoice
