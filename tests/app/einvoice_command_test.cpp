@@ -34,12 +34,14 @@ TEST(EInvoiceCommand, WritesTheEInvoiceOfABookedInvoiceOrNamesWhatIsMissing) {
     {
         store::Database db(folder);
         db.open();
+        // The demo firm's last booked invoice.
         store::SideHandle heads(db, "Dbf9h");
-        heads->last();
-        ASSERT_FALSE(heads->eof()) << "the demo firm has booked invoices";
-        number = heads->integer("RNR");
-        customer = heads->text("KUNDE").trimmed();
-        gross = heads->number("BRUTTO");
+        for (heads->first(); !heads->eof(); heads->next()) {
+            number = heads->integer("RNR");
+            customer = heads->text("KUNDE").trimmed();
+            gross = heads->number("BRUTTO");
+        }
+        ASSERT_GT(number, 0) << "the demo firm has booked invoices";
     }
     const QString xml = dir.file("rechnung.xml");
     const QStringList args{"einvoice", "--data", folder, QString::number(number), "--format", "xrechnung", "--out", xml};
