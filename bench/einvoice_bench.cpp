@@ -30,8 +30,12 @@ struct Subject {
     qint64 invoice = 0;
 };
 
+// Made on first use and closed before the application ends (tables close while Qt still runs).
+std::unique_ptr<Subject> theSubject;
+
 Subject& subject() {
-    static Subject s;
+    if (!theSubject) theSubject = std::make_unique<Subject>();
+    Subject& s = *theSubject;
     if (s.db) return s;
     s.db = std::make_unique<store::Database>(s.dir.path());
     store::Database& db = *s.db;
@@ -126,9 +130,17 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
-    const double xml = results["XRechnungFile"], pdf = results["PdfOfTheSameInvoice"];
+    // Names may carry the run's options ("XRechnungFile/min_time:0.500").
+    auto figure = [](const std::string& name) {
+        for (const auto& [key, value] : results)
+            if (key.rfind(name, 0) == 0) return value;
+        return 0.0;
+    };
+    const double xml = figure("XRechnungFile"), pdf = figure("PdfOfTheSameInvoice");
     if (xml > 0 && pdf > 0)
         std::printf("\nXRechnung of %d lines / its PDF: %.3f (target: at most 3)\n", lineCount, xml / pdf);
+    std::fflush(stdout);
+    theSubject.reset();
     benchmark::Shutdown();
     return 0;
 }
