@@ -95,8 +95,12 @@ bool embedInvoiceXml(const QString& pdfIn, const QByteArray& ciiXml, const QStri
     };
     const QString partial = pdfOut + QStringLiteral(".part");
     try {
+        // qpdf keeps the file names it is given (the writer opens its file only in write()), so
+        // they live as long as it does.
+        const QByteArray inName = QFile::encodeName(pdfIn);
+        const QByteArray outName = QFile::encodeName(partial);
         QPDF pdf;
-        pdf.processFile(QFile::encodeName(pdfIn).constData());
+        pdf.processFile(inName.constData());
         const QString producer = QStringLiteral("Orbantis");
         const std::string time = pdfTime(info.time);
 
@@ -133,7 +137,7 @@ bool embedInvoiceXml(const QString& pdfIn, const QByteArray& ciiXml, const QStri
         infoDict.replaceKey("/CreationDate", QPDFObjectHandle::newString(time));
         infoDict.replaceKey("/ModDate", QPDFObjectHandle::newString(time));
 
-        QPDFWriter writer(pdf, QFile::encodeName(partial).constData());
+        QPDFWriter writer(pdf, outName.constData());
         writer.setMinimumPDFVersion("1.7");
         writer.write();
     } catch (const std::exception& e) {
