@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "dbf/error.h"
 #include "evaluations/registerlist.h"
+#include "einvoice/einvoice.h"
 #include "invoicing/advance.h"
 #include "invoicing/interim.h"
 #include "invoicing/jobdocument.h"
@@ -57,7 +58,11 @@ Build jobDocument(const QString& heading) {
         options.heading = heading;
         options.additions = additionsFor(db, r);
         const invoicing::JobDocument d = invoicing::collectJobDocument(db, r.job, options);
-        return Printout{invoicing::layoutJobDocument(db, d, text::now()),
+        report::PageModel pages = invoicing::layoutJobDocument(db, d, text::now());
+        // A final invoice carries the payment code, as the print program prints it.
+        if (d.kind == invoicing::DocumentKind::FinalInvoice && !pages.empty())
+            einvoice::addPaymentCode(pages, db, d.number, d.totals().gross);
+        return Printout{std::move(pages),
                         QStringLiteral("%1 %2 zu Auftrag %3").arg(d.heading).arg(d.number).arg(r.job),
                         QStringLiteral("Der Auftrag %1 hat keine Positionen; es wurde nichts gedruckt.").arg(r.job)};
     };
@@ -75,7 +80,9 @@ Printout advance(store::Database& db, const PrintRequest& r) {
     if (cents <= 0)
         return {{}, {}, QStringLiteral("Der Betrag „%1“ ist kein Betrag über 0; es wurde nichts gedruckt.").arg(r.amount)};
     const invoicing::AdvanceInvoice a = invoicing::collectAdvanceInvoice(db, r.job, cents, additionsFor(db, r));
-    return {invoicing::layoutAdvanceInvoice(db, a, text::now()),
+    report::PageModel pages = invoicing::layoutAdvanceInvoice(db, a, text::now());
+    einvoice::addPaymentCode(pages, db, a.number, a.totals.gross);
+    return {std::move(pages),
             QStringLiteral("%1. Abschlags-Rechnung %2 zu Auftrag %3").arg(a.ordinal).arg(a.number).arg(r.job), {}};
 }
 

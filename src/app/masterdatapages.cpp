@@ -1,10 +1,13 @@
 #include "masterdatapages.h"
 
+#include "einvoice/settingsboxes.h"
+
 #include "store/database.h"
 #include "store/fieldnames.h"
 #include "store/masterdata.h"
 #include "ui/dbfields.h"
 #include "ui/guard.h"
+#include "ui/prompter.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -104,7 +107,7 @@ void MasterDataPage::buildFirm() {
     left->addRow(QStringLiteral("USt-Id.Nummer"), edit(store::masterData::STEUER_ID));
 
     auto* numbers = new QGroupBox(QStringLiteral("Nummern und Kalkulation"), this);
-    auto* right = new QFormLayout(numbers);
+    auto* numberForm = new QFormLayout(numbers);
     const std::pair<QString, const char*> values[] = {{store::masterData::AUFNR, "Auftrags-Nr"},
                                                       {store::masterData::RECHNR, "Rechnungs-Nr"},
                                                       {store::masterData::MWSTSATZ, "MWSt-Satz %"},
@@ -122,7 +125,7 @@ void MasterDataPage::buildFirm() {
         if (always) e->setAutoEdit(true);
         e->setAlignment(Qt::AlignRight);
         e->setMaximumWidth(130);
-        right->addRow(QString::fromUtf8(label), e);
+        numberForm->addRow(QString::fromUtf8(label), e);
     }
 
     auto* buttons = new QVBoxLayout;
@@ -130,9 +133,14 @@ void MasterDataPage::buildFirm() {
     buttons->addWidget(save_);
     buttons->addStretch();
 
+    seller_ = new einvoice::SellerSettingsBox(db_, this);
+    auto* right = new QVBoxLayout;
+    right->addWidget(numbers);
+    right->addWidget(seller_);
+    right->addStretch();
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(firm, 3);
-    layout->addWidget(numbers, 2);
+    layout->addLayout(right, 2);
     layout->addLayout(buttons);
 }
 
@@ -225,6 +233,7 @@ void MasterDataPage::startEditing() {
     dbf::Table& record = store::MasterData(db_).record();
     for (const auto& c : controls_)
         if (c.lockable || c.widget == logo_) setLocked(c.widget, false);
+    if (seller_) seller_->setLocked(false);
     save_->setEnabled(true);
     edit_->setEnabled(false);
     record.edit();
@@ -232,8 +241,14 @@ void MasterDataPage::startEditing() {
 }
 
 void MasterDataPage::save() {
+    // A wrong IBAN or BIC keeps the page in editing, so it can be corrected.
+    if (seller_ && !seller_->save(ui::prompter())) return;
     dbf::Table& record = store::MasterData(db_).record();
     record.post();
+    if (seller_) {
+        seller_->load(); // the IBAN derived from BLZ and KONTO as they are now
+        seller_->setLocked(true);
+    }
     if (logo_) {
         // From the first save on, the logo is one of the locked fields.
         for (auto& c : controls_)

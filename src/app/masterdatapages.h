@@ -12,6 +12,10 @@ namespace ui {
 class FieldLink;
 }
 
+namespace einvoice {
+class SellerSettingsBox;
+}
+
 namespace app {
 
 // The three pages of the master-data record ("Stammdaten", "Standard-Texte", "Texte Mahnung").
@@ -46,6 +50,7 @@ private:
     std::vector<Control> controls_;
     QWidget* firstField_ = nullptr;
     QWidget* logo_ = nullptr; // editable at all times until the first save
+    einvoice::SellerSettingsBox* seller_ = nullptr; // the firm's e-invoice settings (page Firm)
     QPushButton* edit_;
     QPushButton* save_;
 };

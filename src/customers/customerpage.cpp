@@ -1,5 +1,7 @@
 #include "customers/customerpage.h"
 
+#include "einvoice/settingsboxes.h"
+
 #include "customers/customerwindows.h"
 #include "store/database.h"
 #include "store/fieldnames.h"
@@ -83,7 +85,12 @@ CustomerPage::CustomerPage(store::Database& db, QWidget* parent) : QWidget(paren
         record->addWidget(edit, row, col + 1, 1, left ? 1 : 2);
         ++row;
     }
-    layout->addLayout(record);
+    einvoice_ = new einvoice::BuyerSettingsBox(db_, this);
+    einvoice_->setMaximumWidth(380); // the customer's own fields keep their room
+    auto* recordRow = new QHBoxLayout;
+    recordRow->addLayout(record, 1);
+    recordRow->addWidget(einvoice_);
+    layout->addLayout(recordRow);
 
     auto* buttons = new QHBoxLayout;
     newButton_ =
@@ -215,6 +222,7 @@ void CustomerPage::onCustomerRow(int row) {
     newButton_->setEnabled(true);
     editButton_->setEnabled(true);
     deleteButton_->setEnabled(true);
+    einvoice_->showCustomer(db_.kunden().text(QStringLiteral("KUNDE")));
     showJobs(choice.jobs, choice.jobRowCount);
     showInvoices(choice.invoices, choice.invoiceRowCount);
 }
@@ -252,6 +260,7 @@ void CustomerPage::onSave() {
     for (auto* f : fields_)
         if (!f->commit()) return;
     saveCustomer(db_);
+    einvoice_->showCustomer(db_.kunden().text(QStringLiteral("KUNDE")));
     setFieldsLocked(true);
     saveButton_->setEnabled(false);
     deleteButton_->setEnabled(false);
@@ -270,6 +279,7 @@ void CustomerPage::onDelete() {
     bool deleted = false;
     const bool ok = ui::guarded([&] { deleted = deleteCustomer(db_, ui::prompter()); });
     if (ok && deleted) {
+        einvoice_->showCustomer({});
         newButton_->setEnabled(true);
         editButton_->setEnabled(false);
         deleteButton_->setEnabled(false);

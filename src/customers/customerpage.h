@@ -19,6 +19,10 @@ class DbEdit;
 class StringGrid;
 }
 
+namespace einvoice {
+class BuyerSettingsBox;
+}
+
 namespace customers {
 
 // The content of the main window's tab page "Kunden": the customer search, the customer record, the
@@ -82,6 +86,7 @@ private:
     QPushButton* saveButton_;
     QPushButton* deleteButton_;
     QPushButton* editButton_;
+    einvoice::BuyerSettingsBox* einvoice_; // the shown customer's e-invoice settings
 };
 
 } // namespace customers

@@ -1,5 +1,7 @@
 #include "invoicing/advancewindow.h"
 
+#include "einvoice/einvoice.h"
+
 #include "invoicing/printwindows.h"
 #include "store/database.h"
 #include "store/prompter.h"
@@ -129,7 +131,8 @@ void AdvanceWindow::onPrint() {
         ~CloseAfter() { d->accept(); }
     } closeAfter{this};
     const AdvanceInvoice advance = collectAdvanceInvoice(db_, request_.job, amount, additions_);
-    const report::PageModel model = layoutAdvanceInvoice(db_, advance, text::now());
+    report::PageModel model = layoutAdvanceInvoice(db_, advance, text::now());
+    einvoice::addPaymentCode(model, db_, advance.number, advance.totals.gross);
     const QString kind = QStringLiteral("%1. Abschlags-Rechnung").arg(advance.ordinal);
     if (!printDocument(db_, model, kind, advance.number, today_, this)) return;
     if (ui::prompter().ask(QStringLiteral("Rechnung verbuchen ?"))) booked_ = bookAdvance(db_, advance, today_);

@@ -6,6 +6,7 @@
 #include "store/database.h"
 #include "store/sidehandle.h"
 #include "store/masterdata.h"
+#include "text/format.h"
 #include "text/marks.h"
 
 #include <algorithm>
@@ -43,6 +44,12 @@ std::vector<PrintedPosition> positionsInPrintOrder(store::Database& db, qint64 j
                               [&](const PrintedPosition& p) { return titleTexts.count(p.title) > 0; });
     }
     return rows;
+}
+
+QString deductionText(const Deduction& x) {
+    return (x.letter == QLatin1String("Z") ? QStringLiteral("./. Zwischen-Rechnung ")
+                                            : QStringLiteral("./. á-cto-Anforderung ")) +
+           QString::number(x.number) + QStringLiteral(" (") + text::date(x.date) + QLatin1Char(')');
 }
 
 FinalInvoice collectFinalInvoice(store::Database& db, qint64 job, const FinalOptions& options) {

@@ -27,6 +27,9 @@ struct Deduction {
     QDate date;
     Cents net = 0;
 };
+// "./. á-cto-Anforderung 12 (02.03.2026)" or "./. Zwischen-Rechnung 14 (20.03.2026)": the line
+// that deducts it on the paper, and the name of the line on the e-invoice.
+QString deductionText(const Deduction& deduction);
 
 // The final invoice of a job as it is printed: its lines in print order (which the copy keeps),
 // the deductions in register order and the three totals.

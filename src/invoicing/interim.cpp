@@ -56,11 +56,6 @@ void clearToDeliver(store::Database& db, qint64 job, const std::function<void()>
     }
 }
 
-QString deductionText(const Deduction& d) {
-    return QStringLiteral("./. á-cto-Anforderung ") + QString::number(d.number) + QStringLiteral(" (") +
-           text::date(d.date) + QLatin1Char(')');
-}
-
 } // namespace
 
 bool exceedsOrdered(double toDeliver, double delivered, double ordered) {

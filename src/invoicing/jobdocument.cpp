@@ -225,10 +225,7 @@ report::PageModel layoutJobDocument(store::Database& db, const JobDocument& d, c
             break;
         case Row::Deducted: {
             const Deduction& x = *r.deduction;
-            cText.text = (x.letter == QLatin1String("Z") ? QStringLiteral("./. Zwischen-Rechnung ")
-                                                          : QStringLiteral("./. á-cto-Anforderung ")) +
-                         QString::number(x.number) + QStringLiteral(" (") + text::date(x.date) +
-                         QLatin1Char(')');
+            cText.text = deductionText(x);
             cTotal.text = money(x.net);
             deductedSoFar += x.net;
             const bool last = &x == &d.invoice.deductions.back();

@@ -69,13 +69,15 @@ PrintResult PrintProgram::print(const QString& entry, const FinalOptions& additi
             writeServiceTime(seams.askServiceTime());
             result.serviceTimeWritten = true;
         }
+        if (seams.beforeFinalInvoice && !seams.beforeFinalInvoice(additions)) return result;
     }
 
     DocumentOptions options;
     options.heading = k;
     options.additions = additions;
     const JobDocument document = collectJobDocument(db_, job_, options);
-    const report::PageModel model = layoutJobDocument(db_, document, printTime);
+    report::PageModel model = layoutJobDocument(db_, document, printTime);
+    if (kind == DocumentKind::FinalInvoice && seams.finishPages && !model.empty()) seams.finishPages(model, document);
     result.printed = !model.empty() && seams.output && seams.output(model, document);
     if (!result.printed) return result;
 
@@ -83,6 +85,7 @@ PrintResult PrintProgram::print(const QString& entry, const FinalOptions& additi
     case DocumentKind::FinalInvoice:
         if (prompter_.ask(QStringLiteral("Rechnung verbuchen ?")))
             result.booked = bookFinalInvoice(db_, document.invoice, today);
+        if (result.booked && seams.afterBooking) seams.afterBooking(*result.booked, model);
         break;
     case DocumentKind::Quote:
         if (stageRank(QStringLiteral("1")) > stageRank((*JobRecord(db_, job_)).text(QStringLiteral("ART"))) &&

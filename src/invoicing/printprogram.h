@@ -38,6 +38,14 @@ struct PrintSeams {
     std::function<QString()> askServiceTime;
     // Opens the window of an entry that is no job document ("Abschlags-Rechnung", …).
     std::function<void(const QString& entry)> openWindow;
+    // Before a final invoice is printed: false stops there, nothing is printed or booked (the
+    // customer wants an e-invoice and something it needs is missing).
+    std::function<bool(const FinalOptions& additions)> beforeFinalInvoice;
+    // Adds to the pages of a final invoice before they are printed (the payment code).
+    std::function<void(report::PageModel& pages, const JobDocument& document)> finishPages;
+    // After a final invoice was booked, with the pages that were printed (the e-invoice is written
+    // from what was booked).
+    std::function<void(const Booked& booked, const report::PageModel& printed)> afterBooking;
 };
 
 struct PrintResult {

@@ -1,5 +1,8 @@
 #include "invoicing/printwindows.h"
 
+#include "einvoice/einvoice.h"
+#include "einvoice/settings.h"
+
 #include "invoicing/advancewindow.h"
 #include "invoicing/blankformwindow.h"
 #include "invoicing/interimwindow.h"
@@ -16,12 +19,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <map>
+#include <memory>
 
 namespace invoicing {
 
@@ -191,6 +196,17 @@ PrintProgramWindow::PrintProgramWindow(store::Database& db, qint64 job, const QD
     labour_ = new QCheckBox(QStringLiteral("Material- und Lohnkosten getrennt ausweisen"), this);
     labour_->setObjectName(QStringLiteral("CheckBox1"));
     layout->addWidget(labour_);
+    auto* deliveryRow = new QHBoxLayout;
+    deliveryRow->addWidget(new QLabel(QStringLiteral("End-Rechnung als:"), this));
+    delivery_ = new QComboBox(this);
+    delivery_->setObjectName(QStringLiteral("ComboBoxERechnung"));
+    delivery_->addItem(QStringLiteral("Papier"), int(einvoice::Delivery::Paper));
+    delivery_->addItem(QStringLiteral("PDF mit E-Rechnung (ZUGFeRD)"), int(einvoice::Delivery::Hybrid));
+    delivery_->addItem(QStringLiteral("XRechnung-Datei"), int(einvoice::Delivery::XRechnung));
+    delivery_->setCurrentIndex(
+        delivery_->findData(int(einvoice::readBuyerSettings(db, program_.customer()).delivery)));
+    deliveryRow->addWidget(delivery_, 1);
+    layout->addLayout(deliveryRow);
     const FinalOptions& initial = program_.initialAdditions();
     reverseCharge_->setChecked(initial.reverseCharge);
     retention_->setChecked(!initial.reverseCharge);
@@ -234,6 +250,18 @@ void PrintProgramWindow::onPrint() {
     };
     seams.output = [this](const report::PageModel& model, const JobDocument& document) {
         return printDocument(db_, model, document.heading, document.number, today_, this);
+    };
+    // A final invoice for a customer who wants e-invoices: checked before printing, the payment code
+    // on its pages, the e-invoice written from what was booked.
+    auto delivery = std::make_shared<einvoice::Delivery>(einvoice::Delivery(delivery_->currentData().toInt()));
+    seams.beforeFinalInvoice = [this, delivery](const FinalOptions& chosen) {
+        return einvoice::confirmDelivery(db_, ui::prompter(), program_.customer(), chosen.reverseCharge, *delivery);
+    };
+    seams.finishPages = [this](report::PageModel& pages, const JobDocument& document) {
+        einvoice::addPaymentCode(pages, db_, document.number, document.totals().gross);
+    };
+    seams.afterBooking = [this, delivery](const Booked& booked, const report::PageModel& printed) {
+        einvoice::deliverBooked(db_, ui::prompter(), booked.number, *delivery, &printed);
     };
     const QString entry = list_->currentText();
     // The window closes after "Drucken", whatever happened; a failure is reported by the guard.

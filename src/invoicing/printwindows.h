@@ -59,7 +59,8 @@ private:
 };
 
 // "Druckprogramm": the document list (ComboBox1), the additions for invoices (RadioButton1
-// retention notice, RadioButton2 reverse charge, CheckBox1 labour), "Drucken" (BitBtn1) and
+// retention notice, RadioButton2 reverse charge, CheckBox1 labour), the form of a final invoice
+// (ComboBoxERechnung: paper, PDF with e-invoice, XRechnung file), "Drucken" (BitBtn1) and
 // "Schließen" (BitBtn2). The window closes after every "Drucken".
 class PrintProgramWindow : public QDialog {
     Q_OBJECT
@@ -83,6 +84,7 @@ private:
     QRadioButton* retention_;
     QRadioButton* reverseCharge_;
     QCheckBox* labour_;
+    QComboBox* delivery_; // paper, PDF with e-invoice, XRechnung file: the customer's own choice first
 };
 
 } // namespace invoicing

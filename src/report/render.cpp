@@ -87,7 +87,7 @@ void paintPage(QPainter& painter, const Page& page, double dotsPerMm) {
 }
 
 bool writePdf(const PageModel& model, const QString& path, QString* error, const QString& title,
-              const Progress& progress) {
+              const Progress& progress, PdfKind kind) {
     auto fail = [&](const QString& message) {
         if (error) *error = message;
         return false;
@@ -102,6 +102,7 @@ bool writePdf(const PageModel& model, const QString& path, QString* error, const
         writer.setPageLayout(pageLayout(model.setup));
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Orbantis"));
+        if (kind == PdfKind::Archival) writer.setPdfVersion(QPdfWriter::PdfVersion_A1b);
         QPainter painter;
         if (!painter.begin(&writer))
             return fail(QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden.")

@@ -17,9 +17,12 @@ namespace report {
 void paintPage(QPainter& painter, const Page& page, double dotsPerMm);
 
 // Writes the model as a PDF file (fonts embedded, text extractable). An empty model writes no
-// file and returns false. On failure returns false with a German message in *error.
+// file and returns false. On failure returns false with a German message in *error. An archival
+// file is PDF/A (colour profile and metadata as the archive standard asks), the base of an invoice
+// that carries its e-invoice.
+enum class PdfKind { Standard, Archival };
 bool writePdf(const PageModel& model, const QString& path, QString* error = nullptr,
-              const QString& title = QString(), const Progress& progress = {});
+              const QString& title = QString(), const Progress& progress = {}, PdfKind kind = PdfKind::Standard);
 
 // Prints the model on a printer set up by the caller (printer name, copies); returns false when
 // the model is empty, the printer cannot start or the progress callback cancels.

@@ -1,0 +1,303 @@
+#include "einvoice/document.h"
+
+#include "dbf/error.h"
+#include "einvoice/settings.h"
+#include "einvoice/units.h"
+#include "invoicing/documentframe.h"
+#include "store/database.h"
+#include "store/masterdata.h"
+#include "store/sidehandle.h"
+#include "text/format.h"
+#include "text/marks.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace einvoice {
+
+using invoicing::InvoiceKind;
+using invoicing::toCents;
+using invoicing::Totals;
+using invoicing::totalsOf;
+
+namespace {
+
+// "12345 Musterstadt" of the master data into postcode and town.
+void splitTown(const QString& line, Party& p) {
+    static const QRegularExpression re(QStringLiteral("^\\s*(?:D-\\s*)?(\\d{4,5})\\s+(.+?)\\s*$"));
+    const QRegularExpressionMatch m = re.match(line);
+    if (m.hasMatch()) {
+        p.postcode = m.captured(1);
+        p.town = m.captured(2);
+    } else {
+        p.town = line.trimmed();
+    }
+}
+
+QString firstLine(const QString& text) {
+    const QString t = text.trimmed();
+    const qsizetype nl = t.indexOf(QLatin1Char('\n'));
+    return (nl < 0 ? t : t.left(nl)).trimmed();
+}
+
+// The rate the invoice was booked with. The copy does not keep it and the master data's rate may
+// have changed since, so the rate is the one that gives the booked VAT for the booked net.
+double bookedPercent(Cents net, Cents vat, double current) {
+    if (net == 0) return current;
+    for (const double p : {current, 19.0, 16.0, 7.0, 5.0})
+        if (totalsOf(net, p, false).vat == vat) return p;
+    const double guess = std::round(double(vat) * 10000.0 / double(net)) / 100.0;
+    if (totalsOf(net, guess, false).vat == vat) return guess;
+    return -1;
+}
+
+// The copy line of an interim invoice for a settled advance names it: "./. á-cto-Anforderung 12 (02.03.2026)".
+invoicing::Deduction settledAdvance(const QString& text, Cents net) {
+    static const QRegularExpression named(QStringLiteral("(\\d+)\\s*\\((\\d\\d\\.\\d\\d\\.\\d{4})\\)"));
+    const QRegularExpressionMatch m = named.match(text);
+    return {QStringLiteral("J"), m.hasMatch() ? m.captured(1).toLongLong() : 0,
+            QDate::fromString(m.captured(2), QStringLiteral("dd.MM.yyyy")), net};
+}
+
+Line deductionLine(const QString& text, Cents net) {
+    Line l;
+    l.name = text;
+    l.notes << QStringLiteral("Abzug einer bereits gestellten Rechnung");
+    l.unitCode = QStringLiteral("C62");
+    l.quantity = -1;
+    l.price = invoicing::toEuros(net);
+    l.amount = -net;
+    return l;
+}
+
+} // namespace
+
+QString Document::heading() const {
+    switch (kind) {
+    case InvoiceKind::Advance:
+        return QStringLiteral("%1. Abschlags-Rechnung").arg(ordinal);
+    case InvoiceKind::Interim:
+        return QStringLiteral("%1. Zwischen-Rechnung").arg(ordinal);
+    case InvoiceKind::Final:
+        break;
+    }
+    return QStringLiteral("End-Rechnung");
+}
+
+std::vector<invoicing::Deduction> earlierInvoices(store::Database& db, qint64 job, qint64 number) {
+    std::vector<invoicing::Deduction> out;
+    store::SideHandle reg(db, QStringLiteral("Dbf9b"));
+    for (int r : reg.matching(QStringLiteral("AUFTRAG"), job)) {
+        reg->goTo(r);
+        const QString letter = reg->text(QStringLiteral("ABSCHLAG")).trimmed();
+        const qint64 other = reg->integer(QStringLiteral("RNR"));
+        if (other >= number) continue;
+        if (letter != QLatin1String("J") && letter != QLatin1String("V") && letter != QLatin1String("Z")) continue;
+        out.push_back({letter, other, reg->date(QStringLiteral("DATUM")), toCents(reg->number(QStringLiteral("NETTO")))});
+    }
+    return out;
+}
+
+Party readSeller(store::Database& db) {
+    store::MasterData m(db);
+    Party p;
+    p.name = m.text(QStringLiteral("FIRMA")).trimmed();
+    p.street = m.text(QStringLiteral("STRASSE")).trimmed();
+    splitTown(m.text(QStringLiteral("ORT")), p);
+    p.phone = m.text(QStringLiteral("TEL")).trimmed();
+    p.email = m.text(QStringLiteral("MAIL")).trimmed();
+    p.vatId = m.text(QStringLiteral("STEUER_ID")).trimmed();
+    p.vatId.remove(QLatin1Char(' '));
+    p.taxNumber = m.text(QStringLiteral("STEUER_NR")).trimmed();
+    const SellerSettings s = readSellerSettings(db);
+    p.address = s.address.isEmpty() ? p.email : s.address;
+    return p;
+}
+
+Party readBuyer(store::Database& db, const QString& customer) {
+    Party p;
+    p.id = customer.trimmed();
+    store::SideHandle k(db, QStringLiteral("Dbf1"));
+    const std::vector<int> found = k.matching(QStringLiteral("KUNDE"), p.id);
+    if (!found.empty()) {
+        k->goTo(found.front());
+        p.name = k->text(QStringLiteral("NAME1")).trimmed();
+        const QString second = k->text(QStringLiteral("NAME2")).trimmed();
+        if (!second.isEmpty()) p.name += QLatin1Char(' ') + second;
+        p.street = k->text(QStringLiteral("STRASSE")).trimmed();
+        p.postcode = k->text(QStringLiteral("PLZ")).trimmed();
+        p.town = k->text(QStringLiteral("ORT")).trimmed();
+        p.phone = k->text(QStringLiteral("TELEFON")).trimmed();
+    }
+    const BuyerSettings s = readBuyerSettings(db, p.id);
+    p.email = s.email;
+    p.address = s.email;
+    p.vatId = s.vatId;
+    return p;
+}
+
+Document readBooked(store::Database& db, qint64 number) {
+    Document d;
+    d.number = number;
+    store::SideHandle head(db, QStringLiteral("Dbf9h"));
+    const std::vector<int> heads = head.matching(QStringLiteral("RNR"), number);
+    if (heads.empty())
+        throw dbf::Error(QStringLiteral("Zur Rechnungs-Nr. %1 gibt es keine gebuchte Rechnungskopie.").arg(number));
+    head->goTo(heads.front());
+    d.date = head->date(QStringLiteral("DATUM"));
+    d.job = head->integer(QStringLiteral("AUF_NR"));
+    const QString kind = head->text(QStringLiteral("A_Z")).trimmed();
+    d.kind = kind == QLatin1String("A")   ? InvoiceKind::Advance
+             : kind == QLatin1String("Z") ? InvoiceKind::Interim
+                                          : InvoiceKind::Final;
+    d.ordinal = int(head->integer(QStringLiteral("TOT")));
+    if (d.ordinal < 1) d.ordinal = 1;
+    // A final invoice is a commercial invoice; advance and interim invoices are partial invoices of
+    // construction work, which the German rules accept as such.
+    d.typeCode = d.kind == InvoiceKind::Final ? QStringLiteral("380") : QStringLiteral("875");
+    d.reverseCharge = text::isYes(head->text(QStringLiteral("PAR_13")));
+    const bool retention = text::isYes(head->text(QStringLiteral("PRIVAT")));
+    const bool labour = text::isYes(head->text(QStringLiteral("LOHN")));
+    const bool settling = text::isYes(head->text(QStringLiteral("V_ABSCHLAG")));
+    const QString customer = head->text(QStringLiteral("KUNDE")).trimmed();
+    const Totals booked{toCents(head->number(QStringLiteral("NETTO"))), toCents(head->number(QStringLiteral("MWST"))),
+                        toCents(head->number(QStringLiteral("BRUTTO")))};
+
+    d.seller = readSeller(db);
+    d.buyer = readBuyer(db, customer);
+    // The recipient the paper was addressed to is the buyer's address on the e-invoice too.
+    const QString name = head->text(QStringLiteral("NAME")).trimmed();
+    if (!name.isEmpty()) {
+        d.buyer.name = name;
+        d.buyer.street = head->text(QStringLiteral("STRASSE")).trimmed();
+        d.buyer.postcode = head->text(QStringLiteral("PLZ")).trimmed();
+        d.buyer.town = head->text(QStringLiteral("ORT")).trimmed();
+    }
+    const BuyerSettings buyer = readBuyerSettings(db, customer);
+    d.publicBuyer = buyer.publicBuyer;
+    // Without a reference of the buyer's own the job number is the one both sides know.
+    d.buyerReference = buyer.reference.isEmpty() ? QStringLiteral("Auftrag %1").arg(d.job) : buyer.reference;
+    d.ownReference = !buyer.reference.isEmpty();
+
+    store::MasterData master(db);
+    d.iban = sellerIban(db);
+    d.bic = readSellerSettings(db).bic;
+    d.bankName = master.text(QStringLiteral("BANK")).trimmed();
+    const QString terms = master.zahlung().trimmed();
+    d.paymentTerms = invoicing::paymentLine(
+        terms, head->text(QStringLiteral("TIT")).trimmed() == QLatin1String("J")
+                   ? QStringLiteral("Netto Kasse sofort nach Auftragsabwicklung")
+                   : QStringLiteral("Netto Kasse sofort"));
+
+    // Titles of the copy, for the line notes.
+    std::map<int, QString> titles;
+    {
+        store::SideHandle t(db, QStringLiteral("Dbf9j"));
+        for (int r : t.matching(QStringLiteral("AUF_NR"), number)) {
+            t->goTo(r);
+            titles.emplace(int(t->integer(QStringLiteral("TIT_NR"))), t->text(QStringLiteral("TIT_TEXT")).trimmed());
+        }
+    }
+
+    Cents labourCents = 0;
+    double labourEuros = 0;
+    store::SideHandle copy(db, QStringLiteral("Dbf9i"));
+    for (int r : copy.matching(QStringLiteral("RNR"), number)) {
+        copy->goTo(r);
+        const int title = int(copy->integer(QStringLiteral("TIT")));
+        const int position = int(copy->integer(QStringLiteral("POS")));
+        const QString text = copy->text(QStringLiteral("TEXT"));
+        const Cents total = toCents(copy->number(QStringLiteral("G_PREIS")));
+        // The lines an interim invoice writes for the advances it settles: their amount is deducted.
+        if (d.kind == InvoiceKind::Interim && settling && position == 0) {
+            d.deductions.push_back(settledAdvance(text, total));
+            d.lines.push_back(deductionLine(text.trimmed(), total));
+            continue;
+        }
+        const QString unit = copy->text(QStringLiteral("EINH")).trimmed();
+        const double unitPrice = copy->number(QStringLiteral("E_PREIS"));
+        if (copy->text(QStringLiteral("E_P")).trimmed() == QLatin1String("A")) {
+            // An alternative is offered, not charged: the paper prints it without a total.
+            d.notes << QStringLiteral("Alternativ: Pos. %1 %2, Einheitspreis %3 je %4")
+                           .arg(position)
+                           .arg(firstLine(text), invoicing::money(toCents(unitPrice)), unit);
+            continue;
+        }
+        Line l;
+        l.name = firstLine(text);
+        if (l.name.isEmpty())
+            l.name = d.kind == InvoiceKind::Advance ? d.heading() : QStringLiteral("Position %1").arg(position);
+        if (text.trimmed() != l.name) l.description = text.trimmed();
+        if (titles.count(title))
+            l.notes << QStringLiteral("Titel %1 %2, Pos. %3").arg(title).arg(titles[title]).arg(position);
+        else if (d.kind != InvoiceKind::Advance)
+            l.notes << QStringLiteral("Pos. %1").arg(position);
+        const UnitCode code = unitCode(unit);
+        l.unitCode = code.code;
+        if (!code.known && !unit.isEmpty()) l.notes << QStringLiteral("Einheit: %1").arg(unit);
+        l.quantity = copy->number(QStringLiteral("ME"));
+        l.price = unitPrice;
+        if (l.price < 0) { // a credit position: the price of an item is never negative
+            l.price = -l.price;
+            l.quantity = -l.quantity;
+        }
+        l.amount = total;
+        l.itemNumber = copy->text(QStringLiteral("TEXT_NR")).trimmed();
+        labourEuros += copy->number(QStringLiteral("LOHN")) * copy->number(QStringLiteral("ME"));
+        d.lines.push_back(std::move(l));
+    }
+    labourCents = toCents(labourEuros);
+    if (d.lines.empty())
+        throw dbf::Error(QStringLiteral("Die Rechnungskopie %1 hat keine Zeilen.").arg(number));
+
+    // A final invoice deducts the advance and interim invoices booked for the job before it, with the
+    // text the paper prints for them.
+    if (d.kind == InvoiceKind::Final) {
+        d.deductions = earlierInvoices(db, d.job, number);
+        for (const invoicing::Deduction& x : d.deductions)
+            d.lines.push_back(deductionLine(invoicing::deductionText(x), x.net));
+    }
+
+    for (const Line& l : d.lines)
+        d.lineTotal += l.amount;
+    if (d.lineTotal != booked.net)
+        throw dbf::Error(QStringLiteral("Die Zeilen der Rechnungskopie %1 ergeben netto %2, gebucht sind %3; "
+                                        "eine E-Rechnung würde etwas anderes sagen als die Rechnung.")
+                             .arg(number)
+                             .arg(invoicing::money(d.lineTotal), invoicing::money(booked.net)));
+    if (d.reverseCharge) {
+        d.percent = 0;
+        if (booked.vat != 0 || booked.gross != booked.net)
+            throw dbf::Error(
+                QStringLiteral("Die Rechnung %1 ist als Steuerschuldnerschaft des Leistungsempfängers gebucht, "
+                               "trägt aber Mehrwertsteuer.")
+                    .arg(number));
+    } else {
+        d.percent = bookedPercent(booked.net, booked.vat, invoicing::vatPercent(master.vatPercent()));
+        if (d.percent < 0 || booked.gross != booked.net + booked.vat)
+            throw dbf::Error(QStringLiteral("Die gebuchte Mehrwertsteuer der Rechnung %1 passt zu keinem Steuersatz.")
+                                 .arg(number));
+    }
+    d.totals = booked;
+
+    // What the paper says below the totals.
+    const QString service = head->text(QStringLiteral("AUSFUEHR")).trimmed();
+    if (d.kind == InvoiceKind::Final && !service.isEmpty())
+        d.notes.prepend(QStringLiteral("Zeitpunkt der Auftragsausführung: ") + service);
+    if (d.reverseCharge) d.notes << invoicing::reverseChargeNote();
+    if (retention) d.notes << invoicing::retentionNote();
+    if (labour && labourCents != 0) {
+        if (d.reverseCharge) {
+            d.notes << QStringLiteral("Im Rechnungsbetrag sind Lohnkosten in Höhe von %1 enthalten.")
+                           .arg(invoicing::money(labourCents));
+        } else {
+            const Totals l = totalsOf(labourCents, d.percent, false);
+            d.notes << QStringLiteral("Im Rechnungsbetrag sind Lohnkosten in Höhe von %1 + %2 (%3) = gesamt %4 enthalten.")
+                           .arg(invoicing::money(l.net), invoicing::labourVatCaption(d.percent), invoicing::money(l.vat),
+                                invoicing::money(l.gross));
+        }
+    }
+    return d;
+}
+
+} // namespace einvoice

@@ -1,0 +1,220 @@
+#include "einvoice/einvoice.h"
+
+#include "dbf/error.h"
+#include "einvoice/girocode.h"
+#include "einvoice/hybridpdf.h"
+#include "einvoice/preflight.h"
+#include "invoicing/advance.h"
+#include "invoicing/jobdocument.h"
+#include "store/database.h"
+#include "store/masterdata.h"
+#include "store/prompter.h"
+#include "store/sidehandle.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QSaveFile>
+
+namespace einvoice {
+
+using invoicing::InvoiceKind;
+
+namespace {
+
+invoicing::FinalOptions additionsOf(const Document& d, store::Database& db) {
+    store::SideHandle head(db, QStringLiteral("Dbf9h"));
+    invoicing::FinalOptions o;
+    const std::vector<int> found = head.matching(QStringLiteral("RNR"), d.number);
+    if (found.empty()) return o;
+    head->goTo(found.front());
+    o.reverseCharge = d.reverseCharge;
+    o.retention = head->text(QStringLiteral("PRIVAT")).trimmed() == QLatin1String("J");
+    o.labour = head->text(QStringLiteral("LOHN")).trimmed() == QLatin1String("J");
+    return o;
+}
+
+} // namespace
+
+bool addPaymentCode(report::PageModel& pages, store::Database& db, qint64 number, Cents amount) {
+    Transfer t;
+    t.beneficiary = store::MasterData(db).firma().trimmed();
+    t.iban = sellerIban(db);
+    t.bic = readSellerSettings(db).bic;
+    t.amount = amount;
+    t.reference = QStringLiteral("Rechnung %1").arg(number);
+    const QByteArray payload = girocodePayload(t);
+    if (payload.isEmpty()) return false;
+    return addGirocode(pages, payload);
+}
+
+report::PageModel layoutBooked(store::Database& db, const Document& d) {
+    // The copy's own lines, as the booking wrote them.
+    invoicing::FinalOptions additions = additionsOf(d, db);
+    store::SideHandle head(db, QStringLiteral("Dbf9h"));
+    head->goTo(head.matching(QStringLiteral("RNR"), d.number).front());
+    invoicing::Recipient recipient{{}, head->text(QStringLiteral("NAME")), head->text(QStringLiteral("STRASSE")),
+                                   head->text(QStringLiteral("PLZ")), head->text(QStringLiteral("ORT"))};
+    QString object;
+    {
+        store::SideHandle jobs(db, QStringLiteral("Dbf2"));
+        const std::vector<int> found = jobs.matching(QStringLiteral("NR"), d.job);
+        if (!found.empty()) {
+            jobs->goTo(found.front());
+            recipient.salutation = jobs->text(QStringLiteral("ANREDE"));
+            object = jobs->text(QStringLiteral("OBJEKT")).trimmed();
+        }
+    }
+    const QDateTime printed(d.date, QTime(0, 0));
+    report::PageModel pages;
+    if (d.kind == InvoiceKind::Advance) {
+        invoicing::AdvanceInvoice a;
+        a.job = d.job;
+        a.number = d.number;
+        a.ordinal = d.ordinal;
+        a.customer = d.buyer.id;
+        a.recipient = recipient;
+        store::SideHandle lines(db, QStringLiteral("Dbf9i"));
+        const std::vector<int> found = lines.matching(QStringLiteral("RNR"), d.number);
+        if (!found.empty()) {
+            lines->goTo(found.front());
+            a.text = lines->text(QStringLiteral("TEXT"));
+        }
+        a.additions = additions;
+        a.percent = d.percent;
+        a.totals = d.totals;
+        pages = invoicing::layoutAdvanceInvoice(db, a, printed);
+    } else {
+        invoicing::JobDocument j;
+        j.heading = d.kind == InvoiceKind::Final ? QStringLiteral("End-Rechnung") : d.heading();
+        j.kind = invoicing::DocumentKind::FinalInvoice;
+        j.titled = head->text(QStringLiteral("TIT")).trimmed() == QLatin1String("J");
+        j.additions = additions;
+        j.job = d.job;
+        j.number = d.number;
+        j.recipient = recipient;
+        j.object = object;
+        j.serviceTime = head->text(QStringLiteral("AUSFUEHR"));
+        invoicing::Invoice& inv = j.invoice.invoice;
+        inv.kind = d.kind;
+        inv.totals = d.totals;
+        j.invoice.percent = d.percent;
+        store::SideHandle titles(db, QStringLiteral("Dbf9j"));
+        for (int r : titles.matching(QStringLiteral("AUF_NR"), d.number)) {
+            titles->goTo(r);
+            inv.titles.push_back({int(titles->integer(QStringLiteral("TIT_NR"))), titles->text(QStringLiteral("TIT_TEXT"))});
+        }
+        store::SideHandle lines(db, QStringLiteral("Dbf9i"));
+        invoicing::TotalsBuilder sum;
+        double labour = 0;
+        for (int r : lines.matching(QStringLiteral("RNR"), d.number)) {
+            lines->goTo(r);
+            invoicing::CopyLine l;
+            l.title = int(lines->integer(QStringLiteral("TIT")));
+            l.position = int(lines->integer(QStringLiteral("POS")));
+            l.mark = lines->text(QStringLiteral("E_P")).trimmed();
+            l.text = lines->text(QStringLiteral("TEXT"));
+            l.unit = lines->text(QStringLiteral("EINH"));
+            l.quantity = lines->number(QStringLiteral("ME"));
+            l.unitPrice = lines->number(QStringLiteral("E_PREIS"));
+            l.total = lines->number(QStringLiteral("G_PREIS"));
+            l.labour = lines->number(QStringLiteral("LOHN"));
+            l.material = lines->number(QStringLiteral("MAT"));
+            // The advances an interim invoice settled are printed among the deductions.
+            if (d.kind == InvoiceKind::Interim && l.position == 0 && !d.deductions.empty()) continue;
+            if (l.mark != QLatin1String("A")) {
+                sum.addLine(l.total);
+                labour += l.labour * l.quantity;
+            }
+            inv.lines.push_back(std::move(l));
+        }
+        j.labour = invoicing::toCents(labour);
+        j.invoice.deductions = d.deductions;
+        for (const invoicing::Deduction& x : d.deductions)
+            if (x.letter != QLatin1String("Z")) j.advanceDeducted = true;
+        j.invoice.subtotal = sum.lines();
+        pages = invoicing::layoutJobDocument(db, j, printed);
+    }
+    addPaymentCode(pages, db, d.number, d.totals.gross);
+    return pages;
+}
+
+Outcome writeEInvoice(store::Database& db, qint64 number, Format format, const QString& path,
+                      const report::PageModel* pages) {
+    Outcome out;
+    Document d;
+    try {
+        d = readBooked(db, number);
+    } catch (const dbf::Error& e) {
+        out.messages << e.message();
+        return out;
+    }
+    out.messages = preflight(d);
+    if (!out.messages.isEmpty()) return out;
+    const QByteArray xml = writeCii(d, format);
+    if (format == Format::XRechnung) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.commit()) {
+            out.messages << QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden.")
+                                .arg(QDir::toNativeSeparators(path));
+            return out;
+        }
+        out.ok = true;
+        return out;
+    }
+    const report::PageModel laid = pages ? *pages : layoutBooked(db, d);
+    HybridInfo info{QStringLiteral("%1 %2").arg(d.heading()).arg(d.number), d.seller.name,
+                    QDateTime(d.date, QTime(12, 0))};
+    QString error;
+    if (!writeHybridPdf(laid, xml, path, info, &error)) {
+        out.messages << error;
+        return out;
+    }
+    out.ok = true;
+    return out;
+}
+
+bool confirmDelivery(store::Database& db, store::Prompter& prompter, const QString& customer, bool reverseCharge,
+                     Delivery& delivery) {
+    if (delivery == Delivery::Paper) return true;
+    const QStringList missing = preflightBooking(db, customer, reverseCharge);
+    if (missing.isEmpty()) return true;
+    const QString question = QStringLiteral("Für die E-Rechnung fehlt noch:\n\n• ") + missing.join(QStringLiteral("\n• ")) +
+                             QStringLiteral("\n\nDie Rechnung nur auf Papier drucken und verbuchen?");
+    if (!prompter.ask(question, store::Icon::Warning)) return false;
+    delivery = Delivery::Paper;
+    return true;
+}
+
+QString deliveryFile(store::Database& db, qint64 number, Delivery delivery) {
+    if (delivery == Delivery::Paper) return {};
+    return QDir(db.folder()).filePath(QStringLiteral("E-Rechnungen/Rechnung_%1.%2")
+                                          .arg(number)
+                                          .arg(delivery == Delivery::XRechnung ? QStringLiteral("xml")
+                                                                               : QStringLiteral("pdf")));
+}
+
+bool deliverBooked(store::Database& db, store::Prompter& prompter, qint64 number, Delivery delivery,
+                   const report::PageModel* printed) {
+    const QString path = deliveryFile(db, number, delivery);
+    if (path.isEmpty()) return true;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        prompter.error(QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.")
+                           .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+        return false;
+    }
+    const Outcome o = writeEInvoice(db, number, delivery == Delivery::XRechnung ? Format::XRechnung : Format::Zugferd,
+                                    path, printed);
+    if (!o.ok) {
+        prompter.error(QStringLiteral("Die E-Rechnung zur Rechnung %1 wurde nicht geschrieben:\n\n• %2")
+                           .arg(number)
+                           .arg(o.messages.join(QStringLiteral("\n• "))));
+        return false;
+    }
+    prompter.information(QStringLiteral("Die E-Rechnung zur Rechnung %1 wurde gespeichert in\n%2")
+                             .arg(number)
+                             .arg(QDir::toNativeSeparators(path)));
+    return true;
+}
+
+} // namespace einvoice
