@@ -2,6 +2,7 @@
 // without a window, as a PDF file. The arguments are read here once; each kind of printout is one
 // entry of the table below. Printing here never books and never changes a job's stage.
 #include "commands.h"
+#include "invoicing/duplicate.h"
 #include "invoicing/jobdocument.h"
 #include "measure/printout.h"
 #include "store/database.h"
@@ -41,6 +42,11 @@ const PrintKind kinds[] = {
     {"angebot", jobDocument(QStringLiteral("Angebot"))},
     {"auftragsbestaetigung", jobDocument(QStringLiteral("Auftragsbestätigung"))},
     {"rechnung", jobDocument(QStringLiteral("End-Rechnung"))},
+    // The number is an invoice number: the booked invoice printed again from its copy.
+    {"duplikat",
+     [](const PrintRequest& r, QTextStream& out, QTextStream& err) {
+         return invoicing::printDuplicatePdf(r.folder, r.number, r.reverseCharge, r.pdf, out, err);
+     }},
 };
 
 int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
@@ -75,7 +81,8 @@ int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
     bool ok = false;
     request.number = a.positional[1].toLongLong(&ok);
     if (!ok || request.number <= 0) {
-        err << "Ungültige Auftrags-Nr.: " << a.positional[1] << Qt::endl;
+        err << (kind == QLatin1String("duplikat") ? "Ungültige Rechnungs-Nr.: " : "Ungültige Auftrags-Nr.: ")
+            << a.positional[1] << Qt::endl;
         return app::exitUsage;
     }
     request.folder = store::resolveDataFolder(a.value(QStringLiteral("--data")));
@@ -85,9 +92,9 @@ int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
 const app::CommandRegistration registration{
     {QStringLiteral("print"),
      QStringLiteral("print --data VERZEICHNIS aufmass|angebot|auftragsbestaetigung|rechnung AUFTRAGSNR "
-                    "--pdf DATEI [--13b | --aufbewahrung] [--lohn]"),
+                    "| duplikat RECHNUNGSNR --pdf DATEI [--13b | --aufbewahrung] [--lohn]"),
      QStringLiteral("schreibt einen Ausdruck eines Auftrags (Aufmaß, Angebot, Auftragsbestätigung, "
-                    "End-Rechnung) als PDF-Datei; verbucht nichts"),
+                    "End-Rechnung) oder das Duplikat einer verbuchten Rechnung als PDF-Datei; verbucht nichts"),
      runPrint}};
 
 } // namespace
