@@ -262,20 +262,8 @@ report::PageModel layoutDuplicate(store::Database& db, const Duplicate& d) {
 
     const Font base = Font::points(10);
     const Font bold = base.withBold();
-    using namespace invoicing::columns;
-    auto at = [](const Column& c) { return QRectF(c.x, 0.5, c.width, 5); };
-    report::Band& detail = rep.addDetail(5.5);
-    auto& cTitle = detail.addText("Tit", at(title), {}, base, Align::Right);
-    auto& cPos = detail.addText("Pos", at(position), {}, base, Align::Right);
-    auto& cMark = detail.addText("E", at(mark), {}, base);
-    auto& cText = detail.addMemo("Text", at(text), {}, base);
-    auto& cQuantity = detail.addText("Menge", at(quantity), {}, base, Align::Right);
-    auto& cUnit = detail.addText("Einheit", at(unit), {}, base);
-    auto& cPrice = detail.addText("EPreis", at(unitPrice), {}, base, Align::Right);
-    auto& cTotal = detail.addText("Gesamt", at(total), {}, base, Align::Right);
-    auto& cRule = detail.addRule("ZwischenLinie", 90, 0.2, contentWidth - 90);
-    report::Band& labourLine = detail.addChild(5);
-    auto& cLabour = labourLine.addText("Lohn", {text.x, 0, text.width, 5}, {}, base);
+    const PositionLine line = addPositionLine(rep);
+    report::Band& labourLine = *line.labourLine;
 
     std::vector<Row> rows;
     if (advance) {
@@ -293,46 +281,46 @@ report::PageModel layoutDuplicate(store::Database& db, const Duplicate& d) {
     rep.needData = [&](report::Context& ctx) {
         if (next >= rows.size()) return false;
         const Row& r = rows[next++];
-        detail.clearTexts();
-        cText.font = cTotal.font = base;
-        cRule.visible = false;
+        line.band->clearTexts();
+        line.text->font = line.total->font = base;
+        line.subtotalRule->visible = false;
         showLabour = false;
         switch (r.kind) {
         case Row::TitleHeading:
-            cText.text = r.text;
-            cText.font = bold;
+            line.text->text = r.text;
+            line.text->font = bold;
             break;
         case Row::Item: {
             const CopyLine& l = *r.line;
             if (advance) {
-                cText.text = l.text;
-                cTotal.text = money(d.booked.net);
+                line.text->text = l.text;
+                line.total->text = money(d.booked.net);
                 ctx.add(QStringLiteral("carried"), toEuros(d.booked.net));
                 break;
             }
-            if (d.titled) cTitle.text = QString::number(l.title);
-            cPos.text = QString::number(l.position);
-            cMark.text = l.mark;
-            cText.text = l.text;
-            cQuantity.text = quantityText(l.quantity);
-            cUnit.text = l.unit.trimmed();
-            cPrice.text = formatAmount(l.unitPrice, AmountFormat::Money);
+            if (d.titled) line.title->text = QString::number(l.title);
+            line.position->text = QString::number(l.position);
+            line.mark->text = l.mark;
+            line.text->text = l.text;
+            line.quantity->text = quantityText(l.quantity);
+            line.unit->text = l.unit.trimmed();
+            line.unitPrice->text = formatAmount(l.unitPrice, AmountFormat::Money);
             const Cents lineTotal = d.lineTotal(l);
-            cTotal.text = money(lineTotal);
+            line.total->text = money(lineTotal);
             ctx.add(QStringLiteral("carried"), toEuros(lineTotal));
             showLabour = d.labour;
-            cLabour.text = QStringLiteral("Lohn: ") + formatAmount(l.labour, AmountFormat::Money);
+            line.labour->text = QStringLiteral("Lohn: ") + formatAmount(l.labour, AmountFormat::Money);
             break;
         }
         case Row::Subtotal:
-            cRule.visible = true;
-            cText.text = QStringLiteral("Zwischen-Summe");
-            cTotal.text = money(d.subtotal());
-            cText.font = cTotal.font = bold;
+            line.subtotalRule->visible = true;
+            line.text->text = QStringLiteral("Zwischen-Summe");
+            line.total->text = money(d.subtotal());
+            line.text->font = line.total->font = bold;
             break;
         case Row::Deducted:
-            cText.text = r.deduction->text;
-            cTotal.text = money(r.deduction->amount);
+            line.text->text = r.deduction->text;
+            line.total->text = money(r.deduction->amount);
             ctx.add(QStringLiteral("carried"), -toEuros(r.deduction->amount));
             break;
         }
