@@ -8,6 +8,7 @@
 #include "ui/datagrid.h"
 #include "ui/dbfields.h"
 #include "ui/guard.h"
+#include "ui/modal.h"
 #include "ui/numericedit.h"
 #include "ui/prompter.h"
 #include "ui/stringgrid.h"
@@ -31,7 +32,8 @@ namespace invoicing {
 DuplicateOutput standardDuplicateOutput(store::Database& db, QWidget* parent) {
     DuplicateOutput out;
     out.preview = [parent](const report::PageModel& model, const QString& title) {
-        report::showPreview(model, title, parent);
+        report::PreviewWindow preview(model, title, parent);
+        ui::runModal(preview);
     };
     out.direct = [&db, parent](const report::PageModel& model, const Duplicate& d) {
         report::DirectPrint job;

@@ -31,16 +31,6 @@ CustomerBrowser::CustomerBrowser(store::Database& db)
 
 CustomerBrowser::~CustomerBrowser() = default;
 
-bool CustomerBrowser::empty() {
-    dbf::Table& k = **customers_;
-    if (positioned_) return false;
-    const int before = k.recNo();
-    k.first();
-    const bool none = k.eof();
-    if (before > 0) k.goTo(before);
-    return none;
-}
-
 std::optional<Customer> CustomerBrowser::current() {
     dbf::Table& k = **customers_;
     Customer c;
@@ -56,7 +46,11 @@ std::optional<Customer> CustomerBrowser::findKey(const QString& typed) {
     dbf::Table& k = **customers_;
     const QString key = typed.trimmed();
     if (key.isEmpty()) return std::nullopt;
-    if (!k.locate(QStringLiteral("KUNDE"), key, {false, true})) return std::nullopt;
+    // Keys are kept in capitals: the key as typed or in capitals is found through the look-up index;
+    // only a key stored in other letters needs the comparison of every key.
+    const QString field = QStringLiteral("KUNDE");
+    if (!k.locate(field, key) && !k.locate(field, key.toUpper()) && !k.locate(field, key, {false, true}))
+        return std::nullopt;
     positioned_ = true;
     return current();
 }

@@ -63,7 +63,6 @@ public:
     // One customer back or forward from the one found last; nothing at either end of the file.
     std::optional<Customer> previous();
     std::optional<Customer> next();
-    bool empty();
 
 private:
     std::optional<Customer> current();

@@ -12,14 +12,14 @@ using invoicing::toCents;
 
 namespace {
 
-// The open item of this record on the main window's handle, or an error that the handler
-// boundary shows: the item was deleted meanwhile.
-dbf::Table& itemAt(store::Database& db, int record) {
+// The open item of this record, or an error that the handler boundary shows: the item was deleted
+// meanwhile. A pending correction of the main window's handle is given up first.
+dbf::Table& itemAt(store::Database& db, dbf::Table& handle, int record) {
     dbf::Table& op = db.openTable(QStringLiteral("Dbf7"));
     if (op.editing()) op.cancel();
-    if (record <= 0 || !op.goTo(record) || op.isDeleted())
+    if (record <= 0 || !handle.goTo(record) || handle.isDeleted())
         throw dbf::Error(QStringLiteral("Der offene Posten ist nicht mehr vorhanden."));
-    return op;
+    return handle;
 }
 
 Cents openOf(dbf::Table& op) {
@@ -33,7 +33,10 @@ bool isSettled(double open) {
 }
 
 Change bookPayment(store::Database& db, int record, double amount) {
-    dbf::Table& op = itemAt(db, record);
+    // Written through a handle of its own: the list over the main handle does not have to follow
+    // the item to wherever it stands in a long table.
+    store::SideHandle item(db, QStringLiteral("Dbf7"));
+    dbf::Table& op = itemAt(db, *item, record);
     Change change;
     const Cents before = openOf(op);
     {
@@ -52,20 +55,21 @@ Change bookPayment(store::Database& db, int record, double amount) {
         }
         tx.commit();
     }
-    op.first();
+    db.op().first();
     return change;
 }
 
 Change deleteItem(store::Database& db, int record) {
-    dbf::Table& op = itemAt(db, record);
+    store::SideHandle item(db, QStringLiteral("Dbf7"));
+    dbf::Table& op = itemAt(db, *item, record);
     Change change{-openOf(op), true};
     op.deleteRecord();
-    op.first();
+    db.op().first();
     return change;
 }
 
 Correction::Correction(store::Database& db, int record) : db_(db), record_(record) {
-    dbf::Table& op = itemAt(db_, record);
+    dbf::Table& op = itemAt(db_, db_.op(), record);
     openBefore_ = openOf(op);
     op.edit();
     active_ = true;

@@ -37,7 +37,16 @@ OpenItemPage::OpenItemPage(store::Database& db, QWidget* parent) : QWidget(paren
     grid_ = new ui::DataGrid(this);
     grid_->setObjectName(QStringLiteral("DBGrid1"));
     grid_->setRowSelect(true);
-    grid_->setTable(&op); // every field in table order
+    // Every field in table order, wide enough for what it holds.
+    grid_->setColumns({{QStringLiteral("RNR"), {}, 70},
+                       {QStringLiteral("RDAT"), {}, 85},
+                       {QStringLiteral("KUNDE"), {}, 170},
+                       {QStringLiteral("RBETRAG"), {}, 100, Qt::AlignRight},
+                       {QStringLiteral("RZAHL"), {}, 100, Qt::AlignRight},
+                       {QStringLiteral("ROFFEN"), {}, 100, Qt::AlignRight},
+                       {QStringLiteral("MS"), {}, 40},
+                       {QStringLiteral("LMAHN"), {}, 85}});
+    grid_->setTable(&op);
     layout->addWidget(grid_, 1);
 
     auto* fields = new QGridLayout;

@@ -8,7 +8,9 @@
 #include "text/format.h"
 #include "ui/datagrid.h"
 #include "ui/dbfields.h"
+#include "ui/displayformat.h"
 #include "ui/guard.h"
+#include "ui/modal.h"
 #include "ui/numericedit.h"
 #include "ui/prompter.h"
 #include "ui/widgets.h"
@@ -119,6 +121,8 @@ CustomerItemsWindow::CustomerItemsWindow(store::Database& db, QWidget* parent)
       items_(std::make_unique<store::SideHandle>(db, QStringLiteral("Dbf7"))) {
     setObjectName(QStringLiteral("TForm23"));
     setWindowTitle(QStringLiteral("Offene Rechnungen Kunde"));
+    for (const char* amount : {"RBETRAG", "RZAHL", "ROFFEN"})
+        ui::setDisplayFormat(**items_, QString::fromLatin1(amount), QStringLiteral("0.00"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading(QStringLiteral("Offene Rechnungen Kunde"), this));
 
@@ -182,13 +186,13 @@ void CustomerItemsWindow::showCustomer(const Customer& customer) {
     const invoicing::Cents open = filterToCustomer(**items_, customer.key);
     sum_->setValue(invoicing::toEuros(open));
     grid_->setTable(&**items_);
-    grid_->setColumns({{QStringLiteral("RNR"), QStringLiteral("Re.Nr")},
-                       {QStringLiteral("RDAT"), {}},
-                       {QStringLiteral("RBETRAG"), QStringLiteral("Re.-Betrag €"), -1, Qt::AlignRight},
-                       {QStringLiteral("RZAHL"), QStringLiteral("Zahlung €"), -1, Qt::AlignRight},
-                       {QStringLiteral("ROFFEN"), QStringLiteral("Offen €"), -1, Qt::AlignRight},
-                       {QStringLiteral("MS"), {}},
-                       {QStringLiteral("LMAHN"), QStringLiteral("Letzte Mahn.")}});
+    grid_->setColumns({{QStringLiteral("RNR"), QStringLiteral("Re.Nr"), 70},
+                       {QStringLiteral("RDAT"), {}, 85},
+                       {QStringLiteral("RBETRAG"), QStringLiteral("Re.-Betrag €"), 100, Qt::AlignRight},
+                       {QStringLiteral("RZAHL"), QStringLiteral("Zahlung €"), 100, Qt::AlignRight},
+                       {QStringLiteral("ROFFEN"), QStringLiteral("Offen €"), 100, Qt::AlignRight},
+                       {QStringLiteral("MS"), {}, 40},
+                       {QStringLiteral("LMAHN"), QStringLiteral("Letzte Mahn."), 85}});
     grid_->gridModel()->reload();
     print_->setEnabled(true);
     print_->setFocus();
@@ -228,7 +232,11 @@ void CustomerItemsWindow::onNext() {
 void CustomerItemsWindow::onPrint() {
     if (!customer_) return;
     const CustomerItems list = collectCustomerItems(db_, *customer_);
-    report::showPreview(layoutOpenItemsList(list, text::now()), QStringLiteral("Offene-Posten-Liste"), this);
+    const report::PageModel model = layoutOpenItemsList(list, text::now());
+    if (!model.empty()) {
+        report::PreviewWindow preview(model, QStringLiteral("Offene-Posten-Liste"), this);
+        ui::runModal(preview);
+    }
     leaveItemsAsFound();
     done(Accepted);
 }

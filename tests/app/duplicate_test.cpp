@@ -106,3 +106,36 @@ TEST(DuplicateFromCustomerPage, CorrectsTheCopyAndPrintsIt) {
     EXPECT_DOUBLE_EQ(reg->number("NETTO"), 2200);
     EXPECT_EQ(w.prompter.texts(), QStringList{});
 }
+
+// "Duplikat-Rechnung" on "Auswertungen": a number without a copy is refused and the button waits
+// until the number is left again; a booked one opens the window.
+TEST(DuplicateFromEvaluations, UnknownNumberRefusedUntilTheFieldIsLeft) {
+    fixture::Folder f;
+    const qint64 number =
+        invoicing::bookFinalInvoice(f.db, invoicing::collectFinalInvoice(f.db, 7, {}), QDate(2026, 11, 20)).number;
+    ui::ScriptedModalRunner runner;
+    ui::ScopedModalRunner scopedRunner(runner);
+    apptest::Window w(f.db);
+    w.window->showPage(app::MainPageId::Other);
+    w.window->otherPageControl()->setCurrentIndex(0);
+    auto* field = w.find<ui::NumericEdit>("FnpNumericEdit12");
+    auto* print = w.find<QPushButton>("BitBtn71");
+    apptest::focus(field);
+    field->selectAll();
+    QTest::keyClicks(field, "999");
+    QTest::mouseClick(print, Qt::LeftButton);
+    EXPECT_EQ(w.prompter.notices(),
+              QStringList{"Unter der eingegebenen Rechnungs-Nummer konnten keine Daten gefunden werden..."});
+    EXPECT_FALSE(print->isEnabled());
+    EXPECT_TRUE(runner.opened().isEmpty());
+
+    apptest::focus(field);
+    field->selectAll();
+    QTest::keyClicks(field, QString::number(number));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(print->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), print);
+    runner.then([](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); });
+    QTest::mouseClick(print, Qt::LeftButton);
+    EXPECT_EQ(runner.opened(), QStringList{"TForm48"});
+}
