@@ -25,17 +25,23 @@ void click(QWidget& w, const char* name) {
     QTest::mouseClick(in<QPushButton>(w, name), Qt::LeftButton);
 }
 
+// The folder of the invoicing tests with the final invoice of job 7 booked, and the main window on it.
+struct Office {
+    fixture::Folder f;
+    qint64 number =
+        invoicing::bookFinalInvoice(f.db, invoicing::collectFinalInvoice(f.db, 7, {}), QDate(2026, 11, 20)).number;
+    ui::ScriptedModalRunner runner;
+    ui::ScopedModalRunner scopedRunner{runner};
+    apptest::Window w{f.db};
+};
+
 } // namespace
 
 // The customer page's invoice list opens the duplicate; an address corrected there changes the
 // copy head and nothing else, a corrected quantity the line's total, and the duplicate prints both.
 TEST(DuplicateFromCustomerPage, CorrectsTheCopyAndPrintsIt) {
-    fixture::Folder f;
-    const qint64 number =
-        invoicing::bookFinalInvoice(f.db, invoicing::collectFinalInvoice(f.db, 7, {}), QDate(2026, 11, 20)).number;
-    ui::ScriptedModalRunner runner;
-    ui::ScopedModalRunner scopedRunner(runner);
-    apptest::Window w(f.db);
+    Office o;
+    auto& [f, number, runner, scopedRunner, w] = o;
     w.window->showPage(app::MainPageId::Customers);
     auto* search = w.find<QLineEdit>("Edit8");
     search->setText("MEIER");
@@ -110,12 +116,8 @@ TEST(DuplicateFromCustomerPage, CorrectsTheCopyAndPrintsIt) {
 // "Duplikat-Rechnung" on "Auswertungen": a number without a copy is refused and the button waits
 // until the number is left again; a booked one opens the window.
 TEST(DuplicateFromEvaluations, UnknownNumberRefusedUntilTheFieldIsLeft) {
-    fixture::Folder f;
-    const qint64 number =
-        invoicing::bookFinalInvoice(f.db, invoicing::collectFinalInvoice(f.db, 7, {}), QDate(2026, 11, 20)).number;
-    ui::ScriptedModalRunner runner;
-    ui::ScopedModalRunner scopedRunner(runner);
-    apptest::Window w(f.db);
+    Office o;
+    auto& [f, number, runner, scopedRunner, w] = o;
     w.window->showPage(app::MainPageId::Other);
     w.window->otherPageControl()->setCurrentIndex(0);
     auto* field = w.find<ui::NumericEdit>("FnpNumericEdit12");
