@@ -149,6 +149,13 @@ CustomerItemsWindow::CustomerItemsWindow(store::Database& db, QWidget* parent)
     grid_->setObjectName(QStringLiteral("DBGrid1"));
     grid_->setRowSelect(true);
     grid_->setMinimumSize(640, 260);
+    grid_->setColumns({{QStringLiteral("RNR"), QStringLiteral("Re.Nr"), 70},
+                       {QStringLiteral("RDAT"), {}, 85},
+                       {QStringLiteral("RBETRAG"), QStringLiteral("Re.-Betrag €"), 100, Qt::AlignRight},
+                       {QStringLiteral("RZAHL"), QStringLiteral("Zahlung €"), 100, Qt::AlignRight},
+                       {QStringLiteral("ROFFEN"), QStringLiteral("Offen €"), 100, Qt::AlignRight},
+                       {QStringLiteral("MS"), {}, 40},
+                       {QStringLiteral("LMAHN"), QStringLiteral("Letzte Mahn."), 85}});
     layout->addWidget(grid_, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -185,15 +192,9 @@ void CustomerItemsWindow::showCustomer(const Customer& customer) {
     // The items of the key as the customer file holds it, whatever letters were typed.
     const invoicing::Cents open = filterToCustomer(**items_, customer.key);
     sum_->setValue(invoicing::toEuros(open));
-    grid_->setTable(&**items_);
-    grid_->setColumns({{QStringLiteral("RNR"), QStringLiteral("Re.Nr"), 70},
-                       {QStringLiteral("RDAT"), {}, 85},
-                       {QStringLiteral("RBETRAG"), QStringLiteral("Re.-Betrag €"), 100, Qt::AlignRight},
-                       {QStringLiteral("RZAHL"), QStringLiteral("Zahlung €"), 100, Qt::AlignRight},
-                       {QStringLiteral("ROFFEN"), QStringLiteral("Offen €"), 100, Qt::AlignRight},
-                       {QStringLiteral("MS"), {}, 40},
-                       {QStringLiteral("LMAHN"), QStringLiteral("Letzte Mahn."), 85}});
-    grid_->gridModel()->reload();
+    // The list reads the items once: set up with the first customer, it follows the new filter
+    // when the handle moves onto it.
+    if (!grid_->table()) grid_->setTable(&**items_);
     print_->setEnabled(true);
     print_->setFocus();
 }
