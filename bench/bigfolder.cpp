@@ -11,6 +11,7 @@
 namespace benchfolder {
 
 const QString measuredCustomer = QStringLiteral("BENCH'KUNDE");
+const QString openItemsCustomer = QStringLiteral("O'POSTEN");
 
 namespace {
 
@@ -104,8 +105,25 @@ qint64 addMeasuredWork(store::Database& db, qint64 firstNumber) {
     return measured;
 }
 
+void addOpenItemsCustomer(store::Database& db, qint64 firstNumber, qint64 firstInvoice) {
+    dbf::Table& k = db.kunden();
+    k.append();
+    k.setText("KUNDE", openItemsCustomer);
+    k.setText("NAME1", "Offene Posten GmbH");
+    k.post();
+    for (int j = 0; j < openItemsCustomerItems / 2; ++j) {
+        job(db.auftrag(), firstNumber + j, openItemsCustomer, false);
+        registerRecord(db, firstNumber + j, firstInvoice + 2 * j, openItemsCustomer, j);
+        registerRecord(db, firstNumber + j, firstInvoice + 2 * j + 1, openItemsCustomer, j + 1);
+    }
+}
+
 namespace {
 
+// Every 200th job (none of the measured customer's) belongs to the customer with 1,000 open items.
+bool openItemsJob(qint64 nr) {
+    return nr % 200 == 100;
+}
 
 // The big folder: the measured job's positions and the measured customer's jobs lie scattered
 // among the others, as a real folder grown over the years would have them.
@@ -133,8 +151,9 @@ void generateBig(const QString& folder) {
     int measuredDone = 0;
     for (qint64 nr = 1; nr <= jobCount; ++nr) {
         const bool ours = nr % (jobCount / customerJobs) == 0;
-        const QString key =
-            ours ? measuredCustomer : QString("K%1").arg(int(nr % (customerCount - 1)), 5, 10, QChar('0'));
+        const QString key = ours              ? measuredCustomer
+                            : openItemsJob(nr) ? openItemsCustomer
+                                               : QString("K%1").arg(int(nr % (customerCount - 1)), 5, 10, QChar('0'));
         job(a, nr, key, ours && nr == jobCount / customerJobs);
         registerRecord(db, nr, rnr++, key, int(nr));
         registerRecord(db, nr, rnr++, key, int(nr) + 1);
@@ -143,6 +162,10 @@ void generateBig(const QString& folder) {
     k.append();
     k.setText("KUNDE", measuredCustomer);
     k.setText("NAME1", "Bench Kunde");
+    k.post();
+    k.append();
+    k.setText("KUNDE", openItemsCustomer);
+    k.setText("NAME1", "Offene Posten GmbH");
     k.post();
     for (int t = 1; t <= measuredTitles; ++t) {
         db.titel().append();
@@ -181,7 +204,7 @@ void generateBig(const QString& folder) {
 
 QString root() {
     const QString env = qEnvironmentVariable("ORBANTIS_BENCH_DIR");
-    return env.isEmpty() ? QDir::temp().filePath("orbantis-bench-folders-v2") : env;
+    return env.isEmpty() ? QDir::temp().filePath("orbantis-bench-folders-v3") : env;
 }
 
 qint64 ensureBig(const QString& folder) {

@@ -8,6 +8,7 @@
 #include "einvoice/einvoice.h"
 #include "invoicing/advance.h"
 #include "invoicing/interim.h"
+#include "invoicing/duplicate.h"
 #include "invoicing/jobdocument.h"
 #include "measure/printout.h"
 #include "report/render.h"
@@ -99,6 +100,18 @@ Printout interim(store::Database& db, const PrintRequest& r) {
             QStringLiteral("Beim Auftrag %1 ist nichts mehr zu liefern; es wurde nichts gedruckt.").arg(r.job)};
 }
 
+// The duplicate of a booked invoice, as it was booked.
+Printout duplicate(store::Database& db, const PrintRequest& r) {
+    std::optional<invoicing::Duplicate> d = invoicing::readDuplicate(db, r.job);
+    if (!d) return {{}, {}, QStringLiteral("Unter der eingegebenen Rechnungs-Nummer konnten keine Daten gefunden werden...")};
+    if (r.reverseCharge) {
+        d->reverseCharge = *r.reverseCharge;
+        d->retention = !*r.reverseCharge;
+    }
+    return {invoicing::layoutDuplicate(db, *d), QStringLiteral("%1 %2 (Duplikat)").arg(d->heading()).arg(r.job),
+            QStringLiteral("Die Rechnung %1 hat keine Art, die gedruckt werden kann; es wurde nichts gedruckt.").arg(r.job)};
+}
+
 // The register list of a period, a customer or a job; its messages as the window shows them.
 Printout registerList(store::Database& db, const PrintRequest& r) {
     evaluations::RegisterListRequest request;
@@ -120,7 +133,7 @@ Printout registerList(store::Database& db, const PrintRequest& r) {
             QStringLiteral("Rechnungsausgangs-Liste"), {}};
 }
 
-enum class Args { Job, JobAndAmount, Selection };
+enum class Args { Job, JobAndAmount, Invoice, Selection };
 
 struct PrintKind {
     const char* name;
@@ -136,6 +149,8 @@ const PrintKind kinds[] = {
     {"abschlag", Args::JobAndAmount, advance},
     {"rechnungsausgang", Args::Selection, registerList},
     {"zwischenrechnung", Args::Job, interim},
+    // The number is an invoice number: the booked invoice printed again from its copy.
+    {"duplikat", Args::Invoice, duplicate},
 };
 
 int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, const QString& pdf, QTextStream& out,
@@ -147,7 +162,7 @@ int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, c
     try {
         store::Database db(folder);
         db.open();
-        if (kind.args != Args::Selection &&
+        if (kind.args != Args::Selection && kind.args != Args::Invoice &&
             store::SideHandle(db, QStringLiteral("Dbf2")).matching(QStringLiteral("NR"), r.job).empty()) {
             err << "Unter der Nummer " << r.job << " gibt es keinen Auftrag." << Qt::endl;
             return app::exitFailure;
@@ -211,9 +226,10 @@ int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
     request.jobOption = a.value(QStringLiteral("--auftrag"));
     if (chosen->args != Args::Selection) {
         bool ok = false;
-        request.job = a.positional[1].toLongLong(&ok);
+        request.job = a.positional[1].toLongLong(&ok); // the invoice number of a duplicate
         if (!ok || request.job <= 0) {
-            err << "Ungültige Auftrags-Nr.: " << a.positional[1] << Qt::endl;
+            err << (chosen->args == Args::Invoice ? "Ungültige Rechnungs-Nr.: " : "Ungültige Auftrags-Nr.: ")
+                << a.positional[1] << Qt::endl;
             return app::exitUsage;
         }
     }
@@ -224,14 +240,15 @@ const app::CommandRegistration registration{
     {QStringLiteral("print"),
      QStringLiteral("print --data VERZEICHNIS aufmass|angebot|auftragsbestaetigung|rechnung|zwischenrechnung "
                     "AUFTRAGSNR --pdf DATEI [--13b | --aufbewahrung] [--lohn]\n"
+                    "       orbantis print --data VERZEICHNIS duplikat RECHNUNGSNR --pdf DATEI [--13b | --aufbewahrung]\n"
                     "       orbantis print --data VERZEICHNIS abschlag AUFTRAGSNR BETRAG --pdf DATEI "
                     "[--13b | --aufbewahrung]\n"
                     "       orbantis print --data VERZEICHNIS rechnungsausgang (--von DATUM --bis DATUM | --kunde KUNDE "
                     "| --auftrag AUFTRAGSNR) --pdf DATEI"),
      QStringLiteral("schreibt einen Ausdruck (Aufmaß, Angebot, Auftragsbestätigung, End-Rechnung, "
-                    "Zwischen-Rechnung, Abschlags-Rechnung, Rechnungsausgangs-Liste) als PDF-Datei; verbucht und "
-                    "ändert nichts. Die Zwischen-Rechnung liefert jede Position mit ihrer Restmenge und verrechnet "
-                    "die noch nicht verrechneten Abschlags-Rechnungen"),
+                    "Zwischen-Rechnung, Abschlags-Rechnung, Duplikat, Rechnungsausgangs-Liste) als PDF-Datei; "
+                    "verbucht und ändert nichts. Die Zwischen-Rechnung liefert jede Position mit ihrer Restmenge und "
+                    "verrechnet die noch nicht verrechneten Abschlags-Rechnungen"),
      runPrint}};
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "customers/customerpage.h"
 #include "invoicing/printwindows.h"
 #include "materials/materialwindows.h"
+#include "openitems/openitemspage.h"
 #include "orders/jobview.h"
 #include "positions/entrywidget.h"
 #include "servicetexts/servicetextwindows.h"
@@ -89,6 +90,14 @@ ServiceTextsPage::ServiceTextsPage(MainContext& context, QWidget* parent)
       content_(new servicetexts::ServiceTextPage(context.db, this)) {
     host(this, content_);
     context.hooks.serviceTextAsked = [this] { content_->setControlsAfterPageChange(); };
+}
+
+OpenItemsPage::OpenItemsPage(MainContext& context, QWidget* parent)
+    : MainPage(MainPageId::OpenItems, context, parent), content_(new openitems::OpenItemPage(context.db, this)) {
+    host(this, content_);
+    context.unpaidAdded = [this](double added) { content_->addUnpaid(invoicing::toCents(added)); };
+    context.hooks.openItemAsked = [this] { content_->afterPageChangeQuestion(); };
+    context.hooks.openItemExited = [this] { content_->leavePage(); };
 }
 
 void CustomersPage::showEvent(QShowEvent* event) {

@@ -17,6 +17,9 @@ class MaterialPage;
 namespace servicetexts {
 class ServiceTextPage;
 }
+namespace openitems {
+class OpenItemPage;
+}
 
 namespace app {
 
@@ -80,6 +83,18 @@ protected:
 
 private:
     servicetexts::ServiceTextPage* content_;
+};
+
+// "O P": the open items with payments, corrections and deletion, the customer's open items, and
+// "Summe unbezahlte Rechnungen", which every booking of the program changes through the context.
+class OpenItemsPage : public MainPage {
+    Q_OBJECT
+public:
+    OpenItemsPage(MainContext& context, QWidget* parent = nullptr);
+    openitems::OpenItemPage* openItemPage() const { return content_; }
+
+private:
+    openitems::OpenItemPage* content_;
 };
 
 } // namespace app

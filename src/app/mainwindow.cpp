@@ -3,6 +3,7 @@
 #include "text/clock.h"
 #include "text/format.h"
 #include "app/contentpages.h"
+#include "app/evaluationspage.h"
 #include "app/help.h"
 #include "app/infowindow.h"
 #include "customers/customerpage.h"
@@ -203,10 +204,6 @@ MainWindow::MainWindow(store::Database& db, const MainWindowOptions& options, QW
     // 1. Keyboard preview: the Enter rule and the help key act on every window of the program.
     ui::EnterKeyFilter::install();
     HelpKeyFilter::install();
-    context_.unpaidAdded = [this](double added) {
-        if (auto* total = findChild<ui::NumericEdit*>(QString::fromLatin1(names::unpaidTotal)))
-            total->setValue(text::round(total->value() + added, 2));
-    };
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -254,8 +251,11 @@ void MainWindow::connectPages() {
                 showPage(MainPageId::Jobs);
                 jobs->jobView()->showJob(number, orders::JobEntry::CustomerPage);
             }));
-    // A click in the customer's invoice list opens the duplicate invoice, which is not part of the
-    // program yet: the click shows nothing.
+    // A click in the customer's invoice list opens the duplicate of that invoice, through the
+    // duplicate field of "Auswertungen" as the program has always done it.
+    if (auto* evaluations = findChild<EvaluationsPage*>())
+        connect(customers->customerPage(), &customers::CustomerPage::duplicateInvoiceRequested, this,
+                ui::slot([evaluations](qint64 number) { evaluations->openDuplicate(number); }));
 }
 
 void MainWindow::showPage(MainPageId id) {
@@ -384,22 +384,6 @@ void MainWindow::setUpGrids() {
     }
     for (QHBoxLayout* row : rows)
         row->addStretch();
-
-    MainPage* op = page(MainPageId::OpenItems);
-    if (!op->findChild<ui::NumericEdit*>(QString::fromLatin1(names::unpaidTotal))) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(new QLabel(QStringLiteral("Summe unbezahlte Rechnungen"), op));
-        auto* total = new ui::NumericEdit(op);
-        total->setObjectName(QString::fromLatin1(names::unpaidTotal));
-        total->setDecimals(2);
-        total->setReadOnly(true);
-        total->setAlignment(Qt::AlignRight);
-        total->setMaximumWidth(140);
-        row->addWidget(total);
-        row->addStretch();
-        op->pageLayout()->addStretch();
-        op->pageLayout()->addLayout(row);
-    }
 }
 
 void MainWindow::start() {

@@ -182,6 +182,26 @@ void addFrame(report::Report& rep, const FrameSpec& spec) {
     };
 }
 
+PositionLine addPositionLine(report::Report& rep) {
+    using namespace invoicing::columns;
+    auto cell = [](const Column& c) { return QRectF(c.x, 0.5, c.width, 5); };
+    report::Band& detail = rep.addDetail(5.5);
+    PositionLine l;
+    l.band = &detail;
+    l.title = &detail.addText("Tit", cell(title), {}, base, Align::Right);
+    l.position = &detail.addText("Pos", cell(position), {}, base, Align::Right);
+    l.mark = &detail.addText("E", cell(mark), {}, base);
+    l.text = &detail.addMemo("Text", cell(text), {}, base);
+    l.quantity = &detail.addText("Menge", cell(quantity), {}, base, Align::Right);
+    l.unit = &detail.addText("Einheit", cell(unit), {}, base);
+    l.unitPrice = &detail.addText("EPreis", cell(unitPrice), {}, base, Align::Right);
+    l.total = &detail.addText("Gesamt", cell(columns::total), {}, base, Align::Right);
+    l.subtotalRule = &detail.addRule("ZwischenLinie", 90, 0.2, contentWidth - 90);
+    l.labourLine = &detail.addChild(5);
+    l.labour = &l.labourLine->addText("Lohn", {text.x, 0, text.width, 5}, {}, base);
+    return l;
+}
+
 SummaryBlock::SummaryBlock(report::Report& report, report::SummaryPlacement placement)
     : band_(report.addSummary(2, placement)) {}
 

@@ -109,6 +109,17 @@ struct FrameSpec {
 // every page but the last) to the report.
 void addFrame(report::Report& report, const FrameSpec& spec);
 
+// The detail band of a position list: one line per call of the document's need-data handler, with
+// the columns of the heading bar, a rule for the "Zwischen-Summe" and a labour line below.
+struct PositionLine {
+    report::Band* band;
+    report::TextElement *title, *position, *mark, *text, *quantity, *unit, *unitPrice, *total;
+    report::LineElement* subtotalRule;
+    report::Band* labourLine;
+    report::TextElement* labour;
+};
+PositionLine addPositionLine(report::Report& report);
+
 // The lines below the totals of a document, built top to bottom into one summary band.
 class SummaryBlock {
 public:

@@ -149,20 +149,19 @@ report::PageModel layoutJobDocument(store::Database& db, const JobDocument& d, c
 
     const Font base = Font::points(10);
     const Font bold = base.withBold();
-    using namespace invoicing::columns;
-    auto at = [](const Column& c) { return QRectF(c.x, 0.5, c.width, 5); };
-    report::Band& detail = rep.addDetail(5.5);
-    auto& cTitle = detail.addText("Tit", at(title), {}, base, Align::Right);
-    auto& cPos = detail.addText("Pos", at(position), {}, base, Align::Right);
-    auto& cMark = detail.addText("E", at(mark), {}, base);
-    auto& cText = detail.addMemo("Text", at(text), {}, base);
-    auto& cQuantity = detail.addText("Menge", at(quantity), {}, base, Align::Right);
-    auto& cUnit = detail.addText("Einheit", at(unit), {}, base);
-    auto& cPrice = detail.addText("EPreis", at(unitPrice), {}, base, Align::Right);
-    auto& cTotal = detail.addText("Gesamt", at(total), {}, base, Align::Right);
-    auto& cRule = detail.addRule("ZwischenLinie", 90, 0.2, contentWidth - 90);
-    report::Band& labourLine = detail.addChild(5);
-    auto& cLabour = labourLine.addText("Lohn", {text.x, 0, text.width, 5}, {}, base);
+    const PositionLine line = addPositionLine(rep);
+    report::Band& detail = *line.band;
+    auto& cTitle = *line.title;
+    auto& cPos = *line.position;
+    auto& cMark = *line.mark;
+    auto& cText = *line.text;
+    auto& cQuantity = *line.quantity;
+    auto& cUnit = *line.unit;
+    auto& cPrice = *line.unitPrice;
+    auto& cTotal = *line.total;
+    auto& cRule = *line.subtotalRule;
+    report::Band& labourLine = *line.labourLine;
+    auto& cLabour = *line.labour;
     report::Band& air = detail.addChild(1.5); // between two positions, not inside one
 
     // Untitled documents leave zero amounts empty; titled ones print them.

@@ -309,11 +309,14 @@ TEST(MainWindowPages, ACustomersJobIsShownOnTheFirstPage) {
     auto* invoices = o.grid("StringAlignGrid8");
     EXPECT_EQ(invoices->cell(2, 1), "501");
 
-    // A click in the invoice list opens the duplicate invoice, which comes later: nothing shows.
+    // A click in the invoice list opens the duplicate of the invoice; 501 was never booked with a
+    // copy, so the user is told and no window opens.
     clickRow(invoices, 1);
     EXPECT_EQ(o.main.pageControl()->currentWidget(), o.page(MainPageId::Customers));
     EXPECT_TRUE(o.runner.opened().isEmpty());
-    EXPECT_TRUE(o.prompter.texts().isEmpty());
+    EXPECT_EQ(o.prompter.notices(),
+              QStringList{"Unter der eingegebenen Rechnungs-Nummer konnten keine Daten gefunden werden..."});
+    o.prompter.clear();
 
     // A click on job 1: the first page shows it in the customer page's variant.
     clickRow(jobs, 2);

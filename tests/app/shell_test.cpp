@@ -117,6 +117,28 @@ TEST(Commands, PrintWritesTheMeasurementPrintoutIntoAPdf) {
     EXPECT_FALSE(unknown.err.isEmpty());
 }
 
+TEST(Commands, PrintWritesTheDuplicateOfABookedInvoice) {
+    testsupport::TempDir dir;
+    const QString folder = dir.file(QStringLiteral("firma"));
+    ASSERT_EQ(orbantis({QStringLiteral("demo"), folder}).code, 0);
+    const QString pdf = dir.file(QStringLiteral("duplikat.pdf"));
+    const Result print = orbantis({QStringLiteral("print"), QStringLiteral("--data"), folder,
+                                   QStringLiteral("duplikat"), QStringLiteral("315"), QStringLiteral("--pdf"), pdf});
+    ASSERT_EQ(print.code, 0) << print.err.toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString content = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(content.contains(QStringLiteral("Abschlags-Rechnung (Duplikat)"))) << content.toStdString();
+    EXPECT_TRUE(content.contains(QStringLiteral("Nr.: 315"))) << content.toStdString();
+    const Result unknown = orbantis({QStringLiteral("print"), QStringLiteral("--data"), folder,
+                                     QStringLiteral("duplikat"), QStringLiteral("99999"), QStringLiteral("--pdf"),
+                                     pdf + ".x"});
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral("Rechnungs-Nummer"))) << unknown.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf + ".x"));
+}
+
 } // namespace
 
 namespace {

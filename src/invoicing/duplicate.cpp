@@ -1,0 +1,392 @@
+#include "invoicing/duplicate.h"
+
+#include "dbf/error.h"
+#include "dbf/table.h"
+#include "report/layout.h"
+#include "report/render.h"
+#include "store/database.h"
+#include "store/masterdata.h"
+#include "store/sidehandle.h"
+#include "text/format.h"
+#include "text/marks.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+#include <algorithm>
+
+namespace invoicing {
+
+using report::Align;
+using report::Font;
+
+QString Duplicate::heading() const {
+    if (kind == QLatin1String("E")) return QStringLiteral("End-Rechnung");
+    if (kind == QLatin1String("Z")) return QStringLiteral("%1. Zwischen-Rechnung").arg(ordinal);
+    if (kind == QLatin1String("A")) return QStringLiteral("%1. Abschlags-Rechnung").arg(ordinal);
+    return {};
+}
+
+QString Duplicate::windowHeading() const {
+    if (kind == QLatin1String("E")) return QStringLiteral("End-Rechnung (Duplikat)");
+    if (kind == QLatin1String("Z")) return QStringLiteral("Zwischen-Rechnung (Duplikat)");
+    if (kind == QLatin1String("A")) return QStringLiteral("Abschlags-Rechnung (Duplikat)");
+    return QStringLiteral("Duplikat-Rechnung");
+}
+
+Cents Duplicate::lineTotal(const CopyLine& line) const {
+    if (line.mark == QLatin1String("A")) return 0;
+    if (kind == QLatin1String("Z")) return toCents(line.quantity * line.unitPrice);
+    return toCents(line.total);
+}
+
+Cents Duplicate::subtotal() const {
+    Cents sum = 0;
+    for (const CopyLine& l : lines)
+        sum += lineTotal(l);
+    return sum;
+}
+
+Totals Duplicate::printedTotals() const {
+    if (kind == QLatin1String("A")) {
+        if (!reverseCharge) return booked;
+        return {booked.net, 0, booked.net};
+    }
+    Cents net = subtotal();
+    for (const Settlement& d : deductions)
+        net -= d.amount;
+    return totalsOf(net, percent, reverseCharge);
+}
+
+Cents Duplicate::labourAmount() const {
+    double labour = 0;
+    for (const CopyLine& l : lines)
+        if (l.mark != QLatin1String("A")) labour += l.labour * l.quantity;
+    return toCents(labour);
+}
+
+namespace {
+
+// The rate whose VAT on the booked net is the booked VAT: the master data's, one of the rates the
+// firm has charged, or else the one the two amounts show.
+double bookedPercent(const Totals& booked, double masterPercent) {
+    if (booked.net == 0) return masterPercent;
+    for (double candidate : {masterPercent, 19.0, 7.0, 16.0, 5.0, 0.0})
+        if (totalsOf(booked.net, candidate, false).vat == booked.vat) return candidate;
+    return text::round(100.0 * double(booked.vat) / double(booked.net), 2);
+}
+
+CopyLine lineOf(dbf::Table& t) {
+    CopyLine l;
+    l.title = int(t.integer(QStringLiteral("TIT")));
+    l.position = int(t.integer(QStringLiteral("POS")));
+    l.mark = t.text(QStringLiteral("E_P")).trimmed();
+    l.text = t.text(QStringLiteral("TEXT"));
+    if (l.text.isEmpty()) l.text = t.text(QStringLiteral("TEXT_K"));
+    l.unit = t.text(QStringLiteral("EINH"));
+    l.quantity = t.number(QStringLiteral("ME"));
+    l.unitPrice = t.number(QStringLiteral("E_PREIS"));
+    l.total = t.number(QStringLiteral("G_PREIS"));
+    l.material = t.number(QStringLiteral("MAT"));
+    l.labour = t.number(QStringLiteral("LOHN"));
+    l.number = t.text(QStringLiteral("TEXT_NR"));
+    return l;
+}
+
+} // namespace
+
+bool hasInvoiceCopy(store::Database& db, qint64 number) {
+    store::SideHandle heads(db, QStringLiteral("Dbf9h"));
+    return !heads.matching(QStringLiteral("RNR"), number).empty();
+}
+
+std::optional<Duplicate> readDuplicate(store::Database& db, qint64 number) {
+    store::SideHandle heads(db, QStringLiteral("Dbf9h"));
+    const std::vector<int> found = heads.matching(QStringLiteral("RNR"), number);
+    if (found.empty()) return std::nullopt;
+    dbf::Table& h = *heads;
+    h.goTo(found.front());
+    Duplicate d;
+    d.number = number;
+    d.job = h.integer(QStringLiteral("AUF_NR"));
+    d.date = h.date(QStringLiteral("DATUM"));
+    d.kind = h.text(QStringLiteral("A_Z")).trimmed();
+    d.ordinal = int(h.integer(QStringLiteral("TOT")));
+    d.titled = text::isYes(h.text(QStringLiteral("TIT")).trimmed());
+    d.settled = text::isYes(h.text(QStringLiteral("V_ABSCHLAG")).trimmed());
+    d.labour = text::isYes(h.text(QStringLiteral("LOHN")).trimmed());
+    d.reverseCharge = text::isYes(h.text(QStringLiteral("PAR_13")).trimmed());
+    d.retention = text::isYes(h.text(QStringLiteral("PRIVAT")).trimmed());
+    d.recipient.name = h.text(QStringLiteral("NAME"));
+    d.recipient.street = h.text(QStringLiteral("STRASSE"));
+    d.recipient.postcode = h.text(QStringLiteral("PLZ"));
+    d.recipient.town = h.text(QStringLiteral("ORT"));
+    d.serviceTime = h.text(QStringLiteral("AUSFUEHR"));
+    d.booked = {toCents(h.number(QStringLiteral("NETTO"))), toCents(h.number(QStringLiteral("MWST"))),
+                toCents(h.number(QStringLiteral("BRUTTO")))};
+    d.percent = bookedPercent(d.booked, vatPercent(store::MasterData(db).vatPercent()));
+
+    // The job is only read: its salutation, additional text and payment terms.
+    store::SideHandle jobs(db, QStringLiteral("Dbf2"));
+    const std::vector<int> job = jobs.matching(QStringLiteral("NR"), d.job);
+    if (!job.empty()) {
+        jobs->goTo(job.front());
+        d.recipient.salutation = jobs->text(QStringLiteral("ANREDE"));
+        d.additionalText = jobs->text(QStringLiteral("ZU_TEXT"));
+        d.paymentTerms = jobs->text(QStringLiteral("ZA_BED")).trimmed();
+    }
+
+    // The lines in table order; on an interim invoice that settled advance payments the lines
+    // without title and position number are those settlements.
+    store::SideHandle lines(db, QStringLiteral("Dbf9i"));
+    for (int r : lines.matching(QStringLiteral("RNR"), number)) {
+        lines->goTo(r);
+        const CopyLine l = lineOf(*lines);
+        if (d.kind == QLatin1String("Z") && d.settled && l.position == 0 && l.title == 0) {
+            const Cents amount = toCents(l.total);
+            d.deductions.push_back({l.text.trimmed(), amount});
+            d.settlements.push_back({lines->text(QStringLiteral("TEXT_K")).trimmed(), amount});
+            d.settledSum += amount;
+            continue;
+        }
+        d.lines.push_back(l);
+    }
+    std::stable_sort(d.lines.begin(), d.lines.end(),
+                     [](const CopyLine& a, const CopyLine& b) { return a.title < b.title; });
+    d.total = d.subtotal();
+    if (d.titled) {
+        store::SideHandle titles(db, QStringLiteral("Dbf9j"));
+        for (int r : titles.matching(QStringLiteral("AUF_NR"), number)) {
+            titles->goTo(r);
+            d.titles.push_back({int(titles->integer(QStringLiteral("TIT_NR"))),
+                                titles->text(QStringLiteral("TIT_TEXT"))});
+        }
+    }
+
+    // A final invoice deducts the job's advance-payment and interim invoices booked before it, in
+    // the register's order; one booked later is not part of what this invoice said.
+    if (d.kind == QLatin1String("E")) {
+        store::SideHandle reg(db, QStringLiteral("Dbf9b"));
+        const std::vector<int> own = reg.matching(QStringLiteral("RNR"), number);
+        int advances = 0, interims = 0;
+        for (int r : reg.matching(QStringLiteral("AUFTRAG"), d.job)) {
+            if (own.empty() ? false : r >= own.front()) break;
+            reg->goTo(r);
+            const QString letter = reg->text(QStringLiteral("ABSCHLAG")).trimmed();
+            const qint64 rnr = reg->integer(QStringLiteral("RNR"));
+            if (letter == QLatin1String("E") || rnr == number || (own.empty() && rnr > number)) continue;
+            const Cents net = toCents(reg->number(QStringLiteral("NETTO")));
+            const QDate date = reg->date(QStringLiteral("DATUM"));
+            const bool interim = letter == QLatin1String("Z");
+            d.deductions.push_back({(interim ? QStringLiteral("./. Zwischen-Rechnung ")
+                                             : QStringLiteral("./. á-cto-Anforderung ")) +
+                                        QString::number(rnr) + QStringLiteral(" (") + text::date(date) +
+                                        QLatin1Char(')'),
+                                    net});
+            if (letter != QLatin1String("J") && letter != QLatin1String("V") && !interim) continue;
+            const int ordinal = interim ? ++interims : ++advances;
+            d.settlements.push_back(
+                {QStringLiteral("%1. %2 %3 vom %4")
+                     .arg(ordinal)
+                     .arg(interim ? QStringLiteral("Zwischen-Rechnung") : QStringLiteral("Abschlags-Rechnung"))
+                     .arg(rnr)
+                     .arg(text::date(date)),
+                 net > 0 ? net : 0});
+            if (net > 0) d.settledSum += net;
+        }
+    }
+    return d;
+}
+
+namespace {
+
+QString quantityText(double quantity) {
+    return text::printf(QStringLiteral("%9.3F"), quantity).trimmed();
+}
+
+// One printed line of the item list.
+struct Row {
+    enum Kind { TitleHeading, Item, Subtotal, Deducted } kind;
+    const CopyLine* line = nullptr;
+    const Settlement* deduction = nullptr;
+    QString text;
+};
+
+std::vector<Row> rowsOf(const Duplicate& d) {
+    std::vector<Row> rows;
+    std::map<int, QString> titles;
+    for (const CopyTitle& t : d.titles)
+        titles.emplace(t.number, t.text);
+    int headed = -1;
+    for (const CopyLine& l : d.lines) {
+        if (d.titled && l.title != headed && titles.count(l.title)) {
+            headed = l.title;
+            rows.push_back({Row::TitleHeading, nullptr, nullptr, titles[l.title]});
+        }
+        rows.push_back({Row::Item, &l, nullptr, {}});
+    }
+    if (!d.deductions.empty()) {
+        rows.push_back({Row::Subtotal, nullptr, nullptr, {}});
+        for (const Settlement& x : d.deductions)
+            rows.push_back({Row::Deducted, nullptr, &x, {}});
+    }
+    return rows;
+}
+
+} // namespace
+
+report::PageModel layoutDuplicate(store::Database& db, const Duplicate& d) {
+    if (d.heading().isEmpty()) return {};
+    const bool advance = d.kind == QLatin1String("A");
+    store::MasterData master(db);
+    report::Report rep;
+    rep.printTime = QDateTime(d.date, QTime(0, 0));
+    FrameSpec frame;
+    frame.firm = Letterhead::read(db);
+    frame.recipient = d.recipient;
+    frame.heading = d.heading() + QStringLiteral(" (Duplikat)");
+    frame.number = QString::number(d.number);
+    frame.job = d.job;
+    frame.introduction = advance ? QString() : master.text(QStringLiteral("RE_ANF1"));
+    frame.numberFollowsHeading = true;
+    addFrame(rep, frame);
+    // The date at the right is the day the invoice was booked, not the day it is printed again.
+    report::Band& columnsBand = *rep.columnHeader();
+    const QString bookedOn = text::date(d.date);
+    columnsBand.beforePrint = [frameBefore = columnsBand.beforePrint, &columnsBand, bookedOn,
+                               advance](report::Band& band, report::Context& ctx) {
+        frameBefore(band, ctx);
+        columnsBand.text(QStringLiteral("Datum")).text = bookedOn;
+    };
+    if (advance) columnsBand.text(QStringLiteral("Auftrag")).text = QStringLiteral("zu Auftrag: %1").arg(d.job);
+
+    const Font base = Font::points(10);
+    const Font bold = base.withBold();
+    const PositionLine line = addPositionLine(rep);
+    report::Band& labourLine = *line.labourLine;
+
+    std::vector<Row> rows;
+    if (advance) {
+        // One line: the advance-payment text with the booked net amount.
+        rows.push_back({Row::Item, d.lines.empty() ? nullptr : &d.lines.front(), nullptr, {}});
+        if (d.lines.empty()) rows.clear();
+    } else {
+        rows = rowsOf(d);
+    }
+    const Totals totals = d.printedTotals();
+    size_t next = 0;
+    bool showLabour = false;
+    rep.onStart = [&](report::Context&) { next = 0; };
+    labourLine.beforePrint = [&](report::Band& b, report::Context&) { b.visible = showLabour; };
+    rep.needData = [&](report::Context& ctx) {
+        if (next >= rows.size()) return false;
+        const Row& r = rows[next++];
+        line.band->clearTexts();
+        line.text->font = line.total->font = base;
+        line.subtotalRule->visible = false;
+        showLabour = false;
+        switch (r.kind) {
+        case Row::TitleHeading:
+            line.text->text = r.text;
+            line.text->font = bold;
+            break;
+        case Row::Item: {
+            const CopyLine& l = *r.line;
+            if (advance) {
+                line.text->text = l.text;
+                line.total->text = money(d.booked.net);
+                ctx.add(QStringLiteral("carried"), toEuros(d.booked.net));
+                break;
+            }
+            if (d.titled) line.title->text = QString::number(l.title);
+            line.position->text = QString::number(l.position);
+            line.mark->text = l.mark;
+            line.text->text = l.text;
+            line.quantity->text = quantityText(l.quantity);
+            line.unit->text = l.unit.trimmed();
+            line.unitPrice->text = formatAmount(l.unitPrice, AmountFormat::Money);
+            const Cents lineTotal = d.lineTotal(l);
+            line.total->text = money(lineTotal);
+            ctx.add(QStringLiteral("carried"), toEuros(lineTotal));
+            showLabour = d.labour;
+            line.labour->text = QStringLiteral("Lohn: ") + formatAmount(l.labour, AmountFormat::Money);
+            break;
+        }
+        case Row::Subtotal:
+            line.subtotalRule->visible = true;
+            line.text->text = QStringLiteral("Zwischen-Summe");
+            line.total->text = money(d.subtotal());
+            line.text->font = line.total->font = bold;
+            break;
+        case Row::Deducted:
+            line.text->text = r.deduction->text;
+            line.total->text = money(r.deduction->amount);
+            ctx.add(QStringLiteral("carried"), -toEuros(r.deduction->amount));
+            break;
+        }
+        return true;
+    };
+
+    SummaryBlock sum(rep, report::SummaryPlacement::BottomOfLastPage);
+    sum.rule("LinieNetto");
+    if (d.reverseCharge) {
+        sum.amountRow(QStringLiteral("Netto"), QStringLiteral("Netto-Rechnungsbetrag"), totals.net, true);
+    } else {
+        sum.amountRow(QStringLiteral("Netto"), QStringLiteral("Netto-Rechnungsbetrag"), totals.net);
+        sum.amountRow(QStringLiteral("MWSt"), vatCaption(d.percent), totals.vat);
+        sum.rule("LinieGesamt");
+        sum.amountRow(QStringLiteral("Brutto"), QStringLiteral("Brutto-Rechnungsbetrag"), totals.gross, true);
+    }
+    sum.space(4);
+    if (d.kind == QLatin1String("E"))
+        sum.note("Ausfuehrung", QStringLiteral("Zeitpunkt der Auftragsausführung: ") + d.serviceTime.trimmed(), true);
+    if (!advance) {
+        const QString closing = master.text(QStringLiteral("RE_END1")).trimmed();
+        if (!closing.isEmpty()) sum.note("Schlusstext", closing, false);
+        if (d.labour) {
+            const Totals labour = totalsOf(d.labourAmount(), d.percent, false);
+            sum.note("Lohnhinweis",
+                     QStringLiteral("Im Netto-Rechnungsbetrag sind Lohnkosten in Höhe von ") + money(labour.net) +
+                         QStringLiteral(" zzgl. ") + labourVatCaption(d.percent) + QStringLiteral(" (") +
+                         money(labour.vat) + QStringLiteral(") = gesamt ") + money(labour.gross) +
+                         QStringLiteral(" enthalten"),
+                     true);
+        }
+    }
+    const QString terms = !d.paymentTerms.isEmpty() ? d.paymentTerms : frame.firm.paymentTerms;
+    sum.note("Zahlung",
+             terms.isEmpty() ? QStringLiteral("Zahlbar: Netto Kasse sofort") : QStringLiteral("Zahlbar: ") + terms,
+             false, Align::Left);
+    if (d.reverseCharge)
+        sum.note("Steuerhinweis",
+                 QStringLiteral("Die Umsatzsteuer für diese steuerpflichtige Werkleistung schuldet nach §13b UStG "
+                                "der Auftraggeber!"),
+                 true);
+    else if (d.retention)
+        sum.note("Steuerhinweis",
+                 QStringLiteral("Die Aufbewahrungspflicht von Handwerksrechnungen beträgt bei Privatpersonen zwei "
+                                "Jahre!"),
+                 true);
+    const QString bank = frame.firm.bankLine();
+    if (!bank.isEmpty()) sum.note("Bank", bank, true);
+    return report::layout(rep);
+}
+
+CopyLineCorrection::CopyLineCorrection(dbf::Table& line)
+    : labour_(line.number(QStringLiteral("LOHN"))), material_(line.number(QStringLiteral("MAT"))) {}
+
+void CopyLineCorrection::recompute(dbf::Table& line) {
+    const double labour = line.number(QStringLiteral("LOHN"));
+    const double material = line.number(QStringLiteral("MAT"));
+    const double difference = (labour - labour_) + (material - material_);
+    if (difference != 0)
+        line.setNumber(QStringLiteral("E_PREIS"), line.number(QStringLiteral("E_PREIS")) + difference);
+    labour_ = labour;
+    material_ = material;
+    const bool alternative = line.text(QStringLiteral("E_P")).trimmed() == QLatin1String("A");
+    const double total =
+        alternative ? 0.0 : line.number(QStringLiteral("ME")) * line.number(QStringLiteral("E_PREIS"));
+    if (total != line.number(QStringLiteral("G_PREIS"))) line.setNumber(QStringLiteral("G_PREIS"), total);
+}
+
+} // namespace invoicing

@@ -1,0 +1,94 @@
+#pragma once
+
+// Duplicates: an invoice printed again from the copy its booking kept (RECH01 head, RECH02 lines,
+// RECH03 titles), never from the job's current positions. A duplicate prints what was booked: the
+// deductions booked before the invoice, the VAT rate its head shows, and for an advance-payment
+// invoice the head's own three amounts; the paper says "Duplikat" beside the heading.
+
+#include "invoicing/booking.h"
+#include "invoicing/documentframe.h"
+#include "invoicing/money.h"
+#include "report/pagemodel.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <vector>
+
+class QTextStream;
+
+namespace dbf {
+class Table;
+}
+namespace store {
+class Database;
+}
+
+namespace invoicing {
+
+// A line below the "Zwischen-Summe" of a duplicate, and a row of the window's list of settled
+// advance-payment and interim invoices.
+struct Settlement {
+    QString text;
+    Cents amount = 0;
+};
+
+struct Duplicate {
+    qint64 number = 0; // the invoice number
+    qint64 job = 0;    // AUF_NR
+    QDate date;        // the booking day, printed instead of the time of printing
+    QString kind;      // A_Z: "E", "Z", "A" ("" prints nothing)
+    int ordinal = 0;   // TOT
+    bool titled = false, settled = false, labour = false;
+    bool reverseCharge = false, retention = false; // as booked; the window may switch them
+    Recipient recipient;                           // the job's ANREDE and the head's address
+    QString serviceTime;                           // AUSFUEHR
+    QString additionalText, paymentTerms;          // the job's ZU_TEXT and ZA_BED
+    Totals booked;                                 // NETTO, MWST, BRUTTO of the head
+    double percent = 19;                           // the rate the booked amounts show
+    std::vector<CopyLine> lines;                   // the items, in print order (titles ascending)
+    std::vector<CopyTitle> titles;
+    std::vector<Settlement> deductions;  // printed below the "Zwischen-Summe"
+    std::vector<Settlement> settlements; // the window's list "verrechnete ..."
+    Cents total = 0;                     // "Gesamt"
+    Cents settledSum = 0;                // "- Abschlags-/Zwischen-Rechn."
+
+    // "End-Rechnung", "2. Zwischen-Rechnung", "1. Abschlags-Rechnung"; "" for an unknown kind.
+    QString heading() const;
+    // The duplicate window's heading: "End-Rechnung (Duplikat)", … or "Duplikat-Rechnung".
+    QString windowHeading() const;
+    // A line's printed total: 0 for an alternative, quantity times unit price on an interim
+    // invoice (its copy keeps the position's full total), the stored total otherwise.
+    Cents lineTotal(const CopyLine& line) const;
+    // What the paper shows: net of the printed lines less the deductions at the booked rate; for
+    // an advance-payment invoice the head's amounts. Reverse charge as the duplicate is printed.
+    Totals printedTotals() const;
+    Cents subtotal() const; // the printed lines before the deductions
+    Cents labourAmount() const;
+};
+
+// Whether a copy head carries this invoice number.
+bool hasInvoiceCopy(store::Database& db, qint64 number);
+// Reads the copy of an invoice through handles of its own; nothing when there is no head.
+std::optional<Duplicate> readDuplicate(store::Database& db, qint64 number);
+
+// The printout: the titled duplicate (TForm50) with its title lines, the untitled one (TForm51)
+// without, or the advance-payment duplicate (TForm60). Empty for an unknown kind.
+report::PageModel layoutDuplicate(store::Database& db, const Duplicate& duplicate);
+
+// A copied line changed in the duplicate window: a new labour or material price moves the unit
+// price by its difference (machine and subcontract shares stay in it), and the total follows
+// quantity times unit price (0 for an alternative). Keeps the prices the line had when editing
+// began.
+class CopyLineCorrection {
+public:
+    explicit CopyLineCorrection(dbf::Table& line);
+    // Applies the rule to the line being edited; call after any of its fields changed.
+    void recompute(dbf::Table& line);
+
+private:
+    double labour_ = 0, material_ = 0;
+};
+
+
+} // namespace invoicing

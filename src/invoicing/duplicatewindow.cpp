@@ -1,0 +1,391 @@
+#include "invoicing/duplicatewindow.h"
+
+#include "dbf/table.h"
+#include "report/direct.h"
+#include "report/preview.h"
+#include "store/database.h"
+#include "store/sidehandle.h"
+#include "ui/datagrid.h"
+#include "ui/dbfields.h"
+#include "ui/guard.h"
+#include "ui/modal.h"
+#include "ui/numericedit.h"
+#include "ui/prompter.h"
+#include "ui/stringgrid.h"
+#include "ui/widgets.h"
+
+#include <QButtonGroup>
+#include <QFont>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace invoicing {
+
+DuplicateOutput standardDuplicateOutput(store::Database& db, QWidget* parent) {
+    DuplicateOutput out;
+    out.preview = [parent](const report::PageModel& model, const QString& title) {
+        report::PreviewWindow preview(model, title, parent);
+        ui::runModal(preview);
+    };
+    out.direct = [&db, parent](const report::PageModel& model, const Duplicate& d) {
+        report::DirectPrint job;
+        job.dataFolder = db.folder();
+        job.kind = d.heading() + QStringLiteral(" Duplikat");
+        job.number = QString::number(d.number);
+        const report::PrintOutcome outcome = report::printDirectlyWithProgress(model, job, parent);
+        if (outcome.message.isEmpty()) return;
+        if (outcome.result == report::PrintOutcome::Result::Failed)
+            ui::prompter().error(outcome.message);
+        else
+            ui::prompter().information(outcome.message);
+    };
+    return out;
+}
+
+namespace {
+
+ui::DbEdit* field(dbf::Table& t, const QString& name, const QString& objectName, QWidget* parent,
+                  bool amount = false) {
+    auto* e = new ui::DbEdit(&t, name, parent);
+    e->setObjectName(objectName);
+    e->setLocked(true);
+    if (amount) {
+        e->setDisplayFormat(QStringLiteral("0.00"));
+        e->setAlignment(Qt::AlignRight);
+    }
+    return e;
+}
+
+ui::NumericEdit* shownAmount(const QString& name, QWidget* parent) {
+    auto* e = new ui::NumericEdit(parent);
+    e->setObjectName(name);
+    e->setDecimals(2);
+    e->setReadOnly(true);
+    e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+} // namespace
+
+DuplicateWindow::DuplicateWindow(store::Database& db, qint64 number, QWidget* parent)
+    : QDialog(parent), db_(db), number_(number), output_(standardDuplicateOutput(db, this)) {
+    setObjectName(QStringLiteral("TForm48"));
+    duplicate_ = readDuplicate(db_, number_);
+    if (!duplicate_) {
+        ui::prompter().notice(
+            QStringLiteral("Unter der eingegebenen Rechnungs-Nummer konnten keine Daten gefunden werden..."));
+        return;
+    }
+    setWindowTitle(duplicate_->windowHeading());
+    head_ = std::make_unique<store::SideHandle>(db_, QStringLiteral("Dbf9h"));
+    (*head_)->goTo(head_->matching(QStringLiteral("RNR"), number_).front());
+    lines_ = std::make_unique<store::SideHandle>(db_, QStringLiteral("Dbf9i"));
+    (*lines_)->setFilter(dbf::Filter::equals(QStringLiteral("RNR"), number_));
+    (*lines_)->setFiltered(true);
+    (*lines_)->first();
+
+    auto* layout = new QVBoxLayout(this);
+    auto* heading = new QLabel(duplicate_->windowHeading(), this);
+    heading->setObjectName(QStringLiteral("Label1"));
+    QFont f = heading->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    heading->setFont(f);
+    layout->addWidget(heading);
+    auto* tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("PageControl1"));
+    auto* order = new QWidget(tabs);
+    order->setObjectName(QStringLiteral("TabSheet1"));
+    auto* lines = new QWidget(tabs);
+    lines->setObjectName(QStringLiteral("TabSheet2"));
+    tabs->addTab(order, QStringLiteral("Auftrag"));
+    tabs->addTab(lines, QStringLiteral("Positionen"));
+    layout->addWidget(tabs, 1);
+    buildOrderTab(order);
+    buildLinesTab(lines);
+
+    print_ = ui::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("Drucken"));
+    auto* cancel = ui::makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Abbrechen"));
+    layout->addLayout(ui::makeButtonRow({print_, cancel}));
+    connect(print_, &QPushButton::clicked, this, ui::slot([this] { onPrint(); }));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    showTotals();
+}
+
+DuplicateWindow::~DuplicateWindow() {
+    if (lineGrid_) lineGrid_->setTable(nullptr);
+    ui::guarded([this] { discardEdits(); });
+}
+
+void DuplicateWindow::buildOrderTab(QWidget* tab) {
+    dbf::Table& h = **head_;
+    auto* grid = new QGridLayout(tab);
+    auto* address = new QGroupBox(QStringLiteral("Rechnungs-Anschrift:"), tab);
+    auto* a = new QVBoxLayout(address);
+    int i = 1;
+    for (const char* name : {"NAME", "STRASSE", "PLZ", "ORT"}) {
+        ui::DbEdit* e = field(h, QString::fromLatin1(name), QStringLiteral("DBEdit%1").arg(i++), address);
+        a->addWidget(e);
+        address_.push_back(e);
+    }
+    auto* addressButtons = new QHBoxLayout;
+    editAddress_ = ui::makeButton(address, QStringLiteral("Button4"), QStringLiteral("&Bearbeiten"));
+    saveAddress_ = ui::makeButton(address, QStringLiteral("Button5"), QStringLiteral("&Speichern"));
+    saveAddress_->setEnabled(false);
+    addressButtons->addWidget(editAddress_);
+    addressButtons->addWidget(saveAddress_);
+    addressButtons->addStretch();
+    a->addLayout(addressButtons);
+    grid->addWidget(address, 0, 0, 3, 1);
+
+    auto* numbers = new QGridLayout;
+    int row = 0;
+    for (const auto& [name, caption] :
+         {std::pair{"RNR", "Rechnungs-Nr."}, {"AUF_NR", "Auftrags-Nr."}, {"DATUM", "Datum"}}) {
+        numbers->addWidget(new QLabel(QString::fromUtf8(caption), tab), row, 0);
+        ui::DbEdit* e = field(h, QString::fromLatin1(name), QStringLiteral("DBEdit%1").arg(i++), tab);
+        e->setReadOnly(true);
+        numbers->addWidget(e, row++, 1);
+    }
+    total_ = shownAmount(QStringLiteral("FnpNumericEdit1"), tab);
+    settled_ = shownAmount(QStringLiteral("FnpNumericEdit2"), tab);
+    numbers->addWidget(new QLabel(QStringLiteral("Gesamt"), tab), row, 0);
+    numbers->addWidget(total_, row++, 1);
+    numbers->addWidget(new QLabel(QStringLiteral("- Abschlags-/Zwischen-Rechn."), tab), row, 0);
+    numbers->addWidget(settled_, row++, 1);
+    for (const auto& [name, caption] : {std::pair{"NETTO", "Netto"}, {"MWST", "+ MWSt"}, {"BRUTTO", "Brutto"}}) {
+        numbers->addWidget(new QLabel(QString::fromUtf8(caption), tab), row, 0);
+        ui::DbEdit* e = field(h, QString::fromLatin1(name), QStringLiteral("DBEdit%1").arg(i++), tab, true);
+        e->setReadOnly(true);
+        numbers->addWidget(e, row++, 1);
+    }
+    grid->addLayout(numbers, 0, 1, 3, 1);
+
+    // The job's texts are shown, never changed here.
+    auto* texts = new QGridLayout;
+    texts->addWidget(new QLabel(QStringLiteral("Zusatztext:"), tab), 0, 0);
+    auto* additional = new QPlainTextEdit(ui::DbMemo::toShown(duplicate_->additionalText), tab);
+    additional->setObjectName(QStringLiteral("DBMemo1"));
+    additional->setReadOnly(true);
+    additional->setMaximumHeight(60);
+    texts->addWidget(additional, 0, 1);
+    texts->addWidget(new QLabel(QStringLiteral("Zahlungs-Bedingung:"), tab), 1, 0);
+    auto* terms = new QLineEdit(duplicate_->paymentTerms, tab);
+    terms->setObjectName(QStringLiteral("DBEdit11"));
+    terms->setReadOnly(true);
+    texts->addWidget(terms, 1, 1);
+    grid->addLayout(texts, 3, 0, 1, 2);
+
+    titles_ = new ui::StringGrid(2, 2, tab);
+    titles_->setObjectName(QStringLiteral("StringAlignGrid2"));
+    titles_->setColumn(0, QStringLiteral("Titel"), 30);
+    titles_->setColumn(1, QString(), 230);
+    titles_->setEditable(false);
+    settlements_ = new ui::StringGrid(2, 2, tab);
+    settlements_->setObjectName(QStringLiteral("StringAlignGrid1"));
+    settlements_->setColumn(0, QStringLiteral("verrechnete Abschlags- / Zwischen-Rechnungen"), 320);
+    settlements_->setColumn(1, QString(), 100, Qt::AlignRight);
+    settlements_->setEditable(false);
+    grid->addWidget(titles_, 4, 0);
+    grid->addWidget(settlements_, 4, 1);
+    titles_->setRowCount(int(duplicate_->titles.size()) + 1);
+    int r = 1;
+    for (const CopyTitle& t : duplicate_->titles)
+        titles_->setRowTexts(r++, {QString::number(t.number), t.text});
+    settlements_->setRowCount(int(duplicate_->settlements.size()) + 1);
+    r = 1;
+    for (const Settlement& s : duplicate_->settlements)
+        settlements_->setRowTexts(r++, {s.text, s.amount > 0 || duplicate_->kind != QLatin1String("E")
+                                                    ? formatAmount(toEuros(s.amount), AmountFormat::Money)
+                                                    : QString()});
+
+    reverseCharge_ = new QRadioButton(
+        QStringLiteral("Steuerschuldnerschaft des Leistungsempfängers gem § 13b UStG"), tab);
+    reverseCharge_->setObjectName(QStringLiteral("RadioButton1"));
+    retention_ = new QRadioButton(
+        QStringLiteral("Die Aufbewahrungspflicht von Handwerksrechnungen beträgt bei Privatpersonen zwei Jahre"), tab);
+    retention_->setObjectName(QStringLiteral("RadioButton2"));
+    reverseCharge_->setChecked(duplicate_->reverseCharge);
+    retention_->setChecked(duplicate_->retention && !duplicate_->reverseCharge);
+    grid->addWidget(reverseCharge_, 5, 0, 1, 2);
+    grid->addWidget(retention_, 6, 0, 1, 2);
+
+    connect(editAddress_, &QPushButton::clicked, this, ui::slot([this] { onEditAddress(); }));
+    connect(saveAddress_, &QPushButton::clicked, this, ui::slot([this] { onSaveAddress(); }));
+}
+
+void DuplicateWindow::buildLinesTab(QWidget* tab) {
+    dbf::Table& l = **lines_;
+    auto* layout = new QVBoxLayout(tab);
+    lineGrid_ = new ui::DataGrid(tab);
+    lineGrid_->setObjectName(QStringLiteral("DBGrid1"));
+    lineGrid_->setColumns({{QStringLiteral("TIT"), QStringLiteral("Tit"), 22},
+                           {QStringLiteral("POS"), QStringLiteral("Pos"), 27},
+                           {QStringLiteral("E_P"), QStringLiteral("EP"), 19},
+                           {QStringLiteral("EINH"), QStringLiteral("Einh.")},
+                           {QStringLiteral("TEXT_K"), QStringLiteral("Kurz-Text"), 263},
+                           {QStringLiteral("ME"), QStringLiteral("Menge"), 56},
+                           {QStringLiteral("LOHN"), QStringLiteral("Lohn €"), -1, Qt::AlignRight},
+                           {QStringLiteral("MAT"), QStringLiteral("Material €"), -1, Qt::AlignRight},
+                           {QStringLiteral("E_PREIS"), QStringLiteral("E-Preis €"), -1, Qt::AlignRight},
+                           {QStringLiteral("G_PREIS"), QStringLiteral("G-Preis €"), -1, Qt::AlignRight}});
+    lineGrid_->setTable(&l);
+    lineGrid_->setRowSelect(true);
+    layout->addWidget(lineGrid_, 1);
+
+    auto* fields = new QGridLayout;
+    int column = 0;
+    int i = 20;
+    for (const auto& [name, caption] :
+         {std::pair{"TIT", "Tit"}, {"POS", "Pos"}, {"E_P", "EP"}, {"EINH", "Einh."}, {"ME", "Menge"},
+          {"LOHN", "Lohn"}, {"MAT", "Material"}, {"E_PREIS", "E-Preis"}, {"G_PREIS", "Gesamt €"}}) {
+        const QString f = QString::fromLatin1(name);
+        const bool amount = f == QLatin1String("LOHN") || f == QLatin1String("MAT") ||
+                            f == QLatin1String("E_PREIS") || f == QLatin1String("G_PREIS");
+        ui::DbEdit* e = field(l, f, QStringLiteral("DBEdit%1").arg(i++), tab, amount);
+        fields->addWidget(new QLabel(QString::fromUtf8(caption), tab), 0, column);
+        fields->addWidget(e, 1, column++);
+        lineFields_.push_back(e);
+        if (f == QLatin1String("ME") || f == QLatin1String("E_PREIS") || f == QLatin1String("LOHN") ||
+            f == QLatin1String("MAT"))
+            connect(e, &QLineEdit::editingFinished, this, ui::slot([this] { onLineFieldLeft(); }));
+    }
+    layout->addLayout(fields);
+    layout->addWidget(new QLabel(QStringLiteral("Text"), tab));
+    lineText_ = new ui::DbMemo(&l, QStringLiteral("TEXT"), tab);
+    lineText_->setObjectName(QStringLiteral("DBMemo2"));
+    lineText_->setLocked(true);
+    lineText_->setMaximumHeight(80);
+    layout->addWidget(lineText_);
+
+    editLine_ = ui::makeButton(tab, QStringLiteral("Button1"), QStringLiteral("&Bearbeiten"));
+    saveLine_ = ui::makeButton(tab, QStringLiteral("Button2"), QStringLiteral("&Speichern"));
+    auto* remove = ui::makeButton(tab, QStringLiteral("Button3"), QStringLiteral("&Löschen"));
+    editLine_->setEnabled(false);
+    saveLine_->setEnabled(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(editLine_);
+    buttons->addWidget(saveLine_);
+    buttons->addWidget(remove); // a copied line is never deleted: the button has no function
+    buttons->addStretch();
+    layout->addLayout(buttons);
+
+    connect(lineGrid_, &ui::DataGrid::recordChosen, this, ui::slot([this] { onLineChosen(); }));
+    connect(editLine_, &QPushButton::clicked, this, ui::slot([this] { onEditLine(); }));
+    connect(saveLine_, &QPushButton::clicked, this, ui::slot([this] { onSaveLine(); }));
+}
+
+void DuplicateWindow::showTotals() {
+    total_->setValue(toEuros(duplicate_->total));
+    settled_->setValue(toEuros(duplicate_->settledSum));
+}
+
+void DuplicateWindow::setAddressLocked(bool locked) {
+    for (ui::DbEdit* e : address_)
+        e->setLocked(locked);
+}
+
+void DuplicateWindow::setLineLocked(bool locked) {
+    for (ui::DbEdit* e : lineFields_)
+        e->setLocked(locked);
+    lineText_->setLocked(locked);
+}
+
+void DuplicateWindow::onEditAddress() {
+    (*head_)->edit();
+    setAddressLocked(false);
+    saveAddress_->setEnabled(true);
+    address_.front()->setFocus();
+}
+
+void DuplicateWindow::onSaveAddress() {
+    for (ui::DbEdit* e : address_)
+        if (!e->commit()) return;
+    if ((*head_)->editing()) (*head_)->post();
+    setAddressLocked(true);
+    saveAddress_->setEnabled(false);
+    print_->setFocus();
+}
+
+void DuplicateWindow::onLineChosen() {
+    if (!lineCorrection_) editLine_->setEnabled(true);
+}
+
+void DuplicateWindow::onEditLine() {
+    dbf::Table& l = **lines_;
+    if (l.recNo() <= 0 || l.eof()) return;
+    l.edit();
+    lineCorrection_ = std::make_unique<CopyLineCorrection>(l);
+    setLineLocked(false);
+    saveLine_->setEnabled(true);
+    editLine_->setEnabled(false);
+    lineFields_.front()->setFocus();
+}
+
+void DuplicateWindow::onLineFieldLeft() {
+    if (!lineCorrection_) return;
+    dbf::Table& l = **lines_;
+    if (!l.editing()) return;
+    lineCorrection_->recompute(l);
+    for (ui::DbEdit* e : lineFields_)
+        if (!e->hasFocus()) e->refresh();
+}
+
+void DuplicateWindow::onSaveLine() {
+    if (!lineCorrection_) return;
+    dbf::Table& l = **lines_;
+    for (ui::DbEdit* e : lineFields_)
+        if (!e->commit()) return;
+    if (l.editing()) {
+        lineCorrection_->recompute(l);
+        l.post();
+    }
+    lineCorrection_.reset();
+    setLineLocked(true);
+    saveLine_->setEnabled(false);
+    editLine_->setEnabled(true);
+    duplicate_ = readDuplicate(db_, number_);
+    showTotals();
+    lineGrid_->setFocus();
+}
+
+void DuplicateWindow::discardEdits() {
+    if (head_ && (*head_)->editing()) (*head_)->cancel();
+    if (lines_ && (*lines_)->editing()) (*lines_)->cancel();
+    lineCorrection_.reset();
+}
+
+void DuplicateWindow::onPrint() {
+    // What is printed is the copy as it stands now, with the additions chosen here.
+    if (lineCorrection_) onSaveLine();
+    if ((*head_)->editing()) onSaveAddress();
+    std::optional<Duplicate> d = readDuplicate(db_, number_);
+    if (!d) return;
+    d->reverseCharge = reverseCharge_->isChecked();
+    d->retention = retention_->isChecked();
+    const report::PageModel model = layoutDuplicate(db_, *d);
+    if (!model.empty()) {
+        if (d->kind == QLatin1String("A")) {
+            if (output_.direct) output_.direct(model, *d);
+        } else if (output_.preview) {
+            output_.preview(model, QStringLiteral("%1 %2 (Duplikat)").arg(d->heading()).arg(number_));
+        }
+    }
+    discardEdits();
+    done(Accepted);
+}
+
+void DuplicateWindow::reject() {
+    ui::guarded([this] { discardEdits(); });
+    QDialog::reject();
+}
+
+} // namespace invoicing

@@ -1,0 +1,109 @@
+#include "openitems/openitemfile.h"
+
+#include "dbf/error.h"
+#include "dbf/table.h"
+#include "store/database.h"
+#include "store/sidehandle.h"
+
+namespace openitems {
+
+using invoicing::Cents;
+using invoicing::toCents;
+
+namespace {
+
+// The open item of this record, or an error that the handler boundary shows: the item was deleted
+// meanwhile. A pending correction of the main window's handle is given up first.
+dbf::Table& itemAt(store::Database& db, dbf::Table& handle, int record) {
+    dbf::Table& op = db.openTable(QStringLiteral("Dbf7"));
+    if (op.editing()) op.cancel();
+    if (record <= 0 || !handle.goTo(record) || handle.isDeleted())
+        throw dbf::Error(QStringLiteral("Der offene Posten ist nicht mehr vorhanden."));
+    return handle;
+}
+
+Cents openOf(dbf::Table& op) {
+    return toCents(op.number(QStringLiteral("ROFFEN")));
+}
+
+} // namespace
+
+bool isSettled(double open) {
+    return toCents(open) == 0;
+}
+
+Change bookPayment(store::Database& db, int record, double amount) {
+    // Written through a handle of its own: the list over the main handle does not have to follow
+    // the item to wherever it stands in a long table.
+    store::SideHandle item(db, QStringLiteral("Dbf7"));
+    dbf::Table& op = itemAt(db, *item, record);
+    Change change;
+    const Cents before = openOf(op);
+    {
+        store::Transaction tx(db);
+        op.edit();
+        op.setNumber(QStringLiteral("ROFFEN"), op.number(QStringLiteral("ROFFEN")) - amount);
+        op.setNumber(QStringLiteral("RZAHL"), op.number(QStringLiteral("RZAHL")) + amount);
+        op.post();
+        // The amount as it was stored decides, not the one computed before.
+        if (isSettled(op.number(QStringLiteral("ROFFEN")))) {
+            op.deleteRecord();
+            change.removed = true;
+            change.unpaidDelta = -before;
+        } else {
+            change.unpaidDelta = openOf(op) - before;
+        }
+        tx.commit();
+    }
+    db.op().first();
+    return change;
+}
+
+Change deleteItem(store::Database& db, int record) {
+    store::SideHandle item(db, QStringLiteral("Dbf7"));
+    dbf::Table& op = itemAt(db, *item, record);
+    Change change{-openOf(op), true};
+    op.deleteRecord();
+    db.op().first();
+    return change;
+}
+
+Correction::Correction(store::Database& db, int record) : db_(db), record_(record) {
+    dbf::Table& op = itemAt(db_, db_.op(), record);
+    openBefore_ = openOf(op);
+    op.edit();
+    active_ = true;
+}
+
+Correction::~Correction() {
+    try {
+        cancel();
+    } catch (const dbf::Error&) {
+        // The table went away with the data folder; there is nothing left to discard.
+    }
+}
+
+Change Correction::save() {
+    Change change;
+    if (!active_) return change;
+    active_ = false;
+    dbf::Table& op = db_.openTable(QStringLiteral("Dbf7"));
+    // The page-change question may have posted or discarded the correction already; what the item
+    // holds now is what counts.
+    if (op.editing()) op.post();
+    // Read through a handle of its own: the page's handle stays on the row the user is at.
+    store::SideHandle item(db_, QStringLiteral("Dbf7"));
+    Cents after = 0;
+    if (item->goTo(record_) && !item->isDeleted()) after = openOf(*item);
+    change.unpaidDelta = after - openBefore_;
+    return change;
+}
+
+void Correction::cancel() {
+    if (!active_) return;
+    active_ = false;
+    dbf::Table& op = db_.openTable(QStringLiteral("Dbf7"));
+    if (op.editing()) op.cancel();
+}
+
+} // namespace openitems

@@ -1,0 +1,57 @@
+#pragma once
+
+// The open items (OP.DBF) as the page "O P" changes them: payments, corrections by hand and
+// deletion. Each works on the item the user chose, given by its record number, through the main
+// window's handle (the page's grid and fields show it), and tells how "Summe unbezahlte Rechnungen"
+// changes, so that the total never has to walk every item again.
+
+#include "invoicing/money.h"
+
+namespace store {
+class Database;
+}
+
+namespace openitems {
+
+// What a change did to the open items.
+struct Change {
+    invoicing::Cents unpaidDelta = 0; // added to "Summe unbezahlte Rechnungen"
+    bool removed = false;             // the item was deleted
+};
+
+// An item whose open amount, to the cent, is 0 is paid: less than half a cent left over from an
+// unrounded amount does not keep it on the list.
+bool isSettled(double open);
+
+// Books a payment on the item with this record number: ROFFEN falls and RZAHL grows by the amount;
+// an item that is settled by it is deleted in the same transaction. A payment above the open amount
+// leaves a negative ROFFEN, a negative payment raises it. Afterwards the handle stands on its first
+// record. Throws dbf::Error when the record is no open item any more.
+Change bookPayment(store::Database& db, int record, double amount);
+
+// Deletes the item with this record number; the handle then stands on its first record.
+Change deleteItem(store::Database& db, int record);
+
+// A correction by hand of the item with this record number, from "&bearbeiten" to "&speichern": the
+// record is put into editing when it starts, posted by save() and discarded by cancel() (also when
+// the object dies unsaved). The unpaid total follows the item's new open amount. The handle is not
+// moved.
+class Correction {
+public:
+    Correction(store::Database& db, int record);
+    ~Correction();
+    Correction(const Correction&) = delete;
+    Correction& operator=(const Correction&) = delete;
+
+    Change save();
+    void cancel();
+    bool active() const { return active_; }
+
+private:
+    store::Database& db_;
+    int record_;
+    invoicing::Cents openBefore_ = 0;
+    bool active_ = false;
+};
+
+} // namespace openitems

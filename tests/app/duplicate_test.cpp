@@ -1,0 +1,143 @@
+#include "fixture.h"
+#include "invoicing/duplicatewindow.h"
+#include "invoicing/finalinvoice.h"
+#include "invoicing/fixture.h"
+#include "store/sidehandle.h"
+#include "ui/datagrid.h"
+#include "ui/dbfields.h"
+#include "ui/modal.h"
+#include "ui/numericedit.h"
+#include "ui/stringgrid.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+template <class T = QWidget> T* in(QWidget& w, const char* name) {
+    T* c = w.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+void click(QWidget& w, const char* name) {
+    QTest::mouseClick(in<QPushButton>(w, name), Qt::LeftButton);
+}
+
+// The folder of the invoicing tests with the final invoice of job 7 booked, and the main window on it.
+struct Office {
+    fixture::Folder f;
+    qint64 number =
+        invoicing::bookFinalInvoice(f.db, invoicing::collectFinalInvoice(f.db, 7, {}), QDate(2026, 11, 20)).number;
+    ui::ScriptedModalRunner runner;
+    ui::ScopedModalRunner scopedRunner{runner};
+    apptest::Window w{f.db};
+};
+
+} // namespace
+
+// The customer page's invoice list opens the duplicate; an address corrected there changes the
+// copy head and nothing else, a corrected quantity the line's total, and the duplicate prints both.
+TEST(DuplicateFromCustomerPage, CorrectsTheCopyAndPrintsIt) {
+    Office o;
+    auto& [f, number, runner, scopedRunner, w] = o;
+    w.window->showPage(app::MainPageId::Customers);
+    auto* search = w.find<QLineEdit>("Edit8");
+    search->setText("MEIER");
+    QTest::mouseClick(w.find<QPushButton>("BitBtn12"), Qt::LeftButton);
+    auto* customers = w.find<ui::StringGrid>("StringAlignGrid1");
+    QTest::mouseClick(customers->viewport(), Qt::LeftButton, {},
+                      customers->visualRect(customers->model()->index(0, 0)).center());
+    auto* invoices = w.find<ui::StringGrid>("StringAlignGrid8");
+    ASSERT_EQ(invoices->cell(2, 1), QString::number(number));
+
+    report::PageModel printed;
+    QString printedTitle;
+    runner.then([&](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "TForm48");
+        EXPECT_EQ(d.windowTitle(), "End-Rechnung (Duplikat)");
+        EXPECT_EQ(in<ui::NumericEdit>(d, "FnpNumericEdit1")->text(), "4000,00");
+        EXPECT_EQ(in<ui::NumericEdit>(d, "FnpNumericEdit2")->text(), "1800,00");
+        EXPECT_EQ(in<ui::StringGrid>(d, "StringAlignGrid1")->cell(0, 3), "1. Zwischen-Rechnung 34 vom 07.03.2026");
+        qobject_cast<invoicing::DuplicateWindow*>(&d)->setOutput(
+            {[&](const report::PageModel& model, const QString& title) {
+                 printed = model;
+                 printedTitle = title;
+             },
+             {}});
+        // The address: locked until "&Bearbeiten", written into the copy by "&Speichern".
+        auto* name = in<ui::DbEdit>(d, "DBEdit1");
+        EXPECT_TRUE(name->isReadOnly());
+        click(d, "Button4");
+        EXPECT_FALSE(name->isReadOnly());
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, "Neubau Meier");
+        click(d, "Button5");
+        EXPECT_TRUE(name->isReadOnly());
+
+        // A line: chosen, changed, its total recomputed when "Menge" is left.
+        in<QTabWidget>(d, "PageControl1")->setCurrentIndex(1);
+        auto* lines = in<ui::DataGrid>(d, "DBGrid1");
+        QTest::mouseClick(lines->viewport(), Qt::LeftButton, {},
+                          lines->visualRect(lines->model()->index(0, 4)).center());
+        click(d, "Button1");
+        auto* quantity = in<ui::DbEdit>(d, "DBEdit24");
+        quantity->setFocus();
+        quantity->selectAll();
+        QTest::keyClicks(quantity, "12");
+        QTest::keyClick(quantity, Qt::Key_Return);
+        EXPECT_EQ(in<ui::DbEdit>(d, "DBEdit28")->text(), "3000,00");
+        click(d, "Button2");
+        EXPECT_EQ(in<ui::NumericEdit>(d, "FnpNumericEdit1")->text(), "4500,00");
+        click(d, "BitBtn1");
+    });
+    QTest::mouseClick(invoices->viewport(), Qt::LeftButton, {}, invoices->visualRect(invoices->model()->index(0, 0)).center());
+    EXPECT_EQ(runner.opened(), QStringList{"TForm48"});
+    EXPECT_DOUBLE_EQ(w.find<ui::NumericEdit>("FnpNumericEdit12")->value(), double(number));
+    EXPECT_EQ(printedTitle, QString("End-Rechnung %1 (Duplikat)").arg(number));
+    ASSERT_FALSE(printed.empty());
+
+    // The copy head has the new address; the register, the open item and the job have not.
+    store::SideHandle head(f.db, "Dbf9h");
+    head->goTo(head.matching("RNR", number).front());
+    EXPECT_EQ(head->text("NAME"), "Neubau Meier");
+    EXPECT_DOUBLE_EQ(head->number("NETTO"), 2200);
+    store::SideHandle job(f.db, "Dbf2");
+    job->goTo(job.matching("NR", 7).front());
+    EXPECT_EQ(job->text("L_NAME").trimmed(), "Baustelle MEIER");
+    store::SideHandle reg(f.db, "Dbf9b");
+    reg->goTo(reg.matching("RNR", number).front());
+    EXPECT_DOUBLE_EQ(reg->number("NETTO"), 2200);
+    EXPECT_EQ(w.prompter.texts(), QStringList{});
+}
+
+// "Duplikat-Rechnung" on "Auswertungen": a number without a copy is refused and the button waits
+// until the number is left again; a booked one opens the window.
+TEST(DuplicateFromEvaluations, UnknownNumberRefusedUntilTheFieldIsLeft) {
+    Office o;
+    auto& [f, number, runner, scopedRunner, w] = o;
+    w.window->showPage(app::MainPageId::Other);
+    w.window->otherPageControl()->setCurrentIndex(0);
+    auto* field = w.find<ui::NumericEdit>("FnpNumericEdit12");
+    auto* print = w.find<QPushButton>("BitBtn71");
+    apptest::focus(field);
+    field->selectAll();
+    QTest::keyClicks(field, "999");
+    QTest::mouseClick(print, Qt::LeftButton);
+    EXPECT_EQ(w.prompter.notices(),
+              QStringList{"Unter der eingegebenen Rechnungs-Nummer konnten keine Daten gefunden werden..."});
+    EXPECT_FALSE(print->isEnabled());
+    EXPECT_TRUE(runner.opened().isEmpty());
+
+    apptest::focus(field);
+    field->selectAll();
+    QTest::keyClicks(field, QString::number(number));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(print->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), print);
+    runner.then([](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); });
+    QTest::mouseClick(print, Qt::LeftButton);
+    EXPECT_EQ(runner.opened(), QStringList{"TForm48"});
+}
