@@ -3,6 +3,7 @@
 // from the copy, rendered). The e-invoice is written after every booking, so it must not cost more
 // than the paper: target within 3x of the PDF (baseline).
 
+#include "collector.h"
 #include "einvoice/cii.h"
 #include "einvoice/document.h"
 #include "einvoice/einvoice.h"
@@ -110,16 +111,8 @@ void PdfOfTheSameInvoice(benchmark::State& state) {
 }
 BENCHMARK(PdfOfTheSameInvoice)->Unit(benchmark::kMillisecond);
 
-std::map<std::string, double> results;
-
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration) results[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+using benchsupport::Collector;
+using benchsupport::results;
 
 } // namespace
 

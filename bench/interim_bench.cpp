@@ -8,6 +8,7 @@
 // copy of it ("big-interim", made once and kept beside it), where the positions of the measured job
 // follow the million others at the end of the file.
 
+#include "collector.h"
 #include "bigfolder.h"
 #include "invoicing/interim.h"
 #include "store/database.h"
@@ -101,16 +102,8 @@ void enterQuantities(Subject& s, invoicing::InterimEntry& entry) {
     tx.commit();
 }
 
-std::map<std::string, double> results; // real time per iteration in ns
-
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration) results[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+using benchsupport::Collector;
+using benchsupport::results;
 
 } // namespace
 

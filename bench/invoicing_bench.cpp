@@ -5,6 +5,7 @@
 // main window keeps up to date from each booking, is measured for comparison: it is read once at
 // start.
 
+#include "collector.h"
 #include "bigfolder.h"
 #include "demo/demo.h"
 #include "invoicing/booking.h"
@@ -34,16 +35,8 @@ invoicing::JobDocument finalInvoice(Subject& s) {
     return invoicing::collectJobDocument(*s.db, s.job, o);
 }
 
-std::map<std::string, double> results; // real time per iteration in ns
-
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration) results[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+using benchsupport::Collector;
+using benchsupport::results;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // and summing them. None of this may walk every item, so the ratio big/demo stays small (target:
 // within 3x). The sum over all items, read once at start, is measured for comparison.
 
+#include "collector.h"
 #include "bigfolder.h"
 #include "demo/demo.h"
 #include "invoicing/booking.h"
@@ -29,16 +30,8 @@ struct Subject {
     int paidRecord = 0; // an item of the customer with 1,000 items
 };
 
-std::map<std::string, double> results; // real time per iteration in ns
-
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration) results[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+using benchsupport::Collector;
+using benchsupport::results;
 
 int lastItemOf(store::Database& db, const QString& key) {
     dbf::Table& op = db.op();

@@ -3,6 +3,7 @@
 // titles) and the same customer with 100 jobs, so the ratio shows what the size of the tables costs
 // (target: within 5x).
 
+#include "collector.h"
 #include "bigfolder.h"
 #include "customers/customerfile.h"
 #include "orders/jobdisplay.h"
@@ -28,16 +29,8 @@ struct Subject {
     store::ScriptedPrompter prompter;
 };
 
-std::map<std::string, double> results; // real time per iteration in ns
-
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration) results[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+using benchsupport::Collector;
+using benchsupport::results;
 
 } // namespace
 

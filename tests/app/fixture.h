@@ -1,8 +1,11 @@
 #pragma once
 
 #include "app/mainwindow.h"
+#include "invoicing/printwindows.h"
+#include "report/pagemodel.h"
 #include "store/database.h"
 #include "support/tempdir.h"
+#include "ui/modal.h"
 #include "ui/prompter.h"
 
 #include <QApplication>
@@ -50,6 +53,22 @@ struct Window {
         EXPECT_NE(w, nullptr) << name.toStdString();
         return w;
     }
+};
+
+// Dialogs run by scripts, and documents kept instead of printed (with the kind each was printed as).
+struct Printing {
+    ui::ScriptedModalRunner runner;
+    ui::ScopedModalRunner scope{runner};
+    std::vector<report::PageModel> printed;
+    QStringList kinds;
+    Printing() {
+        invoicing::setDocumentOutputForTests([this](const report::PageModel& model, const QString& kind) {
+            printed.push_back(model);
+            kinds << kind;
+            return true;
+        });
+    }
+    ~Printing() { invoicing::setDocumentOutputForTests({}); }
 };
 
 inline void focus(QWidget* w) {

@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 using apptest::Folder;
+using apptest::Printing;
 using apptest::Window;
 
 namespace {
@@ -75,18 +76,6 @@ void fillFolder(Folder& f) {
     m.post();
 }
 
-struct Printing {
-    ui::ScriptedModalRunner runner;
-    ui::ScopedModalRunner scope{runner};
-    std::vector<report::PageModel> printed;
-    Printing() {
-        invoicing::setDocumentOutputForTests([this](const report::PageModel& model, const QString&) {
-            printed.push_back(model);
-            return true;
-        });
-    }
-    ~Printing() { invoicing::setDocumentOutputForTests({}); }
-};
 
 // Opens "Teil-Rechnung" from the print program; the script then works on TForm19.
 void openInterim(Window& w, Printing& p, ui::ScriptedModalRunner::Script script) {

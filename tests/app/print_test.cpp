@@ -20,6 +20,7 @@
 #include <QTextStream>
 
 using apptest::Folder;
+using apptest::Printing;
 using apptest::Window;
 
 namespace {
@@ -64,20 +65,6 @@ void fillFolder(Folder& f) {
     m.post();
 }
 
-struct Printing {
-    ui::ScriptedModalRunner runner;
-    ui::ScopedModalRunner scope{runner};
-    std::vector<report::PageModel> printed;
-    Printing() {
-        invoicing::setDocumentOutputForTests([this](const report::PageModel& model, const QString& kind) {
-            printed.push_back(model);
-            kinds << kind;
-            return true;
-        });
-    }
-    ~Printing() { invoicing::setDocumentOutputForTests({}); }
-    QStringList kinds;
-};
 
 TEST(PrintProgramWindow, FinalInvoiceFromTheFirstPageToTheOpenItems) {
     Folder f;
