@@ -95,7 +95,10 @@ Printout interim(store::Database& db, const PrintRequest& r) {
     options.settle = true;
     options.source = invoicing::DeliverySource::Remaining;
     const invoicing::InterimDocument d = invoicing::collectInterimDocument(db, r.job, options);
-    return {invoicing::layoutInterimDocument(db, d, text::now()),
+    report::PageModel pages = invoicing::layoutInterimDocument(db, d, text::now());
+    if (!pages.empty())
+        einvoice::addPaymentCode(pages, db, d.number, invoicing::amountDue(invoicing::InvoiceKind::Interim, d.totals));
+    return {std::move(pages),
             QStringLiteral("%1. Zwischen-Rechnung %2 zu Auftrag %3").arg(d.ordinal).arg(d.number).arg(r.job),
             QStringLiteral("Beim Auftrag %1 ist nichts mehr zu liefern; es wurde nichts gedruckt.").arg(r.job)};
 }
@@ -163,7 +166,7 @@ int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, c
         store::Database db(folder);
         db.open();
         if (kind.args != Args::Selection && kind.args != Args::Invoice &&
-            store::SideHandle(db, QStringLiteral("Dbf2")).matching(QStringLiteral("NR"), r.job).empty()) {
+            store::SideHandle(db, store::handles::jobs).matching(store::jobs::NR, r.job).empty()) {
             err << "Unter der Nummer " << r.job << " gibt es keinen Auftrag." << Qt::endl;
             return app::exitFailure;
         }

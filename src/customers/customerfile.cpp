@@ -209,7 +209,7 @@ bool deleteCustomer(store::Database& db, store::Prompter& prompter, DeletionCoun
     for (const QString& h :
          {store::handles::jobs, store::handles::positions, store::handles::titles,
           store::handles::invoiceRegister, store::handles::invoiceCopies, store::handles::invoiceCopyLines,
-          store::handles::invoiceCopyTitles, store::handles::openItems})
+          store::handles::invoiceCopyTitles, store::handles::openItems, store::handles::einvoiceSettings})
         db.openTable(h);
     SideHandle jobs(db, store::handles::jobs);
     SideHandle reg(db, store::handles::invoiceRegister);
@@ -227,6 +227,7 @@ bool deleteCustomer(store::Database& db, store::Prompter& prompter, DeletionCoun
     SideHandle copies2(db, store::handles::invoiceCopyLines);
     SideHandle copies3(db, store::handles::invoiceCopyTitles);
     SideHandle openItems(db, store::handles::openItems);
+    SideHandle einvoiceSettings(db, store::handles::einvoiceSettings);
     auto erase = [&](SideHandle& t, int record, int& count) {
         t->goTo(record);
         t->deleteRecord();
@@ -265,6 +266,9 @@ bool deleteCustomer(store::Database& db, store::Prompter& prompter, DeletionCoun
         }
     }
     eraseAll(openItems, store::openItems::KUNDE, key, n.openItems);
+    // The customer's e-invoice settings go with him; the record with the empty key is the firm's.
+    int settings = 0;
+    if (!key.isEmpty()) eraseAll(einvoiceSettings, store::einvoiceSettings::KUNDE, key, settings);
     tx.commit();
     return true;
 }

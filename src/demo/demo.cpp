@@ -75,7 +75,7 @@ void writeMasterData(dbf::Table& m) {
     m.setText(store::masterData::MAIL, QStringLiteral("info@elektro-brandt.example"));
     m.setText(store::masterData::BANK, QStringLiteral("Nordhessische Handwerkerbank eG"));
     m.setText(store::masterData::BLZ, QStringLiteral("BIC NHHBDE51XXX"));
-    m.setText(store::masterData::KONTO, QStringLiteral("IBAN DE00 5209 9900 0012 3456 78"));
+    m.setText(store::masterData::KONTO, QStringLiteral("IBAN DE51 5209 9900 0012 3456 78"));
     m.setText(store::masterData::STEUER_NR, QStringLiteral("026 243 51873"));
     m.setText(store::masterData::STEUER_ID, QStringLiteral("DE 298 765 432"));
     m.setText(store::masterData::LOGO, QString());

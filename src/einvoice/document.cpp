@@ -4,6 +4,7 @@
 #include "einvoice/settings.h"
 #include "einvoice/units.h"
 #include "invoicing/documentframe.h"
+#include "invoicing/duplicate.h"
 #include "store/database.h"
 #include "store/masterdata.h"
 #include "store/sidehandle.h"
@@ -86,14 +87,14 @@ QString Document::heading() const {
 
 std::vector<invoicing::Deduction> earlierInvoices(store::Database& db, qint64 job, qint64 number) {
     std::vector<invoicing::Deduction> out;
-    store::SideHandle reg(db, QStringLiteral("Dbf9b"));
-    for (int r : reg.matching(QStringLiteral("AUFTRAG"), job)) {
+    store::SideHandle reg(db, store::handles::invoiceRegister);
+    for (int r : reg.matching(store::invoiceRegister::AUFTRAG, job)) {
         reg->goTo(r);
-        const QString letter = reg->text(QStringLiteral("ABSCHLAG")).trimmed();
-        const qint64 other = reg->integer(QStringLiteral("RNR"));
+        const QString letter = reg->text(store::invoiceRegister::ABSCHLAG).trimmed();
+        const qint64 other = reg->integer(store::invoiceRegister::RNR);
         if (other >= number) continue;
         if (letter != QLatin1String("J") && letter != QLatin1String("V") && letter != QLatin1String("Z")) continue;
-        out.push_back({letter, other, reg->date(QStringLiteral("DATUM")), toCents(reg->number(QStringLiteral("NETTO")))});
+        out.push_back({letter, other, reg->date(store::invoiceRegister::DATUM), toCents(reg->number(store::invoiceRegister::NETTO))});
     }
     return out;
 }
@@ -101,14 +102,14 @@ std::vector<invoicing::Deduction> earlierInvoices(store::Database& db, qint64 jo
 Party readSeller(store::Database& db) {
     store::MasterData m(db);
     Party p;
-    p.name = m.text(QStringLiteral("FIRMA")).trimmed();
-    p.street = m.text(QStringLiteral("STRASSE")).trimmed();
-    splitTown(m.text(QStringLiteral("ORT")), p);
-    p.phone = m.text(QStringLiteral("TEL")).trimmed();
-    p.email = m.text(QStringLiteral("MAIL")).trimmed();
-    p.vatId = m.text(QStringLiteral("STEUER_ID")).trimmed();
+    p.name = m.text(store::masterData::FIRMA).trimmed();
+    p.street = m.text(store::masterData::STRASSE).trimmed();
+    splitTown(m.text(store::masterData::ORT), p);
+    p.phone = m.text(store::masterData::TEL).trimmed();
+    p.email = m.text(store::masterData::MAIL).trimmed();
+    p.vatId = m.text(store::masterData::STEUER_ID).trimmed();
     p.vatId.remove(QLatin1Char(' '));
-    p.taxNumber = m.text(QStringLiteral("STEUER_NR")).trimmed();
+    p.taxNumber = m.text(store::masterData::STEUER_NR).trimmed();
     const SellerSettings s = readSellerSettings(db);
     p.address = s.address.isEmpty() ? p.email : s.address;
     return p;
@@ -117,17 +118,17 @@ Party readSeller(store::Database& db) {
 Party readBuyer(store::Database& db, const QString& customer) {
     Party p;
     p.id = customer.trimmed();
-    store::SideHandle k(db, QStringLiteral("Dbf1"));
-    const std::vector<int> found = k.matching(QStringLiteral("KUNDE"), p.id);
+    store::SideHandle k(db, store::handles::customers);
+    const std::vector<int> found = k.matching(store::customers::KUNDE, p.id);
     if (!found.empty()) {
         k->goTo(found.front());
-        p.name = k->text(QStringLiteral("NAME1")).trimmed();
-        const QString second = k->text(QStringLiteral("NAME2")).trimmed();
+        p.name = k->text(store::customers::NAME1).trimmed();
+        const QString second = k->text(store::customers::NAME2).trimmed();
         if (!second.isEmpty()) p.name += QLatin1Char(' ') + second;
-        p.street = k->text(QStringLiteral("STRASSE")).trimmed();
-        p.postcode = k->text(QStringLiteral("PLZ")).trimmed();
-        p.town = k->text(QStringLiteral("ORT")).trimmed();
-        p.phone = k->text(QStringLiteral("TELEFON")).trimmed();
+        p.street = k->text(store::customers::STRASSE).trimmed();
+        p.postcode = k->text(store::customers::PLZ).trimmed();
+        p.town = k->text(store::customers::ORT).trimmed();
+        p.phone = k->text(store::customers::TELEFON).trimmed();
     }
     const BuyerSettings s = readBuyerSettings(db, p.id);
     p.email = s.email;
@@ -139,39 +140,43 @@ Party readBuyer(store::Database& db, const QString& customer) {
 Document readBooked(store::Database& db, qint64 number) {
     Document d;
     d.number = number;
-    store::SideHandle head(db, QStringLiteral("Dbf9h"));
-    const std::vector<int> heads = head.matching(QStringLiteral("RNR"), number);
+    store::SideHandle head(db, store::handles::invoiceCopies);
+    const std::vector<int> heads = head.matching(store::invoiceCopies::RNR, number);
     if (heads.empty())
         throw dbf::Error(QStringLiteral("Zur Rechnungs-Nr. %1 gibt es keine gebuchte Rechnungskopie.").arg(number));
     head->goTo(heads.front());
-    d.date = head->date(QStringLiteral("DATUM"));
-    d.job = head->integer(QStringLiteral("AUF_NR"));
-    const QString kind = head->text(QStringLiteral("A_Z")).trimmed();
+    d.date = head->date(store::invoiceCopies::DATUM);
+    d.job = head->integer(store::invoiceCopies::AUF_NR);
+    const QString kind = head->text(store::invoiceCopies::A_Z).trimmed();
     d.kind = kind == QLatin1String("A")   ? InvoiceKind::Advance
              : kind == QLatin1String("Z") ? InvoiceKind::Interim
                                           : InvoiceKind::Final;
-    d.ordinal = int(head->integer(QStringLiteral("TOT")));
+    d.ordinal = int(head->integer(store::invoiceCopies::TOT));
     if (d.ordinal < 1) d.ordinal = 1;
     // A final invoice is a commercial invoice; advance and interim invoices are partial invoices of
     // construction work, which the German rules accept as such.
     d.typeCode = d.kind == InvoiceKind::Final ? QStringLiteral("380") : QStringLiteral("875");
-    d.reverseCharge = text::isYes(head->text(QStringLiteral("PAR_13")));
-    const bool retention = text::isYes(head->text(QStringLiteral("PRIVAT")));
-    const bool labour = text::isYes(head->text(QStringLiteral("LOHN")));
-    const bool settling = text::isYes(head->text(QStringLiteral("V_ABSCHLAG")));
-    const QString customer = head->text(QStringLiteral("KUNDE")).trimmed();
-    const Totals booked{toCents(head->number(QStringLiteral("NETTO"))), toCents(head->number(QStringLiteral("MWST"))),
-                        toCents(head->number(QStringLiteral("BRUTTO")))};
+    d.reverseCharge = text::isYes(head->text(store::invoiceCopies::PAR_13));
+    const bool retention = text::isYes(head->text(store::invoiceCopies::PRIVAT));
+    const bool labour = text::isYes(head->text(store::invoiceCopies::LOHN));
+    const bool settling = text::isYes(head->text(store::invoiceCopies::V_ABSCHLAG));
+    const QString customer = head->text(store::invoiceCopies::KUNDE).trimmed();
+    const Totals booked{toCents(head->number(store::invoiceCopies::NETTO)), toCents(head->number(store::invoiceCopies::MWST)),
+                        toCents(head->number(store::invoiceCopies::BRUTTO))};
 
     d.seller = readSeller(db);
     d.buyer = readBuyer(db, customer);
-    // The recipient the paper was addressed to is the buyer's address on the e-invoice too.
-    const QString name = head->text(QStringLiteral("NAME")).trimmed();
-    if (!name.isEmpty()) {
+    // The recipient the paper was addressed to is the buyer's address on the e-invoice too, when the
+    // job gave a whole address; a job with only a name leaves the customer's address (the one the
+    // check before booking looked at) rather than an e-invoice without a town.
+    const QString name = head->text(store::invoiceCopies::NAME).trimmed();
+    const QString postcode = head->text(store::invoiceCopies::PLZ).trimmed();
+    const QString town = head->text(store::invoiceCopies::ORT).trimmed();
+    if (!name.isEmpty() && !postcode.isEmpty() && !town.isEmpty()) {
         d.buyer.name = name;
-        d.buyer.street = head->text(QStringLiteral("STRASSE")).trimmed();
-        d.buyer.postcode = head->text(QStringLiteral("PLZ")).trimmed();
-        d.buyer.town = head->text(QStringLiteral("ORT")).trimmed();
+        d.buyer.street = head->text(store::invoiceCopies::STRASSE).trimmed();
+        d.buyer.postcode = postcode;
+        d.buyer.town = town;
     }
     const BuyerSettings buyer = readBuyerSettings(db, customer);
     d.publicBuyer = buyer.publicBuyer;
@@ -182,41 +187,39 @@ Document readBooked(store::Database& db, qint64 number) {
     store::MasterData master(db);
     d.iban = sellerIban(db);
     d.bic = readSellerSettings(db).bic;
-    d.bankName = master.text(QStringLiteral("BANK")).trimmed();
+    d.bankName = master.text(store::masterData::BANK).trimmed();
     const QString terms = master.zahlung().trimmed();
     d.paymentTerms = invoicing::paymentLine(
-        terms, head->text(QStringLiteral("TIT")).trimmed() == QLatin1String("J")
+        terms, head->text(store::invoiceCopies::TIT).trimmed() == QLatin1String("J")
                    ? QStringLiteral("Netto Kasse sofort nach Auftragsabwicklung")
                    : QStringLiteral("Netto Kasse sofort"));
 
     // Titles of the copy, for the line notes.
     std::map<int, QString> titles;
     {
-        store::SideHandle t(db, QStringLiteral("Dbf9j"));
-        for (int r : t.matching(QStringLiteral("AUF_NR"), number)) {
+        store::SideHandle t(db, store::handles::invoiceCopyTitles);
+        for (int r : t.matching(store::invoiceCopyTitles::AUF_NR, number)) {
             t->goTo(r);
-            titles.emplace(int(t->integer(QStringLiteral("TIT_NR"))), t->text(QStringLiteral("TIT_TEXT")).trimmed());
+            titles.emplace(int(t->integer(store::invoiceCopyTitles::TIT_NR)), t->text(store::invoiceCopyTitles::TIT_TEXT).trimmed());
         }
     }
 
-    Cents labourCents = 0;
-    double labourEuros = 0;
-    store::SideHandle copy(db, QStringLiteral("Dbf9i"));
-    for (int r : copy.matching(QStringLiteral("RNR"), number)) {
+    store::SideHandle copy(db, store::handles::invoiceCopyLines);
+    for (int r : copy.matching(store::invoiceCopyLines::RNR, number)) {
         copy->goTo(r);
-        const int title = int(copy->integer(QStringLiteral("TIT")));
-        const int position = int(copy->integer(QStringLiteral("POS")));
-        const QString text = copy->text(QStringLiteral("TEXT"));
-        const Cents total = toCents(copy->number(QStringLiteral("G_PREIS")));
+        const int title = int(copy->integer(store::invoiceCopyLines::TIT));
+        const int position = int(copy->integer(store::invoiceCopyLines::POS));
+        const QString text = copy->text(store::invoiceCopyLines::TEXT);
+        const Cents total = toCents(copy->number(store::invoiceCopyLines::G_PREIS));
         // The lines an interim invoice writes for the advances it settles: their amount is deducted.
         if (d.kind == InvoiceKind::Interim && settling && position == 0) {
             d.deductions.push_back(settledAdvance(text, total));
             d.lines.push_back(deductionLine(text.trimmed(), total));
             continue;
         }
-        const QString unit = copy->text(QStringLiteral("EINH")).trimmed();
-        const double unitPrice = copy->number(QStringLiteral("E_PREIS"));
-        if (copy->text(QStringLiteral("E_P")).trimmed() == QLatin1String("A")) {
+        const QString unit = copy->text(store::invoiceCopyLines::EINH).trimmed();
+        const double unitPrice = copy->number(store::invoiceCopyLines::E_PREIS);
+        if (copy->text(store::invoiceCopyLines::E_P).trimmed() == QLatin1String("A")) {
             // An alternative is offered, not charged: the paper prints it without a total.
             d.notes << QStringLiteral("Alternativ: Pos. %1 %2, Einheitspreis %3 je %4")
                            .arg(position)
@@ -235,18 +238,19 @@ Document readBooked(store::Database& db, qint64 number) {
         const UnitCode code = unitCode(unit);
         l.unitCode = code.code;
         if (!code.known && !unit.isEmpty()) l.notes << QStringLiteral("Einheit: %1").arg(unit);
-        l.quantity = copy->number(QStringLiteral("ME"));
+        l.quantity = copy->number(store::invoiceCopyLines::ME);
         l.price = unitPrice;
         if (l.price < 0) { // a credit position: the price of an item is never negative
             l.price = -l.price;
             l.quantity = -l.quantity;
         }
         l.amount = total;
-        l.itemNumber = copy->text(QStringLiteral("TEXT_NR")).trimmed();
-        labourEuros += copy->number(QStringLiteral("LOHN")) * copy->number(QStringLiteral("ME"));
+        l.itemNumber = copy->text(store::invoiceCopyLines::TEXT_NR).trimmed();
         d.lines.push_back(std::move(l));
     }
-    labourCents = toCents(labourEuros);
+    // The labour note states what the paper states, computed where the duplicate computes it.
+    const std::optional<invoicing::Duplicate> copyRead = invoicing::readDuplicate(db, number);
+    const Cents labourCents = copyRead ? copyRead->labourAmount() : 0;
     if (d.lines.empty())
         throw dbf::Error(QStringLiteral("Die Rechnungskopie %1 hat keine Zeilen.").arg(number));
 
@@ -281,7 +285,7 @@ Document readBooked(store::Database& db, qint64 number) {
     d.totals = booked;
 
     // What the paper says below the totals.
-    const QString service = head->text(QStringLiteral("AUSFUEHR")).trimmed();
+    const QString service = head->text(store::invoiceCopies::AUSFUEHR).trimmed();
     if (d.kind == InvoiceKind::Final && !service.isEmpty())
         d.notes.prepend(QStringLiteral("Zeitpunkt der Auftragsausführung: ") + service);
     if (d.reverseCharge) d.notes << invoicing::reverseChargeNote();

@@ -23,14 +23,14 @@ using invoicing::InvoiceKind;
 namespace {
 
 invoicing::FinalOptions additionsOf(const Document& d, store::Database& db) {
-    store::SideHandle head(db, QStringLiteral("Dbf9h"));
+    store::SideHandle head(db, store::handles::invoiceCopies);
     invoicing::FinalOptions o;
-    const std::vector<int> found = head.matching(QStringLiteral("RNR"), d.number);
+    const std::vector<int> found = head.matching(store::invoiceCopies::RNR, d.number);
     if (found.empty()) return o;
     head->goTo(found.front());
     o.reverseCharge = d.reverseCharge;
-    o.retention = head->text(QStringLiteral("PRIVAT")).trimmed() == QLatin1String("J");
-    o.labour = head->text(QStringLiteral("LOHN")).trimmed() == QLatin1String("J");
+    o.retention = head->text(store::invoiceCopies::PRIVAT).trimmed() == QLatin1String("J");
+    o.labour = head->text(store::invoiceCopies::LOHN).trimmed() == QLatin1String("J");
     return o;
 }
 
@@ -51,18 +51,18 @@ bool addPaymentCode(report::PageModel& pages, store::Database& db, qint64 number
 report::PageModel layoutBooked(store::Database& db, const Document& d) {
     // The copy's own lines, as the booking wrote them.
     invoicing::FinalOptions additions = additionsOf(d, db);
-    store::SideHandle head(db, QStringLiteral("Dbf9h"));
-    head->goTo(head.matching(QStringLiteral("RNR"), d.number).front());
-    invoicing::Recipient recipient{{}, head->text(QStringLiteral("NAME")), head->text(QStringLiteral("STRASSE")),
-                                   head->text(QStringLiteral("PLZ")), head->text(QStringLiteral("ORT"))};
+    store::SideHandle head(db, store::handles::invoiceCopies);
+    head->goTo(head.matching(store::invoiceCopies::RNR, d.number).front());
+    invoicing::Recipient recipient{{}, head->text(store::invoiceCopies::NAME), head->text(store::invoiceCopies::STRASSE),
+                                   head->text(store::invoiceCopies::PLZ), head->text(store::invoiceCopies::ORT)};
     QString object;
     {
-        store::SideHandle jobs(db, QStringLiteral("Dbf2"));
-        const std::vector<int> found = jobs.matching(QStringLiteral("NR"), d.job);
+        store::SideHandle jobs(db, store::handles::jobs);
+        const std::vector<int> found = jobs.matching(store::jobs::NR, d.job);
         if (!found.empty()) {
             jobs->goTo(found.front());
-            recipient.salutation = jobs->text(QStringLiteral("ANREDE"));
-            object = jobs->text(QStringLiteral("OBJEKT")).trimmed();
+            recipient.salutation = jobs->text(store::jobs::ANREDE);
+            object = jobs->text(store::jobs::OBJEKT).trimmed();
         }
     }
     const QDateTime printed(d.date, QTime(0, 0));
@@ -74,11 +74,11 @@ report::PageModel layoutBooked(store::Database& db, const Document& d) {
         a.ordinal = d.ordinal;
         a.customer = d.buyer.id;
         a.recipient = recipient;
-        store::SideHandle lines(db, QStringLiteral("Dbf9i"));
-        const std::vector<int> found = lines.matching(QStringLiteral("RNR"), d.number);
+        store::SideHandle lines(db, store::handles::invoiceCopyLines);
+        const std::vector<int> found = lines.matching(store::invoiceCopyLines::RNR, d.number);
         if (!found.empty()) {
             lines->goTo(found.front());
-            a.text = lines->text(QStringLiteral("TEXT"));
+            a.text = lines->text(store::invoiceCopyLines::TEXT);
         }
         a.additions = additions;
         a.percent = d.percent;
@@ -88,38 +88,38 @@ report::PageModel layoutBooked(store::Database& db, const Document& d) {
         invoicing::JobDocument j;
         j.heading = d.kind == InvoiceKind::Final ? QStringLiteral("End-Rechnung") : d.heading();
         j.kind = invoicing::DocumentKind::FinalInvoice;
-        j.titled = head->text(QStringLiteral("TIT")).trimmed() == QLatin1String("J");
+        j.titled = head->text(store::invoiceCopies::TIT).trimmed() == QLatin1String("J");
         j.additions = additions;
         j.job = d.job;
         j.number = d.number;
         j.recipient = recipient;
         j.object = object;
-        j.serviceTime = head->text(QStringLiteral("AUSFUEHR"));
+        j.serviceTime = head->text(store::invoiceCopies::AUSFUEHR);
         invoicing::Invoice& inv = j.invoice.invoice;
         inv.kind = d.kind;
         inv.totals = d.totals;
         j.invoice.percent = d.percent;
-        store::SideHandle titles(db, QStringLiteral("Dbf9j"));
-        for (int r : titles.matching(QStringLiteral("AUF_NR"), d.number)) {
+        store::SideHandle titles(db, store::handles::invoiceCopyTitles);
+        for (int r : titles.matching(store::invoiceCopyTitles::AUF_NR, d.number)) {
             titles->goTo(r);
-            inv.titles.push_back({int(titles->integer(QStringLiteral("TIT_NR"))), titles->text(QStringLiteral("TIT_TEXT"))});
+            inv.titles.push_back({int(titles->integer(store::invoiceCopyTitles::TIT_NR)), titles->text(store::invoiceCopyTitles::TIT_TEXT)});
         }
-        store::SideHandle lines(db, QStringLiteral("Dbf9i"));
+        store::SideHandle lines(db, store::handles::invoiceCopyLines);
         invoicing::TotalsBuilder sum;
         double labour = 0;
-        for (int r : lines.matching(QStringLiteral("RNR"), d.number)) {
+        for (int r : lines.matching(store::invoiceCopyLines::RNR, d.number)) {
             lines->goTo(r);
             invoicing::CopyLine l;
-            l.title = int(lines->integer(QStringLiteral("TIT")));
-            l.position = int(lines->integer(QStringLiteral("POS")));
-            l.mark = lines->text(QStringLiteral("E_P")).trimmed();
-            l.text = lines->text(QStringLiteral("TEXT"));
-            l.unit = lines->text(QStringLiteral("EINH"));
-            l.quantity = lines->number(QStringLiteral("ME"));
-            l.unitPrice = lines->number(QStringLiteral("E_PREIS"));
-            l.total = lines->number(QStringLiteral("G_PREIS"));
-            l.labour = lines->number(QStringLiteral("LOHN"));
-            l.material = lines->number(QStringLiteral("MAT"));
+            l.title = int(lines->integer(store::invoiceCopyLines::TIT));
+            l.position = int(lines->integer(store::invoiceCopyLines::POS));
+            l.mark = lines->text(store::invoiceCopyLines::E_P).trimmed();
+            l.text = lines->text(store::invoiceCopyLines::TEXT);
+            l.unit = lines->text(store::invoiceCopyLines::EINH);
+            l.quantity = lines->number(store::invoiceCopyLines::ME);
+            l.unitPrice = lines->number(store::invoiceCopyLines::E_PREIS);
+            l.total = lines->number(store::invoiceCopyLines::G_PREIS);
+            l.labour = lines->number(store::invoiceCopyLines::LOHN);
+            l.material = lines->number(store::invoiceCopyLines::MAT);
             // The advances an interim invoice settled are printed among the deductions.
             if (d.kind == InvoiceKind::Interim && l.position == 0 && !d.deductions.empty()) continue;
             if (l.mark != QLatin1String("A")) {

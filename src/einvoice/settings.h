@@ -39,8 +39,11 @@ void writeSellerSettings(store::Database& db, const SellerSettings& s);
 BuyerSettings readBuyerSettings(store::Database& db, const QString& customer);
 void writeBuyerSettings(store::Database& db, const QString& customer, const BuyerSettings& s);
 
-// The IBAN payments go to: the one entered when it is valid, else the one derived from the master
-// data's BLZ and KONTO; empty when neither gives one. `entered` says which it was.
+// The IBAN payments go to: the one entered when it is valid, else the one of the master data's bank
+// account (accountIban); empty when neither gives one. `entered` says which it was.
 QString sellerIban(store::Database& db, bool* entered = nullptr);
+// The IBAN of the firm's bank account in the master data: an IBAN written into "Konto", or the one a
+// German bank code and account number give; empty when neither does.
+QString accountIban(store::Database& db);
 
 } // namespace einvoice

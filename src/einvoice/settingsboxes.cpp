@@ -61,6 +61,10 @@ SellerSettingsBox::SellerSettingsBox(store::Database& db, QWidget* parent)
     iban_ = lineEdit(this, "EditIBAN");
     bic_ = lineEdit(this, "EditBIC");
     address_ = lineEdit(this, "EditEAdresse");
+    // Wide enough for the longest IBAN with its spaces and the one proposed from the bank account.
+    iban_->setMinimumWidth(
+        iban_->fontMetrics().horizontalAdvance(QStringLiteral("aus der Bankverbindung: DE00 0000 0000 0000 0000 00")) + 16);
+    address_->setMinimumWidth(iban_->minimumWidth());
     form->addRow(QStringLiteral("IBAN"), iban_);
     form->addRow(QStringLiteral("BIC"), bic_);
     form->addRow(QStringLiteral("Elektronische Adresse"), address_);
@@ -75,10 +79,10 @@ void SellerSettingsBox::load() {
     address_->setText(s.address);
     // Without an IBAN of its own the firm's account in the master data gives one.
     store::MasterData m(db_);
-    const QString derived = germanIban(m.text(QStringLiteral("BLZ")), m.text(QStringLiteral("KONTO")));
+    const QString derived = accountIban(db_);
     iban_->setPlaceholderText(derived.isEmpty() ? QString()
-                                                : QStringLiteral("aus BLZ und Konto: ") + readableIban(derived));
-    address_->setPlaceholderText(m.text(QStringLiteral("MAIL")).trimmed());
+                                                : QStringLiteral("aus der Bankverbindung: ") + readableIban(derived));
+    address_->setPlaceholderText(m.text(store::masterData::MAIL).trimmed());
 }
 
 void SellerSettingsBox::setLocked(bool locked) {

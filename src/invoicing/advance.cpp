@@ -15,7 +15,7 @@ namespace {
 
 // The job record through a handle of its own.
 void goToJob(store::SideHandle& jobs, qint64 job) {
-    const std::vector<int> found = jobs.matching(QStringLiteral("NR"), job);
+    const std::vector<int> found = jobs.matching(store::jobs::NR, job);
     if (found.empty()) throw dbf::Error(QStringLiteral("Den Auftrag %1 gibt es nicht.").arg(job));
     jobs->goTo(found.front());
 }
@@ -23,12 +23,12 @@ void goToJob(store::SideHandle& jobs, qint64 job) {
 // The job's advance-payment invoices not settled yet, in register order.
 std::vector<AdvanceEntry> unsettledAdvances(store::Database& db, qint64 job) {
     std::vector<AdvanceEntry> out;
-    store::SideHandle reg(db, QStringLiteral("Dbf9b"));
-    for (int r : reg.matching(QStringLiteral("AUFTRAG"), job)) {
+    store::SideHandle reg(db, store::handles::invoiceRegister);
+    for (int r : reg.matching(store::invoiceRegister::AUFTRAG, job)) {
         reg->goTo(r);
-        if (reg->text(QStringLiteral("ABSCHLAG")).trimmed() != QLatin1String("J")) continue;
-        out.push_back({reg->integer(QStringLiteral("RNR")), reg->date(QStringLiteral("DATUM")),
-                       toCents(reg->number(QStringLiteral("NETTO")))});
+        if (reg->text(store::invoiceRegister::ABSCHLAG).trimmed() != QLatin1String("J")) continue;
+        out.push_back({reg->integer(store::invoiceRegister::RNR), reg->date(store::invoiceRegister::DATUM),
+                       toCents(reg->number(store::invoiceRegister::NETTO))});
     }
     return out;
 }
@@ -38,11 +38,11 @@ std::vector<AdvanceEntry> unsettledAdvances(store::Database& db, qint64 job) {
 AdvanceRequest readAdvanceRequest(store::Database& db, qint64 job) {
     AdvanceRequest r;
     r.job = job;
-    store::SideHandle jobs(db, QStringLiteral("Dbf2"));
+    store::SideHandle jobs(db, store::handles::jobs);
     goToJob(jobs, job);
-    r.customer = jobs->text(QStringLiteral("KUNDE")).trimmed();
-    r.orderSum = jobs->number(QStringLiteral("G_BETRAG"));
-    r.finalInvoiceExists = jobs->date(QStringLiteral("RE_DAT")).isValid();
+    r.customer = jobs->text(store::jobs::KUNDE).trimmed();
+    r.orderSum = jobs->number(store::jobs::G_BETRAG);
+    r.finalInvoiceExists = jobs->date(store::jobs::RE_DAT).isValid();
     if (!r.finalInvoiceExists) {
         r.earlier = unsettledAdvances(db, job);
         for (const AdvanceEntry& e : r.earlier)
@@ -54,17 +54,17 @@ AdvanceRequest readAdvanceRequest(store::Database& db, qint64 job) {
 AdvanceInvoice collectAdvanceInvoice(store::Database& db, qint64 job, Cents amount, const FinalOptions& additions) {
     AdvanceInvoice a;
     a.job = job;
-    store::SideHandle jobs(db, QStringLiteral("Dbf2"));
+    store::SideHandle jobs(db, store::handles::jobs);
     goToJob(jobs, job);
-    a.customer = jobs->text(QStringLiteral("KUNDE")).trimmed();
-    a.recipient = {jobs->text(QStringLiteral("ANREDE")), jobs->text(QStringLiteral("L_NAME")),
-                   jobs->text(QStringLiteral("L_STRASSE")), jobs->text(QStringLiteral("L_PLZ")),
-                   jobs->text(QStringLiteral("L_ORT"))};
+    a.customer = jobs->text(store::jobs::KUNDE).trimmed();
+    a.recipient = {jobs->text(store::jobs::ANREDE), jobs->text(store::jobs::L_NAME),
+                   jobs->text(store::jobs::L_STRASSE), jobs->text(store::jobs::L_PLZ),
+                   jobs->text(store::jobs::L_ORT)};
     // Settled advances ("V") are done with; the count starts again after an interim invoice.
     a.ordinal = 1 + int(unsettledAdvances(db, job).size());
     store::MasterData master(db);
     a.number = master.invoiceNumber();
-    a.text = master.text(QStringLiteral("ABSCH_T1"));
+    a.text = master.text(store::masterData::ABSCH_T1);
     a.additions = additions;
     a.percent = vatPercent(master.vatPercent());
     a.totals = totalsOf(amount, a.percent, additions.reverseCharge);
@@ -127,7 +127,7 @@ report::PageModel layoutAdvanceInvoice(store::Database& db, const AdvanceInvoice
         sum.amountRow(QStringLiteral("Brutto"), QStringLiteral("Brutto-Rechnungsbetrag"), a.totals.gross, true);
     }
     sum.space(4);
-    sum.note("Zahlung", paymentLine(master.text(QStringLiteral("TEILZAH")), QStringLiteral("Netto Kasse sofort")),
+    sum.note("Zahlung", paymentLine(master.text(store::masterData::TEILZAH), QStringLiteral("Netto Kasse sofort")),
              false, Align::Left);
     const QString bank = frame.firm.bankLine();
     if (!bank.isEmpty()) sum.note("Bank", bank, true);

@@ -1,6 +1,7 @@
 #include "invoicing/advancewindow.h"
 
 #include "einvoice/einvoice.h"
+#include "einvoice/settings.h"
 
 #include "invoicing/printwindows.h"
 #include "store/database.h"
@@ -131,11 +132,18 @@ void AdvanceWindow::onPrint() {
         ~CloseAfter() { d->accept(); }
     } closeAfter{this};
     const AdvanceInvoice advance = collectAdvanceInvoice(db_, request_.job, amount, additions_);
+    // A customer who wants e-invoices: checked before anything is printed (or printed on paper only).
+    einvoice::Delivery delivery = additions_.delivery.isEmpty()
+                                      ? einvoice::readBuyerSettings(db_, advance.customer).delivery
+                                      : einvoice::deliveryFromLetter(additions_.delivery);
+    if (!einvoice::confirmDelivery(db_, ui::prompter(), advance.customer, additions_.reverseCharge, delivery)) return;
     report::PageModel model = layoutAdvanceInvoice(db_, advance, text::now());
-    einvoice::addPaymentCode(model, db_, advance.number, advance.totals.gross);
+    einvoice::addPaymentCode(model, db_, advance.number, amountDue(InvoiceKind::Advance, advance.totals));
     const QString kind = QStringLiteral("%1. Abschlags-Rechnung").arg(advance.ordinal);
     if (!printDocument(db_, model, kind, advance.number, today_, this)) return;
-    if (ui::prompter().ask(QStringLiteral("Rechnung verbuchen ?"))) booked_ = bookAdvance(db_, advance, today_);
+    if (!ui::prompter().ask(QStringLiteral("Rechnung verbuchen ?"))) return;
+    booked_ = bookAdvance(db_, advance, today_);
+    if (booked_) einvoice::deliverBooked(db_, ui::prompter(), booked_->number, delivery, &model);
 }
 
 std::optional<Booked> requestAdvance(store::Database& db, qint64 job, const FinalOptions& additions,

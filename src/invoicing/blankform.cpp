@@ -23,29 +23,29 @@ constexpr size_t untitledRowLimit = 500;
 } // namespace
 
 std::vector<BlankFormRow> blankFormRows(store::Database& db, qint64 job) {
-    store::SideHandle jobs(db, QStringLiteral("Dbf2"));
-    const std::vector<int> found = jobs.matching(QStringLiteral("NR"), job);
+    store::SideHandle jobs(db, store::handles::jobs);
+    const std::vector<int> found = jobs.matching(store::jobs::NR, job);
     if (found.empty()) throw dbf::Error(QStringLiteral("Den Auftrag %1 gibt es nicht.").arg(job));
     jobs->goTo(found.front());
-    const bool titled = text::isYes(jobs->text(QStringLiteral("TITEL")).trimmed());
+    const bool titled = text::isYes(jobs->text(store::jobs::TITEL).trimmed());
 
     std::vector<BlankFormRow> rows;
-    store::SideHandle positions(db, QStringLiteral("Dbf4"));
-    for (int r : positions.matching(QStringLiteral("AUF_NR"), job)) {
+    store::SideHandle positions(db, store::handles::positions);
+    for (int r : positions.matching(store::positions::AUF_NR, job)) {
         positions->goTo(r);
-        rows.push_back({r, int(positions->integer(QStringLiteral("TIT_NR"))),
-                        int(positions->integer(QStringLiteral("POSITION"))), positions->text(QStringLiteral("TEXT_NR")),
-                        positions->text(QStringLiteral("TEXT")), positions->number(QStringLiteral("MENGE"))});
+        rows.push_back({r, int(positions->integer(store::positions::TIT_NR)),
+                        int(positions->integer(store::positions::POSITION)), positions->text(store::positions::TEXT_NR),
+                        positions->text(store::positions::TEXT), positions->number(store::positions::MENGE)});
     }
     if (!titled) {
         if (rows.size() > untitledRowLimit) rows.resize(untitledRowLimit);
         return rows;
     }
     std::set<int> titleNumbers;
-    store::SideHandle titles(db, QStringLiteral("Dbf8"));
-    for (int r : titles.matching(QStringLiteral("AUF_NR"), job)) {
+    store::SideHandle titles(db, store::handles::titles);
+    for (int r : titles.matching(store::titles::AUF_NR, job)) {
         titles->goTo(r);
-        titleNumbers.insert(int(titles->integer(QStringLiteral("TIT_NR"))));
+        titleNumbers.insert(int(titles->integer(store::titles::TIT_NR)));
     }
     const int lowest = titleNumbers.empty() ? 0 : *titleNumbers.begin();
     const int highest = titleNumbers.empty() ? -1 : *titleNumbers.rbegin();
@@ -63,12 +63,12 @@ std::set<int>& blankFormChoice(const QString& dataFolder, qint64 job) {
 
 report::PageModel layoutBlankForm(store::Database& db, qint64 job, const BlankFormLetter& letter,
                                   const QDateTime& printTime) {
-    store::SideHandle jobs(db, QStringLiteral("Dbf2"));
-    const std::vector<int> found = jobs.matching(QStringLiteral("NR"), job);
+    store::SideHandle jobs(db, store::handles::jobs);
+    const std::vector<int> found = jobs.matching(store::jobs::NR, job);
     if (found.empty()) throw dbf::Error(QStringLiteral("Den Auftrag %1 gibt es nicht.").arg(job));
     jobs->goTo(found.front());
-    const Recipient site{{}, jobs->text(QStringLiteral("L_NAME")), jobs->text(QStringLiteral("L_STRASSE")),
-                         jobs->text(QStringLiteral("L_PLZ")), jobs->text(QStringLiteral("L_ORT"))};
+    const Recipient site{{}, jobs->text(store::jobs::L_NAME), jobs->text(store::jobs::L_STRASSE),
+                         jobs->text(store::jobs::L_PLZ), jobs->text(store::jobs::L_ORT)};
 
     // The positions to print in the order of the table; with a choice only the chosen ones.
     struct Line {
@@ -77,14 +77,14 @@ report::PageModel layoutBlankForm(store::Database& db, qint64 job, const BlankFo
         double quantity;
     };
     std::vector<Line> lines;
-    store::SideHandle positions(db, QStringLiteral("Dbf4"));
-    for (int r : positions.matching(QStringLiteral("AUF_NR"), job)) {
+    store::SideHandle positions(db, store::handles::positions);
+    for (int r : positions.matching(store::positions::AUF_NR, job)) {
         if (!letter.only.empty() && !letter.only.count(r)) continue;
         positions->goTo(r);
-        lines.push_back({int(positions->integer(QStringLiteral("TIT_NR"))),
-                         int(positions->integer(QStringLiteral("POSITION"))),
-                         positions->text(QStringLiteral("E_POS")).trimmed(), positions->text(QStringLiteral("TEXT")),
-                         positions->text(QStringLiteral("EINHEIT")).trimmed(), positions->number(QStringLiteral("MENGE"))});
+        lines.push_back({int(positions->integer(store::positions::TIT_NR)),
+                         int(positions->integer(store::positions::POSITION)),
+                         positions->text(store::positions::E_POS).trimmed(), positions->text(store::positions::TEXT),
+                         positions->text(store::positions::EINHEIT).trimmed(), positions->number(store::positions::MENGE)});
     }
 
     report::Report rep;
@@ -93,7 +93,7 @@ report::PageModel layoutBlankForm(store::Database& db, qint64 job, const BlankFo
     frame.firm = Letterhead::read(db);
     frame.recipient = letter.to;
     frame.heading = QStringLiteral("Blankett");
-    frame.number = QString::number(store::MasterData(db).integer(QStringLiteral("AUFNR")));
+    frame.number = QString::number(store::MasterData(db).integer(store::masterData::AUFNR));
     frame.introduction = letter.opening;
     frame.quantityHeading = QStringLiteral("Menge");
     frame.unitPriceHeading = QStringLiteral("E-Preis €");

@@ -49,13 +49,13 @@ BlankFormWindow::BlankFormWindow(store::Database& db, qint64 job, const QDate& t
     caption->setFont(f);
     layout->addWidget(caption);
 
-    store::SideHandle jobs(db, QStringLiteral("Dbf2"));
+    store::SideHandle jobs(db, store::handles::jobs);
     QString customer;
     double orderSum = 0;
-    if (const std::vector<int> found = jobs.matching(QStringLiteral("NR"), job); !found.empty()) {
+    if (const std::vector<int> found = jobs.matching(store::jobs::NR, job); !found.empty()) {
         jobs->goTo(found.front());
-        customer = jobs->text(QStringLiteral("KUNDE")).trimmed();
-        orderSum = jobs->number(QStringLiteral("G_BETRAG"));
+        customer = jobs->text(store::jobs::KUNDE).trimmed();
+        orderSum = jobs->number(store::jobs::G_BETRAG);
     }
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Auftrag:"), this));

@@ -35,6 +35,10 @@ QString copyLetter(InvoiceKind kind) {
     return QStringLiteral("E");
 }
 
+Cents amountDue(InvoiceKind kind, const Totals& t) {
+    return kind == InvoiceKind::Interim && t.gross == 0 ? t.net : t.gross;
+}
+
 Booked bookInvoice(store::Database& db, const Invoice& inv, const QDate& today,
                    const std::function<void()>& afterEachWrite) {
     auto written = [&] {
@@ -46,91 +50,89 @@ Booked bookInvoice(store::Database& db, const Invoice& inv, const QDate& today,
     const qint64 n = booked.number;
     const Totals& t = inv.totals;
 
-    // The open item. A final invoice settled before in full (gross 0) is nothing to pay; an interim
-    // invoice of gross 0 (no VAT) is carried with its net amount.
-    Cents open = t.gross;
-    if (inv.kind == InvoiceKind::Interim && t.gross == 0) open = t.net;
+    // The open item. A final invoice settled before in full (gross 0) is nothing to pay.
+    const Cents open = amountDue(inv.kind, t);
     if (!(inv.kind == InvoiceKind::Final && t.gross == 0)) {
-        store::SideHandle op(db, QStringLiteral("Dbf7"));
+        store::SideHandle op(db, store::handles::openItems);
         op->append();
-        op->setInteger(QStringLiteral("RNR"), n);
-        op->setDate(QStringLiteral("RDAT"), today);
-        op->setText(QStringLiteral("KUNDE"), inv.customer);
-        op->setNumber(QStringLiteral("RBETRAG"), toEuros(open));
-        op->setNumber(QStringLiteral("RZAHL"), 0);
-        op->setNumber(QStringLiteral("ROFFEN"), toEuros(open));
+        op->setInteger(store::openItems::RNR, n);
+        op->setDate(store::openItems::RDAT, today);
+        op->setText(store::openItems::KUNDE, inv.customer);
+        op->setNumber(store::openItems::RBETRAG, toEuros(open));
+        op->setNumber(store::openItems::RZAHL, 0);
+        op->setNumber(store::openItems::ROFFEN, toEuros(open));
         op->post();
         written();
         booked.openAdded = open;
     }
 
-    store::SideHandle reg(db, QStringLiteral("Dbf9b"));
+    store::SideHandle reg(db, store::handles::invoiceRegister);
     reg->append();
-    reg->setInteger(QStringLiteral("RNR"), n);
-    reg->setDate(QStringLiteral("DATUM"), today);
-    reg->setText(QStringLiteral("KUNDE"), inv.customer);
-    reg->setInteger(QStringLiteral("AUFTRAG"), inv.job);
-    reg->setNumber(QStringLiteral("NETTO"), t.netEuros());
-    reg->setNumber(QStringLiteral("MWST"), t.vatEuros());
+    reg->setInteger(store::invoiceRegister::RNR, n);
+    reg->setDate(store::invoiceRegister::DATUM, today);
+    reg->setText(store::invoiceRegister::KUNDE, inv.customer);
+    reg->setInteger(store::invoiceRegister::AUFTRAG, inv.job);
+    reg->setNumber(store::invoiceRegister::NETTO, t.netEuros());
+    reg->setNumber(store::invoiceRegister::MWST, t.vatEuros());
     // A final invoice without VAT keeps gross 0 in the register, as the register list expects.
-    reg->setNumber(QStringLiteral("BRUTTO"),
+    reg->setNumber(store::invoiceRegister::BRUTTO,
                    inv.kind == InvoiceKind::Final && t.vat == 0 ? 0.0 : t.grossEuros());
-    if (inv.profit) reg->setNumber(QStringLiteral("ERTRAG"), *inv.profit);
-    reg->setText(QStringLiteral("ABSCHLAG"), registerLetter(inv.kind));
+    if (inv.profit) reg->setNumber(store::invoiceRegister::ERTRAG, *inv.profit);
+    reg->setText(store::invoiceRegister::ABSCHLAG, registerLetter(inv.kind));
     reg->post();
     written();
 
-    store::SideHandle head(db, QStringLiteral("Dbf9h"));
+    store::SideHandle head(db, store::handles::invoiceCopies);
     head->append();
-    head->setInteger(QStringLiteral("RNR"), n);
-    head->setDate(QStringLiteral("DATUM"), today);
-    head->setInteger(QStringLiteral("AUF_NR"), inv.job);
-    head->setText(QStringLiteral("KUNDE"), inv.customer);
-    head->setText(QStringLiteral("NAME"), inv.name.trimmed());
-    head->setText(QStringLiteral("STRASSE"), inv.street.trimmed());
-    head->setText(QStringLiteral("PLZ"), inv.postcode.trimmed());
-    head->setText(QStringLiteral("ORT"), inv.town.trimmed());
-    if (inv.titled) head->setText(QStringLiteral("TIT"), inv.titled->trimmed());
-    if (inv.serviceTime) head->setText(QStringLiteral("AUSFUEHR"), inv.serviceTime->trimmed());
-    head->setNumber(QStringLiteral("NETTO"), t.netEuros());
-    head->setNumber(QStringLiteral("MWST"), t.vatEuros());
-    head->setNumber(QStringLiteral("BRUTTO"), t.grossEuros());
-    head->setText(QStringLiteral("PAR_13"), text::yesNo(inv.reverseCharge));
-    head->setText(QStringLiteral("PRIVAT"), text::yesNo(inv.retention));
-    if (inv.labour) head->setText(QStringLiteral("LOHN"), *inv.labour);
-    head->setText(QStringLiteral("A_Z"), copyLetter(inv.kind));
-    if (inv.ordinal) head->setInteger(QStringLiteral("TOT"), *inv.ordinal);
-    if (inv.settledAdvances) head->setText(QStringLiteral("V_ABSCHLAG"), *inv.settledAdvances);
+    head->setInteger(store::invoiceCopies::RNR, n);
+    head->setDate(store::invoiceCopies::DATUM, today);
+    head->setInteger(store::invoiceCopies::AUF_NR, inv.job);
+    head->setText(store::invoiceCopies::KUNDE, inv.customer);
+    head->setText(store::invoiceCopies::NAME, inv.name.trimmed());
+    head->setText(store::invoiceCopies::STRASSE, inv.street.trimmed());
+    head->setText(store::invoiceCopies::PLZ, inv.postcode.trimmed());
+    head->setText(store::invoiceCopies::ORT, inv.town.trimmed());
+    if (inv.titled) head->setText(store::invoiceCopies::TIT, inv.titled->trimmed());
+    if (inv.serviceTime) head->setText(store::invoiceCopies::AUSFUEHR, inv.serviceTime->trimmed());
+    head->setNumber(store::invoiceCopies::NETTO, t.netEuros());
+    head->setNumber(store::invoiceCopies::MWST, t.vatEuros());
+    head->setNumber(store::invoiceCopies::BRUTTO, t.grossEuros());
+    head->setText(store::invoiceCopies::PAR_13, text::yesNo(inv.reverseCharge));
+    head->setText(store::invoiceCopies::PRIVAT, text::yesNo(inv.retention));
+    if (inv.labour) head->setText(store::invoiceCopies::LOHN, *inv.labour);
+    head->setText(store::invoiceCopies::A_Z, copyLetter(inv.kind));
+    if (inv.ordinal) head->setInteger(store::invoiceCopies::TOT, *inv.ordinal);
+    if (inv.settledAdvances) head->setText(store::invoiceCopies::V_ABSCHLAG, *inv.settledAdvances);
     head->post();
     written();
 
     if (!inv.titles.empty()) {
-        store::SideHandle titles(db, QStringLiteral("Dbf9j"));
+        store::SideHandle titles(db, store::handles::invoiceCopyTitles);
         for (const CopyTitle& ct : inv.titles) {
             titles->append();
-            titles->setInteger(QStringLiteral("AUF_NR"), n); // the copy's titles are keyed by invoice number
-            titles->setInteger(QStringLiteral("TIT_NR"), ct.number);
-            titles->setText(QStringLiteral("TIT_TEXT"), ct.text);
+            titles->setInteger(store::invoiceCopyTitles::AUF_NR, n); // the copy's titles are keyed by invoice number
+            titles->setInteger(store::invoiceCopyTitles::TIT_NR, ct.number);
+            titles->setText(store::invoiceCopyTitles::TIT_TEXT, ct.text);
             titles->post();
             written();
         }
     }
-    store::SideHandle lines(db, QStringLiteral("Dbf9i"));
+    store::SideHandle lines(db, store::handles::invoiceCopyLines);
     for (const CopyLine& l : inv.lines) {
         lines->append();
-        lines->setInteger(QStringLiteral("RNR"), n);
-        lines->setInteger(QStringLiteral("TIT"), l.title);
-        lines->setInteger(QStringLiteral("POS"), l.position);
-        lines->setText(QStringLiteral("E_P"), l.mark);
-        lines->setText(QStringLiteral("TEXT"), l.text);
-        lines->setText(QStringLiteral("TEXT_K"), text::shortText(l.text));
-        lines->setText(QStringLiteral("EINH"), l.unit);
-        lines->setNumber(QStringLiteral("ME"), l.quantity);
-        lines->setNumber(QStringLiteral("E_PREIS"), l.unitPrice);
-        lines->setNumber(QStringLiteral("G_PREIS"), l.total);
-        lines->setNumber(QStringLiteral("MAT"), l.material);
-        lines->setNumber(QStringLiteral("LOHN"), l.labour);
-        lines->setText(QStringLiteral("TEXT_NR"), l.number);
+        lines->setInteger(store::invoiceCopyLines::RNR, n);
+        lines->setInteger(store::invoiceCopyLines::TIT, l.title);
+        lines->setInteger(store::invoiceCopyLines::POS, l.position);
+        lines->setText(store::invoiceCopyLines::E_P, l.mark);
+        lines->setText(store::invoiceCopyLines::TEXT, l.text);
+        lines->setText(store::invoiceCopyLines::TEXT_K, text::shortText(l.text));
+        lines->setText(store::invoiceCopyLines::EINH, l.unit);
+        lines->setNumber(store::invoiceCopyLines::ME, l.quantity);
+        lines->setNumber(store::invoiceCopyLines::E_PREIS, l.unitPrice);
+        lines->setNumber(store::invoiceCopyLines::G_PREIS, l.total);
+        lines->setNumber(store::invoiceCopyLines::MAT, l.material);
+        lines->setNumber(store::invoiceCopyLines::LOHN, l.labour);
+        lines->setText(store::invoiceCopyLines::TEXT_NR, l.number);
         lines->post();
         written();
     }
@@ -139,14 +141,14 @@ Booked bookInvoice(store::Database& db, const Invoice& inv, const QDate& today,
     // adds its net: interim and final invoices book their net less the advances they deduct, so the
     // advances count at their own booking.
     {
-        store::SideHandle customers(db, QStringLiteral("Dbf1"));
-        const std::vector<int> records = customers.matching(QStringLiteral("KUNDE"), inv.customer);
+        store::SideHandle customers(db, store::handles::customers);
+        const std::vector<int> records = customers.matching(store::customers::KUNDE, inv.customer);
         for (int r : records) {
             customers->goTo(r);
             customers->edit();
-            customers->setNumber(QStringLiteral("UMSATZ_DM"),
-                                 customers->number(QStringLiteral("UMSATZ_DM")) + t.netEuros());
-            customers->setDate(QStringLiteral("LETZTER_UM"), today);
+            customers->setNumber(store::customers::UMSATZ_DM,
+                                 customers->number(store::customers::UMSATZ_DM) + t.netEuros());
+            customers->setDate(store::customers::LETZTER_UM, today);
             customers->post();
             written();
         }
@@ -158,10 +160,10 @@ Booked bookInvoice(store::Database& db, const Invoice& inv, const QDate& today,
 }
 
 double unpaidTotal(store::Database& db) {
-    store::SideHandle op(db, QStringLiteral("Dbf7"));
+    store::SideHandle op(db, store::handles::openItems);
     Cents sum = 0;
     for (op->first(); !op->eof(); op->next())
-        sum += toCents(op->number(QStringLiteral("ROFFEN")));
+        sum += toCents(op->number(store::openItems::ROFFEN));
     return toEuros(sum);
 }
 

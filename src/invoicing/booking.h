@@ -19,6 +19,10 @@ enum class InvoiceKind { Advance, Interim, Final };
 QString registerLetter(InvoiceKind kind); // ABSCHLAG of the register: "J", "Z", "E"
 QString copyLetter(InvoiceKind kind);     // A_Z of the copy head: "A", "Z", "E"
 
+// What the customer is asked to pay for an invoice of these totals, the amount of its open item:
+// the gross amount; an interim invoice of gross 0 (no VAT) is carried with its net amount.
+Cents amountDue(InvoiceKind kind, const Totals& t);
+
 // One line of an invoice copy (RECH02.dbf), as the document printed it.
 struct CopyLine {
     int title = 0;

@@ -36,18 +36,18 @@ Letterhead Letterhead::read(store::Database& db) {
     store::MasterData m(db);
     Letterhead l;
     l.firm = m.firma().trimmed();
-    l.street = m.text(QStringLiteral("STRASSE")).trimmed();
-    l.town = m.text(QStringLiteral("ORT")).trimmed();
-    l.phone = m.text(QStringLiteral("TEL")).trimmed();
-    l.fax = m.text(QStringLiteral("FAX")).trimmed();
-    l.mail = m.text(QStringLiteral("MAIL")).trimmed();
-    l.taxNumber = m.text(QStringLiteral("STEUER_NR")).trimmed();
-    l.taxId = m.text(QStringLiteral("STEUER_ID")).trimmed();
-    l.bank = m.text(QStringLiteral("BANK")).trimmed();
-    l.bankCode = m.text(QStringLiteral("BLZ")).trimmed();
-    l.account = m.text(QStringLiteral("KONTO")).trimmed();
+    l.street = m.text(store::masterData::STRASSE).trimmed();
+    l.town = m.text(store::masterData::ORT).trimmed();
+    l.phone = m.text(store::masterData::TEL).trimmed();
+    l.fax = m.text(store::masterData::FAX).trimmed();
+    l.mail = m.text(store::masterData::MAIL).trimmed();
+    l.taxNumber = m.text(store::masterData::STEUER_NR).trimmed();
+    l.taxId = m.text(store::masterData::STEUER_ID).trimmed();
+    l.bank = m.text(store::masterData::BANK).trimmed();
+    l.bankCode = m.text(store::masterData::BLZ).trimmed();
+    l.account = m.text(store::masterData::KONTO).trimmed();
     l.paymentTerms = m.zahlung().trimmed();
-    if (!m.text(QStringLiteral("LOGO")).trimmed().isEmpty()) l.logoFile = report::findLogo(db.folder());
+    if (!m.text(store::masterData::LOGO).trimmed().isEmpty()) l.logoFile = report::findLogo(db.folder());
     return l;
 }
 

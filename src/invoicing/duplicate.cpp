@@ -59,9 +59,13 @@ Totals Duplicate::printedTotals() const {
 }
 
 Cents Duplicate::labourAmount() const {
-    double labour = 0;
-    for (const CopyLine& l : lines)
-        if (l.mark != QLatin1String("A")) labour += l.labour * l.quantity;
+    // As the invoice printed it: alternatives carry no labour, a titled job counts only positive
+    // labour prices, and a final invoice only the labour not delivered on earlier interim invoices.
+    double labour = -labourDelivered;
+    for (const CopyLine& l : lines) {
+        if (l.mark == QLatin1String("A") || (titled && l.labour <= 0)) continue;
+        labour += l.labour * l.quantity;
+    }
     return toCents(labour);
 }
 
@@ -78,74 +82,91 @@ double bookedPercent(const Totals& booked, double masterPercent) {
 
 CopyLine lineOf(dbf::Table& t) {
     CopyLine l;
-    l.title = int(t.integer(QStringLiteral("TIT")));
-    l.position = int(t.integer(QStringLiteral("POS")));
-    l.mark = t.text(QStringLiteral("E_P")).trimmed();
-    l.text = t.text(QStringLiteral("TEXT"));
-    if (l.text.isEmpty()) l.text = t.text(QStringLiteral("TEXT_K"));
-    l.unit = t.text(QStringLiteral("EINH"));
-    l.quantity = t.number(QStringLiteral("ME"));
-    l.unitPrice = t.number(QStringLiteral("E_PREIS"));
-    l.total = t.number(QStringLiteral("G_PREIS"));
-    l.material = t.number(QStringLiteral("MAT"));
-    l.labour = t.number(QStringLiteral("LOHN"));
-    l.number = t.text(QStringLiteral("TEXT_NR"));
+    l.title = int(t.integer(store::invoiceCopyLines::TIT));
+    l.position = int(t.integer(store::invoiceCopyLines::POS));
+    l.mark = t.text(store::invoiceCopyLines::E_P).trimmed();
+    l.text = t.text(store::invoiceCopyLines::TEXT);
+    if (l.text.isEmpty()) l.text = t.text(store::invoiceCopyLines::TEXT_K);
+    l.unit = t.text(store::invoiceCopyLines::EINH);
+    l.quantity = t.number(store::invoiceCopyLines::ME);
+    l.unitPrice = t.number(store::invoiceCopyLines::E_PREIS);
+    l.total = t.number(store::invoiceCopyLines::G_PREIS);
+    l.material = t.number(store::invoiceCopyLines::MAT);
+    l.labour = t.number(store::invoiceCopyLines::LOHN);
+    l.number = t.text(store::invoiceCopyLines::TEXT_NR);
     return l;
 }
 
 } // namespace
 
 bool hasInvoiceCopy(store::Database& db, qint64 number) {
-    store::SideHandle heads(db, QStringLiteral("Dbf9h"));
-    return !heads.matching(QStringLiteral("RNR"), number).empty();
+    store::SideHandle heads(db, store::handles::invoiceCopies);
+    return !heads.matching(store::invoiceCopies::RNR, number).empty();
 }
 
+namespace {
+
+// The labour an interim invoice delivered: its copy lines without the settled advances.
+double labourOfCopy(store::Database& db, qint64 number, bool titled) {
+    store::SideHandle lines(db, store::handles::invoiceCopyLines);
+    double labour = 0;
+    for (int r : lines.matching(store::invoiceCopyLines::RNR, number)) {
+        lines->goTo(r);
+        const CopyLine l = lineOf(*lines);
+        if ((l.position == 0 && l.title == 0) || l.mark == QLatin1String("A") || (titled && l.labour <= 0)) continue;
+        labour += l.labour * l.quantity;
+    }
+    return labour;
+}
+
+} // namespace
+
 std::optional<Duplicate> readDuplicate(store::Database& db, qint64 number) {
-    store::SideHandle heads(db, QStringLiteral("Dbf9h"));
-    const std::vector<int> found = heads.matching(QStringLiteral("RNR"), number);
+    store::SideHandle heads(db, store::handles::invoiceCopies);
+    const std::vector<int> found = heads.matching(store::invoiceCopies::RNR, number);
     if (found.empty()) return std::nullopt;
     dbf::Table& h = *heads;
     h.goTo(found.front());
     Duplicate d;
     d.number = number;
-    d.job = h.integer(QStringLiteral("AUF_NR"));
-    d.date = h.date(QStringLiteral("DATUM"));
-    d.kind = h.text(QStringLiteral("A_Z")).trimmed();
-    d.ordinal = int(h.integer(QStringLiteral("TOT")));
-    d.titled = text::isYes(h.text(QStringLiteral("TIT")).trimmed());
-    d.settled = text::isYes(h.text(QStringLiteral("V_ABSCHLAG")).trimmed());
-    d.labour = text::isYes(h.text(QStringLiteral("LOHN")).trimmed());
-    d.reverseCharge = text::isYes(h.text(QStringLiteral("PAR_13")).trimmed());
-    d.retention = text::isYes(h.text(QStringLiteral("PRIVAT")).trimmed());
-    d.recipient.name = h.text(QStringLiteral("NAME"));
-    d.recipient.street = h.text(QStringLiteral("STRASSE"));
-    d.recipient.postcode = h.text(QStringLiteral("PLZ"));
-    d.recipient.town = h.text(QStringLiteral("ORT"));
-    d.serviceTime = h.text(QStringLiteral("AUSFUEHR"));
-    d.booked = {toCents(h.number(QStringLiteral("NETTO"))), toCents(h.number(QStringLiteral("MWST"))),
-                toCents(h.number(QStringLiteral("BRUTTO")))};
+    d.job = h.integer(store::invoiceCopies::AUF_NR);
+    d.date = h.date(store::invoiceCopies::DATUM);
+    d.kind = h.text(store::invoiceCopies::A_Z).trimmed();
+    d.ordinal = int(h.integer(store::invoiceCopies::TOT));
+    d.titled = text::isYes(h.text(store::invoiceCopies::TIT).trimmed());
+    d.settled = text::isYes(h.text(store::invoiceCopies::V_ABSCHLAG).trimmed());
+    d.labour = text::isYes(h.text(store::invoiceCopies::LOHN).trimmed());
+    d.reverseCharge = text::isYes(h.text(store::invoiceCopies::PAR_13).trimmed());
+    d.retention = text::isYes(h.text(store::invoiceCopies::PRIVAT).trimmed());
+    d.recipient.name = h.text(store::invoiceCopies::NAME);
+    d.recipient.street = h.text(store::invoiceCopies::STRASSE);
+    d.recipient.postcode = h.text(store::invoiceCopies::PLZ);
+    d.recipient.town = h.text(store::invoiceCopies::ORT);
+    d.serviceTime = h.text(store::invoiceCopies::AUSFUEHR);
+    d.booked = {toCents(h.number(store::invoiceCopies::NETTO)), toCents(h.number(store::invoiceCopies::MWST)),
+                toCents(h.number(store::invoiceCopies::BRUTTO))};
     d.percent = bookedPercent(d.booked, vatPercent(store::MasterData(db).vatPercent()));
 
     // The job is only read: its salutation, additional text and payment terms.
-    store::SideHandle jobs(db, QStringLiteral("Dbf2"));
-    const std::vector<int> job = jobs.matching(QStringLiteral("NR"), d.job);
+    store::SideHandle jobs(db, store::handles::jobs);
+    const std::vector<int> job = jobs.matching(store::jobs::NR, d.job);
     if (!job.empty()) {
         jobs->goTo(job.front());
-        d.recipient.salutation = jobs->text(QStringLiteral("ANREDE"));
-        d.additionalText = jobs->text(QStringLiteral("ZU_TEXT"));
-        d.paymentTerms = jobs->text(QStringLiteral("ZA_BED")).trimmed();
+        d.recipient.salutation = jobs->text(store::jobs::ANREDE);
+        d.additionalText = jobs->text(store::jobs::ZU_TEXT);
+        d.paymentTerms = jobs->text(store::jobs::ZA_BED).trimmed();
     }
 
     // The lines in table order; on an interim invoice that settled advance payments the lines
     // without title and position number are those settlements.
-    store::SideHandle lines(db, QStringLiteral("Dbf9i"));
-    for (int r : lines.matching(QStringLiteral("RNR"), number)) {
+    store::SideHandle lines(db, store::handles::invoiceCopyLines);
+    for (int r : lines.matching(store::invoiceCopyLines::RNR, number)) {
         lines->goTo(r);
         const CopyLine l = lineOf(*lines);
         if (d.kind == QLatin1String("Z") && d.settled && l.position == 0 && l.title == 0) {
             const Cents amount = toCents(l.total);
             d.deductions.push_back({l.text.trimmed(), amount});
-            d.settlements.push_back({lines->text(QStringLiteral("TEXT_K")).trimmed(), amount});
+            d.settlements.push_back({lines->text(store::invoiceCopyLines::TEXT_K).trimmed(), amount});
             d.settledSum += amount;
             continue;
         }
@@ -155,29 +176,30 @@ std::optional<Duplicate> readDuplicate(store::Database& db, qint64 number) {
                      [](const CopyLine& a, const CopyLine& b) { return a.title < b.title; });
     d.total = d.subtotal();
     if (d.titled) {
-        store::SideHandle titles(db, QStringLiteral("Dbf9j"));
-        for (int r : titles.matching(QStringLiteral("AUF_NR"), number)) {
+        store::SideHandle titles(db, store::handles::invoiceCopyTitles);
+        for (int r : titles.matching(store::invoiceCopyTitles::AUF_NR, number)) {
             titles->goTo(r);
-            d.titles.push_back({int(titles->integer(QStringLiteral("TIT_NR"))),
-                                titles->text(QStringLiteral("TIT_TEXT"))});
+            d.titles.push_back({int(titles->integer(store::invoiceCopyTitles::TIT_NR)),
+                                titles->text(store::invoiceCopyTitles::TIT_TEXT)});
         }
     }
 
     // A final invoice deducts the job's advance-payment and interim invoices booked before it, in
     // the register's order; one booked later is not part of what this invoice said.
     if (d.kind == QLatin1String("E")) {
-        store::SideHandle reg(db, QStringLiteral("Dbf9b"));
-        const std::vector<int> own = reg.matching(QStringLiteral("RNR"), number);
+        store::SideHandle reg(db, store::handles::invoiceRegister);
+        const std::vector<int> own = reg.matching(store::invoiceRegister::RNR, number);
         int advances = 0, interims = 0;
-        for (int r : reg.matching(QStringLiteral("AUFTRAG"), d.job)) {
+        for (int r : reg.matching(store::invoiceRegister::AUFTRAG, d.job)) {
             if (own.empty() ? false : r >= own.front()) break;
             reg->goTo(r);
-            const QString letter = reg->text(QStringLiteral("ABSCHLAG")).trimmed();
-            const qint64 rnr = reg->integer(QStringLiteral("RNR"));
+            const QString letter = reg->text(store::invoiceRegister::ABSCHLAG).trimmed();
+            const qint64 rnr = reg->integer(store::invoiceRegister::RNR);
             if (letter == QLatin1String("E") || rnr == number || (own.empty() && rnr > number)) continue;
-            const Cents net = toCents(reg->number(QStringLiteral("NETTO")));
-            const QDate date = reg->date(QStringLiteral("DATUM"));
+            const Cents net = toCents(reg->number(store::invoiceRegister::NETTO));
+            const QDate date = reg->date(store::invoiceRegister::DATUM);
             const bool interim = letter == QLatin1String("Z");
+            if (interim) d.labourDelivered += labourOfCopy(db, rnr, d.titled);
             d.deductions.push_back({(interim ? QStringLiteral("./. Zwischen-Rechnung ")
                                              : QStringLiteral("./. á-cto-Anforderung ")) +
                                         QString::number(rnr) + QStringLiteral(" (") + text::date(date) +
@@ -247,7 +269,7 @@ report::PageModel layoutDuplicate(store::Database& db, const Duplicate& d) {
     frame.heading = d.heading() + QStringLiteral(" (Duplikat)");
     frame.number = QString::number(d.number);
     frame.job = d.job;
-    frame.introduction = advance ? QString() : master.text(QStringLiteral("RE_ANF1"));
+    frame.introduction = advance ? QString() : master.text(store::masterData::RE_ANF1);
     frame.numberFollowsHeading = true;
     addFrame(rep, frame);
     // The date at the right is the day the invoice was booked, not the day it is printed again.
@@ -341,7 +363,7 @@ report::PageModel layoutDuplicate(store::Database& db, const Duplicate& d) {
     if (d.kind == QLatin1String("E"))
         sum.note("Ausfuehrung", QStringLiteral("Zeitpunkt der Auftragsausführung: ") + d.serviceTime.trimmed(), true);
     if (!advance) {
-        const QString closing = master.text(QStringLiteral("RE_END1")).trimmed();
+        const QString closing = master.text(store::masterData::RE_END1).trimmed();
         if (!closing.isEmpty()) sum.note("Schlusstext", closing, false);
         if (d.labour) {
             const Totals labour = totalsOf(d.labourAmount(), d.percent, false);
@@ -373,20 +395,20 @@ report::PageModel layoutDuplicate(store::Database& db, const Duplicate& d) {
 }
 
 CopyLineCorrection::CopyLineCorrection(dbf::Table& line)
-    : labour_(line.number(QStringLiteral("LOHN"))), material_(line.number(QStringLiteral("MAT"))) {}
+    : labour_(line.number(store::invoiceCopyLines::LOHN)), material_(line.number(store::invoiceCopyLines::MAT)) {}
 
 void CopyLineCorrection::recompute(dbf::Table& line) {
-    const double labour = line.number(QStringLiteral("LOHN"));
-    const double material = line.number(QStringLiteral("MAT"));
+    const double labour = line.number(store::invoiceCopyLines::LOHN);
+    const double material = line.number(store::invoiceCopyLines::MAT);
     const double difference = (labour - labour_) + (material - material_);
     if (difference != 0)
-        line.setNumber(QStringLiteral("E_PREIS"), line.number(QStringLiteral("E_PREIS")) + difference);
+        line.setNumber(store::invoiceCopyLines::E_PREIS, line.number(store::invoiceCopyLines::E_PREIS) + difference);
     labour_ = labour;
     material_ = material;
-    const bool alternative = line.text(QStringLiteral("E_P")).trimmed() == QLatin1String("A");
+    const bool alternative = line.text(store::invoiceCopyLines::E_P).trimmed() == QLatin1String("A");
     const double total =
-        alternative ? 0.0 : line.number(QStringLiteral("ME")) * line.number(QStringLiteral("E_PREIS"));
-    if (total != line.number(QStringLiteral("G_PREIS"))) line.setNumber(QStringLiteral("G_PREIS"), total);
+        alternative ? 0.0 : line.number(store::invoiceCopyLines::ME) * line.number(store::invoiceCopyLines::E_PREIS);
+    if (total != line.number(store::invoiceCopyLines::G_PREIS)) line.setNumber(store::invoiceCopyLines::G_PREIS, total);
 }
 
 } // namespace invoicing

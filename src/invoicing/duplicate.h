@@ -52,6 +52,7 @@ struct Duplicate {
     std::vector<Settlement> settlements; // the window's list "verrechnete ..."
     Cents total = 0;                     // "Gesamt"
     Cents settledSum = 0;                // "- Abschlags-/Zwischen-Rechn."
+    double labourDelivered = 0;          // a final invoice: the labour of the interim invoices it deducts
 
     // "End-Rechnung", "2. Zwischen-Rechnung", "1. Abschlags-Rechnung"; "" for an unknown kind.
     QString heading() const;
@@ -64,6 +65,7 @@ struct Duplicate {
     // an advance-payment invoice the head's amounts. Reverse charge as the duplicate is printed.
     Totals printedTotals() const;
     Cents subtotal() const; // the printed lines before the deductions
+    // The labour note's amount as the invoice printed it (see labourDelivered).
     Cents labourAmount() const;
 };
 

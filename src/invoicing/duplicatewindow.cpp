@@ -1,6 +1,8 @@
 #include "invoicing/duplicatewindow.h"
 
 #include "dbf/table.h"
+#include "einvoice/einvoice.h"
+#include "einvoice/settings.h"
 #include "report/direct.h"
 #include "report/preview.h"
 #include "store/database.h"
@@ -15,6 +17,7 @@
 #include "ui/widgets.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -85,10 +88,10 @@ DuplicateWindow::DuplicateWindow(store::Database& db, qint64 number, QWidget* pa
         return;
     }
     setWindowTitle(duplicate_->windowHeading());
-    head_ = std::make_unique<store::SideHandle>(db_, QStringLiteral("Dbf9h"));
-    (*head_)->goTo(head_->matching(QStringLiteral("RNR"), number_).front());
-    lines_ = std::make_unique<store::SideHandle>(db_, QStringLiteral("Dbf9i"));
-    (*lines_)->setFilter(dbf::Filter::equals(QStringLiteral("RNR"), number_));
+    head_ = std::make_unique<store::SideHandle>(db_, store::handles::invoiceCopies);
+    (*head_)->goTo(head_->matching(store::invoiceCopies::RNR, number_).front());
+    lines_ = std::make_unique<store::SideHandle>(db_, store::handles::invoiceCopyLines);
+    (*lines_)->setFilter(dbf::Filter::equals(store::invoiceCopyLines::RNR, number_));
     (*lines_)->setFiltered(true);
     (*lines_)->first();
 
@@ -114,8 +117,21 @@ DuplicateWindow::DuplicateWindow(store::Database& db, qint64 number, QWidget* pa
 
     print_ = ui::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("Drucken"));
     auto* cancel = ui::makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Abbrechen"));
-    layout->addLayout(ui::makeButtonRow({print_, cancel}));
+    // The e-invoice of the booked invoice once more (a customer lost it, or wants it now): in the
+    // form the customer is set to, XRechnung when he is set to paper.
+    einvoiceForm_ = new QComboBox(this);
+    einvoiceForm_->setObjectName(QStringLiteral("ComboBoxERechnung"));
+    einvoiceForm_->addItem(QStringLiteral("XRechnung-Datei"), int(einvoice::Delivery::XRechnung));
+    einvoiceForm_->addItem(QStringLiteral("PDF mit E-Rechnung (ZUGFeRD)"), int(einvoice::Delivery::Hybrid));
+    const einvoice::Delivery preferred =
+        einvoice::readBuyerSettings(db_, (*head_)->text(store::invoiceCopies::KUNDE)).delivery;
+    einvoiceForm_->setCurrentIndex(std::max(0, einvoiceForm_->findData(int(preferred))));
+    einvoice_ = ui::makeButton(this, QStringLiteral("BitBtn3"), QStringLiteral("E-Rechnung erstellen"));
+    QHBoxLayout* buttons = ui::makeButtonRow({print_, einvoice_, cancel});
+    buttons->insertWidget(buttons->indexOf(einvoice_), einvoiceForm_);
+    layout->addLayout(buttons);
     connect(print_, &QPushButton::clicked, this, ui::slot([this] { onPrint(); }));
+    connect(einvoice_, &QPushButton::clicked, this, ui::slot([this] { onEInvoice(); }));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     showTotals();
 }
@@ -227,16 +243,16 @@ void DuplicateWindow::buildLinesTab(QWidget* tab) {
     auto* layout = new QVBoxLayout(tab);
     lineGrid_ = new ui::DataGrid(tab);
     lineGrid_->setObjectName(QStringLiteral("DBGrid1"));
-    lineGrid_->setColumns({{QStringLiteral("TIT"), QStringLiteral("Tit"), 22},
-                           {QStringLiteral("POS"), QStringLiteral("Pos"), 27},
-                           {QStringLiteral("E_P"), QStringLiteral("EP"), 19},
-                           {QStringLiteral("EINH"), QStringLiteral("Einh.")},
-                           {QStringLiteral("TEXT_K"), QStringLiteral("Kurz-Text"), 263},
-                           {QStringLiteral("ME"), QStringLiteral("Menge"), 56},
-                           {QStringLiteral("LOHN"), QStringLiteral("Lohn €"), -1, Qt::AlignRight},
-                           {QStringLiteral("MAT"), QStringLiteral("Material €"), -1, Qt::AlignRight},
-                           {QStringLiteral("E_PREIS"), QStringLiteral("E-Preis €"), -1, Qt::AlignRight},
-                           {QStringLiteral("G_PREIS"), QStringLiteral("G-Preis €"), -1, Qt::AlignRight}});
+    lineGrid_->setColumns({{store::invoiceCopyLines::TIT, QStringLiteral("Tit"), 22},
+                           {store::invoiceCopyLines::POS, QStringLiteral("Pos"), 27},
+                           {store::invoiceCopyLines::E_P, QStringLiteral("EP"), 19},
+                           {store::invoiceCopyLines::EINH, QStringLiteral("Einh.")},
+                           {store::invoiceCopyLines::TEXT_K, QStringLiteral("Kurz-Text"), 263},
+                           {store::invoiceCopyLines::ME, QStringLiteral("Menge"), 56},
+                           {store::invoiceCopyLines::LOHN, QStringLiteral("Lohn €"), -1, Qt::AlignRight},
+                           {store::invoiceCopyLines::MAT, QStringLiteral("Material €"), -1, Qt::AlignRight},
+                           {store::invoiceCopyLines::E_PREIS, QStringLiteral("E-Preis €"), -1, Qt::AlignRight},
+                           {store::invoiceCopyLines::G_PREIS, QStringLiteral("G-Preis €"), -1, Qt::AlignRight}});
     lineGrid_->setTable(&l);
     lineGrid_->setRowSelect(true);
     layout->addWidget(lineGrid_, 1);
@@ -260,7 +276,7 @@ void DuplicateWindow::buildLinesTab(QWidget* tab) {
     }
     layout->addLayout(fields);
     layout->addWidget(new QLabel(QStringLiteral("Text"), tab));
-    lineText_ = new ui::DbMemo(&l, QStringLiteral("TEXT"), tab);
+    lineText_ = new ui::DbMemo(&l, store::invoiceCopyLines::TEXT, tab);
     lineText_->setObjectName(QStringLiteral("DBMemo2"));
     lineText_->setLocked(true);
     lineText_->setMaximumHeight(80);
@@ -381,6 +397,13 @@ void DuplicateWindow::onPrint() {
     }
     discardEdits();
     done(Accepted);
+}
+
+void DuplicateWindow::onEInvoice() {
+    // Written from the copy as it stands, so a corrected address is saved first.
+    if (lineCorrection_) onSaveLine();
+    if ((*head_)->editing()) onSaveAddress();
+    einvoice::deliverBooked(db_, ui::prompter(), number_, einvoice::Delivery(einvoiceForm_->currentData().toInt()));
 }
 
 void DuplicateWindow::reject() {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QLineEdit;
@@ -57,6 +58,7 @@ public:
     void onLineFieldLeft(); // "Menge", "E-Preis", "Lohn" or "Material" left
     void onSaveLine();     // Button2
     void onPrint();        // BitBtn1
+    void onEInvoice();     // BitBtn3: the e-invoice of the booked invoice again
     void reject() override;
 
 private:
@@ -88,6 +90,8 @@ private:
     QPushButton* editLine_ = nullptr;
     QPushButton* saveLine_ = nullptr;
     QPushButton* print_ = nullptr;
+    QPushButton* einvoice_ = nullptr;
+    QComboBox* einvoiceForm_ = nullptr;
 };
 
 } // namespace invoicing

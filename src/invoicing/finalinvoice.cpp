@@ -19,23 +19,23 @@ namespace invoicing {
 
 std::vector<PrintedPosition> positionsInPrintOrder(store::Database& db, qint64 job, bool titled,
                                                    std::vector<CopyTitle>* titles) {
-    store::SideHandle positions(db, QStringLiteral("Dbf4"));
+    store::SideHandle positions(db, store::handles::positions);
     std::vector<PrintedPosition> rows;
-    for (int r : positions.matching(QStringLiteral("AUF_NR"), job)) {
+    for (int r : positions.matching(store::positions::AUF_NR, job)) {
         positions->goTo(r);
-        rows.push_back({int(positions->integer(QStringLiteral("TIT_NR"))),
-                        int(positions->integer(QStringLiteral("POSITION"))), r});
+        rows.push_back({int(positions->integer(store::positions::TIT_NR)),
+                        int(positions->integer(store::positions::POSITION)), r});
     }
     std::sort(rows.begin(), rows.end(), [](const PrintedPosition& a, const PrintedPosition& b) {
         return std::tie(a.title, a.position, a.record) < std::tie(b.title, b.position, b.record);
     });
     if (titled) {
-        store::SideHandle titleTable(db, QStringLiteral("Dbf8"));
+        store::SideHandle titleTable(db, store::handles::titles);
         std::map<int, QString> titleTexts; // one per number: a title stored twice prints once
-        for (int r : titleTable.matching(QStringLiteral("AUF_NR"), job)) {
+        for (int r : titleTable.matching(store::titles::AUF_NR, job)) {
             titleTable->goTo(r);
-            titleTexts.emplace(int(titleTable->integer(QStringLiteral("TIT_NR"))),
-                               titleTable->text(QStringLiteral("TIT_TEXT")));
+            titleTexts.emplace(int(titleTable->integer(store::titles::TIT_NR)),
+                               titleTable->text(store::titles::TIT_TEXT));
         }
         if (titles)
             for (const auto& [number, text] : titleTexts)
@@ -58,26 +58,26 @@ FinalInvoice collectFinalInvoice(store::Database& db, qint64 job, const FinalOpt
     inv.kind = InvoiceKind::Final;
     inv.job = job;
 
-    store::SideHandle jobs(db, QStringLiteral("Dbf2"));
-    const std::vector<int> jobRecords = jobs.matching(QStringLiteral("NR"), job);
+    store::SideHandle jobs(db, store::handles::jobs);
+    const std::vector<int> jobRecords = jobs.matching(store::jobs::NR, job);
     if (jobRecords.empty())
         throw dbf::Error(QStringLiteral("Den Auftrag %1 gibt es nicht.").arg(job));
     jobs->goTo(jobRecords.front());
-    inv.customer = jobs->text(QStringLiteral("KUNDE")).trimmed();
-    inv.name = jobs->text(QStringLiteral("L_NAME"));
-    inv.street = jobs->text(QStringLiteral("L_STRASSE"));
-    inv.postcode = jobs->text(QStringLiteral("L_PLZ"));
-    inv.town = jobs->text(QStringLiteral("L_ORT"));
-    const QString titledMark = jobs->text(QStringLiteral("TITEL")).trimmed();
+    inv.customer = jobs->text(store::jobs::KUNDE).trimmed();
+    inv.name = jobs->text(store::jobs::L_NAME);
+    inv.street = jobs->text(store::jobs::L_STRASSE);
+    inv.postcode = jobs->text(store::jobs::L_PLZ);
+    inv.town = jobs->text(store::jobs::L_ORT);
+    const QString titledMark = jobs->text(store::jobs::TITEL).trimmed();
     const bool titled = text::isYes(titledMark);
     inv.titled = titledMark;
-    inv.serviceTime = jobs->text(QStringLiteral("AUSFUEHR"));
+    inv.serviceTime = jobs->text(store::jobs::AUSFUEHR);
     inv.reverseCharge = options.reverseCharge;
     inv.retention = options.retention;
     inv.labour = text::yesNo(options.labour);
 
     const std::vector<PrintedPosition> rows = positionsInPrintOrder(db, job, titled, &inv.titles);
-    store::SideHandle positions(db, QStringLiteral("Dbf4"));
+    store::SideHandle positions(db, store::handles::positions);
 
     fi.percent = vatPercent(store::MasterData(db).vatPercent());
     TotalsBuilder totals;
@@ -87,20 +87,20 @@ FinalInvoice collectFinalInvoice(store::Database& db, qint64 job, const FinalOpt
         CopyLine l;
         l.title = row.title;
         l.position = row.position;
-        l.mark = positions->text(QStringLiteral("E_POS")).trimmed();
-        l.text = positions->text(QStringLiteral("TEXT"));
-        l.unit = positions->text(QStringLiteral("EINHEIT"));
-        l.quantity = positions->number(QStringLiteral("MENGE"));
-        l.unitPrice = positions->number(QStringLiteral("E_PREIS"));
-        l.total = positions->number(QStringLiteral("G_PREIS"));
-        l.material = positions->number(QStringLiteral("MAT_VK"));
-        l.labour = positions->number(QStringLiteral("LOHN_VK"));
-        l.number = positions->text(QStringLiteral("TEXT_NR"));
+        l.mark = positions->text(store::positions::E_POS).trimmed();
+        l.text = positions->text(store::positions::TEXT);
+        l.unit = positions->text(store::positions::EINHEIT);
+        l.quantity = positions->number(store::positions::MENGE);
+        l.unitPrice = positions->number(store::positions::E_PREIS);
+        l.total = positions->number(store::positions::G_PREIS);
+        l.material = positions->number(store::positions::MAT_VK);
+        l.labour = positions->number(store::positions::LOHN_VK);
+        l.number = positions->text(store::positions::TEXT_NR);
         // An alternative position is printed, never summed.
         if (l.mark != QLatin1String("A")) {
             totals.addLine(l.total);
             sales += l.quantity * l.unitPrice;
-            cost += l.quantity * positions->number(QStringLiteral("E_EINK"));
+            cost += l.quantity * positions->number(store::positions::E_EINK);
         }
         inv.lines.push_back(std::move(l));
     }
@@ -109,13 +109,13 @@ FinalInvoice collectFinalInvoice(store::Database& db, qint64 job, const FinalOpt
 
     // Every advance-payment and interim invoice of the job, in register order; an earlier final
     // invoice of the same job is not deducted again.
-    store::SideHandle reg(db, QStringLiteral("Dbf9b"));
-    for (int r : reg.matching(QStringLiteral("AUFTRAG"), job)) {
+    store::SideHandle reg(db, store::handles::invoiceRegister);
+    for (int r : reg.matching(store::invoiceRegister::AUFTRAG, job)) {
         reg->goTo(r);
-        const QString letter = reg->text(QStringLiteral("ABSCHLAG")).trimmed();
+        const QString letter = reg->text(store::invoiceRegister::ABSCHLAG).trimmed();
         if (letter != QLatin1String("J") && letter != QLatin1String("V") && letter != QLatin1String("Z")) continue;
-        Deduction d{letter, reg->integer(QStringLiteral("RNR")), reg->date(QStringLiteral("DATUM")),
-                    toCents(reg->number(QStringLiteral("NETTO")))};
+        Deduction d{letter, reg->integer(store::invoiceRegister::RNR), reg->date(store::invoiceRegister::DATUM),
+                    toCents(reg->number(store::invoiceRegister::NETTO))};
         totals.deduct(d.net);
         fi.deductions.push_back(d);
     }
@@ -132,25 +132,25 @@ Booked bookFinalInvoice(store::Database& db, const FinalInvoice& fi, const QDate
     const Booked booked = bookInvoice(db, fi.invoice, today, afterEachWrite);
 
     // What was still to deliver is delivered now.
-    store::SideHandle positions(db, QStringLiteral("Dbf4"));
-    for (int r : positions.matching(QStringLiteral("AUF_NR"), fi.invoice.job)) {
+    store::SideHandle positions(db, store::handles::positions);
+    for (int r : positions.matching(store::positions::AUF_NR, fi.invoice.job)) {
         positions->goTo(r);
-        const double rest = positions->number(QStringLiteral("REST"));
+        const double rest = positions->number(store::positions::REST);
         if (rest == 0) continue;
         positions->edit();
-        positions->setNumber(QStringLiteral("GELIEFERT"), positions->number(QStringLiteral("GELIEFERT")) + rest);
-        positions->setNumber(QStringLiteral("REST"), 0);
+        positions->setNumber(store::positions::GELIEFERT, positions->number(store::positions::GELIEFERT) + rest);
+        positions->setNumber(store::positions::REST, 0);
         positions->post();
         written();
     }
 
-    store::SideHandle jobs(db, QStringLiteral("Dbf2"));
-    for (int r : jobs.matching(QStringLiteral("NR"), fi.invoice.job)) {
+    store::SideHandle jobs(db, store::handles::jobs);
+    for (int r : jobs.matching(store::jobs::NR, fi.invoice.job)) {
         jobs->goTo(r);
-        if (jobs->text(QStringLiteral("ART")).trimmed() == QLatin1String("4")) continue;
+        if (jobs->text(store::jobs::ART).trimmed() == QLatin1String("4")) continue;
         jobs->edit();
-        jobs->setText(QStringLiteral("ART"), QStringLiteral("4"));
-        jobs->setDate(QStringLiteral("RE_DAT"), today);
+        jobs->setText(store::jobs::ART, QStringLiteral("4"));
+        jobs->setDate(store::jobs::RE_DAT, today);
         jobs->post();
         written();
     }

@@ -18,6 +18,9 @@ struct FinalOptions {
     bool reverseCharge = false; // the customer owes the VAT (§13b)
     bool retention = false;     // the retention notice for private customers
     bool labour = false;        // the labour note
+    // How the invoice goes to the customer when it is booked: "P" paper, "Z" PDF with e-invoice,
+    // "X" XRechnung file, as chosen in the print program; empty: the customer's own setting.
+    QString delivery = {};
 };
 
 // An advance-payment or interim invoice booked for the job, deducted on its final invoice.

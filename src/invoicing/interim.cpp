@@ -35,8 +35,8 @@ const QString negativeQuantity = QStringLiteral("Eine Menge kann nicht kleiner a
 // The job record through a handle of its own; dbf::Error when there is none.
 struct JobRecord {
     store::SideHandle handle;
-    explicit JobRecord(store::Database& db, qint64 job) : handle(db, QStringLiteral("Dbf2")) {
-        const std::vector<int> found = handle.matching(QStringLiteral("NR"), job);
+    explicit JobRecord(store::Database& db, qint64 job) : handle(db, store::handles::jobs) {
+        const std::vector<int> found = handle.matching(store::jobs::NR, job);
         if (found.empty()) throw dbf::Error(QStringLiteral("Den Auftrag %1 gibt es nicht.").arg(job));
         handle->goTo(found.front());
     }
@@ -45,12 +45,12 @@ struct JobRecord {
 
 // Sets every LIEFERN of the job that is not 0 back to 0. Runs inside the caller's transaction.
 void clearToDeliver(store::Database& db, qint64 job, const std::function<void()>& written = {}) {
-    store::SideHandle positions(db, QStringLiteral("Dbf4"));
-    for (int r : positions.matching(QStringLiteral("AUF_NR"), job)) {
+    store::SideHandle positions(db, store::handles::positions);
+    for (int r : positions.matching(store::positions::AUF_NR, job)) {
         positions->goTo(r);
-        if (positions->number(QStringLiteral("LIEFERN")) == 0) continue;
+        if (positions->number(store::positions::LIEFERN) == 0) continue;
         positions->edit();
-        positions->setNumber(QStringLiteral("LIEFERN"), 0);
+        positions->setNumber(store::positions::LIEFERN, 0);
         positions->post();
         if (written) written();
     }
@@ -88,7 +88,7 @@ InterimDocument collectInterimDocument(store::Database& db, qint64 job, const In
     // have been left set in another job.
     std::vector<CopyTitle> titles;
     const std::vector<PrintedPosition> order = positionsInPrintOrder(db, job, d.titled, &titles);
-    store::SideHandle positions(db, QStringLiteral("Dbf4"));
+    store::SideHandle positions(db, store::handles::positions);
     TotalsBuilder totals;
     double labour = 0;
     std::set<int> delivered;
@@ -96,11 +96,11 @@ InterimDocument collectInterimDocument(store::Database& db, qint64 job, const In
         positions->goTo(p.record);
         double quantity = 0;
         if (options.source == DeliverySource::Entered) {
-            quantity = positions->number(QStringLiteral("LIEFERN"));
-        } else if (positions->text(QStringLiteral("E_POS")).trimmed() != QLatin1String("A")) {
-            quantity = remainingQuantity(positions->number(QStringLiteral("REST")),
-                                         positions->number(QStringLiteral("MENGE")),
-                                         positions->number(QStringLiteral("GELIEFERT")));
+            quantity = positions->number(store::positions::LIEFERN);
+        } else if (positions->text(store::positions::E_POS).trimmed() != QLatin1String("A")) {
+            quantity = remainingQuantity(positions->number(store::positions::REST),
+                                         positions->number(store::positions::MENGE),
+                                         positions->number(store::positions::GELIEFERT));
         }
         if (!(quantity > 0)) continue;
         DeliveredLine dl;
@@ -108,15 +108,15 @@ InterimDocument collectInterimDocument(store::Database& db, qint64 job, const In
         CopyLine& l = dl.line;
         l.title = p.title;
         l.position = p.position;
-        l.mark = positions->text(QStringLiteral("E_POS")).trimmed();
-        l.text = positions->text(QStringLiteral("TEXT"));
-        l.unit = positions->text(QStringLiteral("EINHEIT"));
+        l.mark = positions->text(store::positions::E_POS).trimmed();
+        l.text = positions->text(store::positions::TEXT);
+        l.unit = positions->text(store::positions::EINHEIT);
         l.quantity = quantity;
-        l.unitPrice = positions->number(QStringLiteral("E_PREIS"));
+        l.unitPrice = positions->number(store::positions::E_PREIS);
         l.total = toEuros(totals.addLine(quantity * l.unitPrice)); // the line as printed
-        l.material = positions->number(QStringLiteral("MAT_VK"));
-        l.labour = positions->number(QStringLiteral("LOHN_VK"));
-        l.number = positions->text(QStringLiteral("TEXT_NR"));
+        l.material = positions->number(store::positions::MAT_VK);
+        l.labour = positions->number(store::positions::LOHN_VK);
+        l.number = positions->text(store::positions::TEXT_NR);
         labour += l.labour * quantity;
         delivered.insert(p.title);
         d.lines.push_back(std::move(dl));
@@ -127,14 +127,14 @@ InterimDocument collectInterimDocument(store::Database& db, qint64 job, const In
     d.labour = toCents(labour);
 
     // The ordinal counts the job's interim invoices; the settlement deducts its unsettled advances.
-    store::SideHandle reg(db, QStringLiteral("Dbf9b"));
-    for (int r : reg.matching(QStringLiteral("AUFTRAG"), job)) {
+    store::SideHandle reg(db, store::handles::invoiceRegister);
+    for (int r : reg.matching(store::invoiceRegister::AUFTRAG, job)) {
         reg->goTo(r);
-        const QString letter = reg->text(QStringLiteral("ABSCHLAG")).trimmed();
+        const QString letter = reg->text(store::invoiceRegister::ABSCHLAG).trimmed();
         if (letter == QLatin1String("Z")) ++d.ordinal;
         if (options.settle && letter == QLatin1String("J")) {
-            Deduction x{letter, reg->integer(QStringLiteral("RNR")), reg->date(QStringLiteral("DATUM")),
-                        toCents(reg->number(QStringLiteral("NETTO")))};
+            Deduction x{letter, reg->integer(store::invoiceRegister::RNR), reg->date(store::invoiceRegister::DATUM),
+                        toCents(reg->number(store::invoiceRegister::NETTO))};
             totals.deduct(x.net);
             d.deductions.push_back(x);
         }
@@ -222,7 +222,7 @@ report::PageModel layoutInterimDocument(store::Database& db, const InterimDocume
     frame.job = d.job;
     frame.jobCaption = titled ? QStringLiteral("Auftrag:") : QStringLiteral("zu Auftrag Nr.:");
     // The untitled invoice repeats its introduction on every page, the titled one opens with it.
-    frame.introduction = master.text(titled ? QStringLiteral("TEIL1") : QStringLiteral("RE_ANF1"));
+    frame.introduction = master.text(titled ? store::masterData::TEIL1 : store::masterData::RE_ANF1);
     frame.introductionOnEveryPage = !titled;
     frame.markColumn = false;
     if (titled) frame.quantityHeading = QStringLiteral("Menge / ME");
@@ -316,7 +316,7 @@ report::PageModel layoutInterimDocument(store::Database& db, const InterimDocume
     }
     sum.space(4);
 
-    const QString closing = master.text(titled ? QStringLiteral("TEIL2") : QStringLiteral("RE_END1")).trimmed();
+    const QString closing = master.text(titled ? store::masterData::TEIL2 : store::masterData::RE_END1).trimmed();
     if (!closing.isEmpty()) sum.note("Schlusstext", closing, false);
     if (add.labour) {
         // The labour of what is delivered now, its VAT at the rate charged.
@@ -347,7 +347,7 @@ report::PageModel layoutInterimDocument(store::Database& db, const InterimDocume
                      true);
         }
     }
-    const QString terms = titled ? master.text(QStringLiteral("TEILZAH")).trimmed() : frame.firm.paymentTerms;
+    const QString terms = titled ? master.text(store::masterData::TEILZAH).trimmed() : frame.firm.paymentTerms;
     sum.note("Zahlung", paymentLine(terms, QStringLiteral("Netto Kasse sofort")), false, Align::Left);
     if (add.reverseCharge)
         sum.note("Steuerhinweis", reverseChargeNote(), true);
@@ -375,32 +375,32 @@ Booked bookInterim(store::Database& db, const InterimDocument& d, const QDate& t
         std::set<qint64> settled;
         for (const Deduction& x : d.deductions)
             settled.insert(x.number);
-        store::SideHandle reg(db, QStringLiteral("Dbf9b"));
-        for (int r : reg.matching(QStringLiteral("AUFTRAG"), d.job)) {
+        store::SideHandle reg(db, store::handles::invoiceRegister);
+        for (int r : reg.matching(store::invoiceRegister::AUFTRAG, d.job)) {
             reg->goTo(r);
-            if (reg->text(QStringLiteral("ABSCHLAG")).trimmed() != QLatin1String("J") ||
-                !settled.count(reg->integer(QStringLiteral("RNR"))))
+            if (reg->text(store::invoiceRegister::ABSCHLAG).trimmed() != QLatin1String("J") ||
+                !settled.count(reg->integer(store::invoiceRegister::RNR)))
                 continue;
             reg->edit();
-            reg->setText(QStringLiteral("ABSCHLAG"), QStringLiteral("V"));
+            reg->setText(store::invoiceRegister::ABSCHLAG, QStringLiteral("V"));
             reg->post();
             written();
         }
     }
 
     // What was printed is delivered.
-    store::SideHandle positions(db, QStringLiteral("Dbf4"));
+    store::SideHandle positions(db, store::handles::positions);
     for (const DeliveredLine& l : d.lines) {
         if (!positions->goTo(l.record) || positions->isDeleted() ||
-            positions->integer(QStringLiteral("AUF_NR")) != d.job)
+            positions->integer(store::positions::AUF_NR) != d.job)
             throw dbf::Error(QStringLiteral("Eine gedruckte Position des Auftrags %1 gibt es nicht mehr; die "
                                             "Rechnung wurde nicht verbucht.")
                                  .arg(d.job));
-        const double delivered = positions->number(QStringLiteral("GELIEFERT")) + l.line.quantity;
+        const double delivered = positions->number(store::positions::GELIEFERT) + l.line.quantity;
         positions->edit();
-        positions->setNumber(QStringLiteral("GELIEFERT"), delivered);
-        positions->setNumber(QStringLiteral("REST"), positions->number(QStringLiteral("MENGE")) - delivered);
-        positions->setNumber(QStringLiteral("LIEFERN"), 0);
+        positions->setNumber(store::positions::GELIEFERT, delivered);
+        positions->setNumber(store::positions::REST, positions->number(store::positions::MENGE) - delivered);
+        positions->setNumber(store::positions::LIEFERN, 0);
         positions->post();
         written();
     }
@@ -417,21 +417,21 @@ InterimEntry::InterimEntry(store::Database& db, store::Prompter& prompter, qint6
     {
         JobRecord j(db, job);
         customer_ = j.text("KUNDE").trimmed();
-        orderSum_ = j.handle->number(QStringLiteral("G_BETRAG"));
+        orderSum_ = j.handle->number(store::jobs::G_BETRAG);
         titled_ = text::isYes(j.text("TITEL"));
     }
     // Quantities left from an earlier run of this window or of another window that uses the field
     // are no part of this invoice.
     reset();
 
-    store::SideHandle reg(db, QStringLiteral("Dbf9b"));
-    for (int r : reg.matching(QStringLiteral("AUFTRAG"), job)) {
+    store::SideHandle reg(db, store::handles::invoiceRegister);
+    for (int r : reg.matching(store::invoiceRegister::AUFTRAG, job)) {
         reg->goTo(r);
-        const QString letter = reg->text(QStringLiteral("ABSCHLAG")).trimmed();
-        const Cents net = toCents(reg->number(QStringLiteral("NETTO")));
+        const QString letter = reg->text(store::invoiceRegister::ABSCHLAG).trimmed();
+        const Cents net = toCents(reg->number(store::invoiceRegister::NETTO));
         if (letter == QLatin1String("J")) {
-            unsettled_.push_back({reg->integer(QStringLiteral("RNR")), reg->date(QStringLiteral("DATUM")), net,
-                                  toCents(reg->number(QStringLiteral("BRUTTO")))});
+            unsettled_.push_back({reg->integer(store::invoiceRegister::RNR), reg->date(store::invoiceRegister::DATUM), net,
+                                  toCents(reg->number(store::invoiceRegister::BRUTTO))});
             advancesBooked_ += net;
         } else if (letter == QLatin1String("V")) {
             advancesBooked_ += net;
@@ -440,19 +440,19 @@ InterimEntry::InterimEntry(store::Database& db, store::Prompter& prompter, qint6
         }
     }
 
-    store::SideHandle positions(db, QStringLiteral("Dbf4"));
+    store::SideHandle positions(db, store::handles::positions);
     for (const PrintedPosition& p : positionsInPrintOrder(db, job, titled_)) {
         positions->goTo(p.record);
         InterimPosition row;
         row.record = p.record;
         row.title = p.title;
         row.position = p.position;
-        row.text = positions->text(QStringLiteral("TEXT"));
-        row.quantity = positions->number(QStringLiteral("MENGE"));
-        row.unitPrice = positions->number(QStringLiteral("E_PREIS"));
-        row.delivered = positions->number(QStringLiteral("GELIEFERT"));
-        row.rest = positions->number(QStringLiteral("REST"));
-        row.toDeliver = positions->number(QStringLiteral("LIEFERN"));
+        row.text = positions->text(store::positions::TEXT);
+        row.quantity = positions->number(store::positions::MENGE);
+        row.unitPrice = positions->number(store::positions::E_PREIS);
+        row.delivered = positions->number(store::positions::GELIEFERT);
+        row.rest = positions->number(store::positions::REST);
+        row.toDeliver = positions->number(store::positions::LIEFERN);
         positions_.push_back(std::move(row));
     }
 }
@@ -490,14 +490,14 @@ bool InterimEntry::save(size_t row, double toDeliver, double delivered, double r
         return false;
     }
     store::Transaction tx(db_);
-    store::SideHandle positions(db_, QStringLiteral("Dbf4"));
+    store::SideHandle positions(db_, store::handles::positions);
     if (!positions->goTo(p.record) || positions->isDeleted() ||
-        positions->integer(QStringLiteral("AUF_NR")) != job_)
+        positions->integer(store::positions::AUF_NR) != job_)
         throw dbf::Error(QStringLiteral("Die Position %1 des Auftrags %2 gibt es nicht mehr.").arg(p.position).arg(job_));
     positions->edit();
-    positions->setNumber(QStringLiteral("LIEFERN"), toDeliver);
-    positions->setNumber(QStringLiteral("GELIEFERT"), delivered);
-    positions->setNumber(QStringLiteral("REST"), rest);
+    positions->setNumber(store::positions::LIEFERN, toDeliver);
+    positions->setNumber(store::positions::GELIEFERT, delivered);
+    positions->setNumber(store::positions::REST, rest);
     positions->post();
     tx.commit();
     p.toDeliver = toDeliver;
@@ -521,11 +521,11 @@ void InterimEntry::reset() {
     for (InterimPosition& p : positions_)
         p.toDeliver = 0;
     // Most openings find nothing to clear: no transaction (and no journal on disk) for them.
-    store::SideHandle positions(db_, QStringLiteral("Dbf4"));
+    store::SideHandle positions(db_, store::handles::positions);
     bool any = false;
-    for (int r : positions.matching(QStringLiteral("AUF_NR"), job_)) {
+    for (int r : positions.matching(store::positions::AUF_NR, job_)) {
         positions->goTo(r);
-        if (positions->number(QStringLiteral("LIEFERN")) != 0) {
+        if (positions->number(store::positions::LIEFERN) != 0) {
             any = true;
             break;
         }

@@ -3,6 +3,8 @@
 #include "invoicing/printwindows.h"
 
 #include "dbf/filter.h"
+#include "einvoice/einvoice.h"
+#include "einvoice/settings.h"
 #include "report/preview.h"
 #include "store/database.h"
 #include "store/sidehandle.h"
@@ -181,8 +183,8 @@ InterimWindow::InterimWindow(store::Database& db, qint64 job, const FinalOptions
     layout->addLayout(foot);
 
     // The navigator walks the job's positions through a handle of its own; the grid follows it.
-    navigated_ = std::make_unique<store::SideHandle>(db, QStringLiteral("Dbf4"));
-    (*navigated_)->setFilter(dbf::Filter::equals(QStringLiteral("AUF_NR"), job));
+    navigated_ = std::make_unique<store::SideHandle>(db, store::handles::positions);
+    (*navigated_)->setFilter(dbf::Filter::equals(store::positions::AUF_NR, job));
     (*navigated_)->setFiltered(true);
     (*navigated_)->first();
     navigator_->setTable(&**navigated_);
@@ -290,13 +292,24 @@ void InterimWindow::onSave() {
 }
 
 void InterimWindow::onPrint() {
-    const InterimOutput output = [this](const report::PageModel& model, const InterimDocument& document) {
-        return printDocument(db_, model, QStringLiteral("%1. Zwischen-Rechnung").arg(document.ordinal), document.number,
-                             today_, this);
+    // A customer who wants e-invoices: checked before anything is printed (or printed on paper only).
+    einvoice::Delivery delivery = additions_.delivery.isEmpty()
+                                      ? einvoice::readBuyerSettings(db_, entry_.customer()).delivery
+                                      : einvoice::deliveryFromLetter(additions_.delivery);
+    if (entry_.hasDeliveries() &&
+        !einvoice::confirmDelivery(db_, ui::prompter(), entry_.customer(), additions_.reverseCharge, delivery))
+        return;
+    report::PageModel printed;
+    const InterimOutput output = [this, &printed](const report::PageModel& model, const InterimDocument& document) {
+        printed = model;
+        einvoice::addPaymentCode(printed, db_, document.number, amountDue(InvoiceKind::Interim, document.totals));
+        return printDocument(db_, printed, QStringLiteral("%1. Zwischen-Rechnung").arg(document.ordinal),
+                             document.number, today_, this);
     };
     result_ = entry_.print(settle_->isChecked(), additions_, output, today_, text::now());
     settle_->setChecked(result_.settled);
     if (!result_.closes()) return; // nothing printed: the quantities stay for another try
+    if (result_.booked) einvoice::deliverBooked(db_, ui::prompter(), result_.booked->number, delivery, &printed);
     const Totals& t = result_.document->totals;
     net_->setValue(t.netEuros());
     vat_->setValue(t.vatEuros());

@@ -43,10 +43,10 @@ JobDocument collectJobDocument(store::Database& db, qint64 job, const DocumentOp
     d.recipient = {{}, inv.name, inv.street, inv.postcode, inv.town};
     d.serviceTime = inv.serviceTime.value_or(QString());
 
-    store::SideHandle jobs(db, QStringLiteral("Dbf2"));
-    jobs->goTo(jobs.matching(QStringLiteral("NR"), job).front());
-    d.recipient.salutation = jobs->text(QStringLiteral("ANREDE"));
-    d.object = jobs->text(QStringLiteral("OBJEKT")).trimmed();
+    store::SideHandle jobs(db, store::handles::jobs);
+    jobs->goTo(jobs.matching(store::jobs::NR, job).front());
+    d.recipient.salutation = jobs->text(store::jobs::ANREDE);
+    d.object = jobs->text(store::jobs::OBJEKT).trimmed();
 
     if (d.kind == DocumentKind::FinalInvoice) {
         d.number = store::MasterData(db).invoiceNumber();
@@ -55,14 +55,14 @@ JobDocument collectJobDocument(store::Database& db, qint64 job, const DocumentOp
         // The labour still to invoice: what the positions contain less what was delivered on
         // earlier interim invoices. Alternatives are not in the amount, so not in its labour.
         double labour = 0;
-        store::SideHandle positions(db, QStringLiteral("Dbf4"));
-        for (int r : positions.matching(QStringLiteral("AUF_NR"), job)) {
+        store::SideHandle positions(db, store::handles::positions);
+        for (int r : positions.matching(store::positions::AUF_NR, job)) {
             positions->goTo(r);
-            if (positions->text(QStringLiteral("E_POS")).trimmed() == QLatin1String("A")) continue;
-            const double perUnit = positions->number(QStringLiteral("LOHN_VK"));
+            if (positions->text(store::positions::E_POS).trimmed() == QLatin1String("A")) continue;
+            const double perUnit = positions->number(store::positions::LOHN_VK);
             if (d.titled && perUnit <= 0) continue;
-            labour += perUnit * (positions->number(QStringLiteral("MENGE")) -
-                                 positions->number(QStringLiteral("GELIEFERT")));
+            labour += perUnit * (positions->number(store::positions::MENGE) -
+                                 positions->number(store::positions::GELIEFERT));
         }
         d.labour = toCents(labour);
     } else {
@@ -106,17 +106,17 @@ std::vector<Row> rowsOf(const JobDocument& d) {
 
 QString introductionField(DocumentKind kind) {
     switch (kind) {
-    case DocumentKind::OrderConfirmation: return QStringLiteral("AUF_ANF1");
-    case DocumentKind::FinalInvoice: return QStringLiteral("RE_ANF1");
-    default: return QStringLiteral("ANG_ANF1");
+    case DocumentKind::OrderConfirmation: return store::masterData::AUF_ANF1;
+    case DocumentKind::FinalInvoice: return store::masterData::RE_ANF1;
+    default: return store::masterData::ANG_ANF1;
     }
 }
 
 QString closingField(DocumentKind kind) {
     switch (kind) {
-    case DocumentKind::OrderConfirmation: return QStringLiteral("AUF_END1");
-    case DocumentKind::FinalInvoice: return QStringLiteral("RE_END1");
-    default: return QStringLiteral("ANG_END1");
+    case DocumentKind::OrderConfirmation: return store::masterData::AUF_END1;
+    case DocumentKind::FinalInvoice: return store::masterData::RE_END1;
+    default: return store::masterData::ANG_END1;
     }
 }
 
@@ -310,12 +310,12 @@ report::PageModel layoutJobDocument(store::Database& db, const JobDocument& d, c
 }
 
 FinalOptions defaultAdditions(store::Database& db, qint64 job) {
-    store::SideHandle jobs(db, QStringLiteral("Dbf2"));
-    const std::vector<int> found = jobs.matching(QStringLiteral("NR"), job);
+    store::SideHandle jobs(db, store::handles::jobs);
+    const std::vector<int> found = jobs.matching(store::jobs::NR, job);
     FinalOptions o;
     if (!found.empty()) {
         jobs->goTo(found.front());
-        o.reverseCharge = jobs->text(QStringLiteral("MWST")).trimmed() == QLatin1String("J");
+        o.reverseCharge = jobs->text(store::jobs::MWST).trimmed() == QLatin1String("J");
     }
     o.retention = !o.reverseCharge;
     return o;

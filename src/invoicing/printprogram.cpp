@@ -35,8 +35,8 @@ namespace {
 struct JobRecord {
     store::SideHandle handle;
     int record = 0;
-    JobRecord(store::Database& db, qint64 job) : handle(db, QStringLiteral("Dbf2")) {
-        const std::vector<int> found = handle.matching(QStringLiteral("NR"), job);
+    JobRecord(store::Database& db, qint64 job) : handle(db, store::handles::jobs) {
+        const std::vector<int> found = handle.matching(store::jobs::NR, job);
         if (found.empty()) throw dbf::Error(QStringLiteral("Den Auftrag %1 gibt es nicht.").arg(job));
         record = found.front();
         handle->goTo(record);
@@ -49,7 +49,7 @@ struct JobRecord {
 PrintProgram::PrintProgram(store::Database& db, store::Prompter& prompter, qint64 job)
     : db_(db), prompter_(prompter), job_(job) {
     JobRecord j(db, job);
-    customer_ = (*j).text(QStringLiteral("KUNDE")).trimmed();
+    customer_ = (*j).text(store::jobs::KUNDE).trimmed();
     initial_ = defaultAdditions(db, job);
 }
 
@@ -65,7 +65,7 @@ PrintResult PrintProgram::print(const QString& entry, const FinalOptions& additi
     if (kind == DocumentKind::FinalInvoice) {
         // The time of service is part of every invoice; it is asked for once and kept with the job.
         JobRecord j(db_, job_);
-        if ((*j).text(QStringLiteral("AUSFUEHR")).isEmpty() && seams.askServiceTime) {
+        if ((*j).text(store::jobs::AUSFUEHR).isEmpty() && seams.askServiceTime) {
             writeServiceTime(seams.askServiceTime());
             result.serviceTimeWritten = true;
         }
@@ -88,14 +88,14 @@ PrintResult PrintProgram::print(const QString& entry, const FinalOptions& additi
         if (result.booked && seams.afterBooking) seams.afterBooking(*result.booked, model);
         break;
     case DocumentKind::Quote:
-        if (stageRank(QStringLiteral("1")) > stageRank((*JobRecord(db_, job_)).text(QStringLiteral("ART"))) &&
+        if (stageRank(QStringLiteral("1")) > stageRank((*JobRecord(db_, job_)).text(store::jobs::ART)) &&
             prompter_.ask(QStringLiteral("Angebot Druck ok ?")))
-            result.stageChanged = advanceStage(QStringLiteral("1"), QStringLiteral("ANG_DAT"), today);
+            result.stageChanged = advanceStage(QStringLiteral("1"), store::jobs::ANG_DAT, today);
         break;
     case DocumentKind::OrderConfirmation:
-        if (stageRank(QStringLiteral("2")) > stageRank((*JobRecord(db_, job_)).text(QStringLiteral("ART"))) &&
+        if (stageRank(QStringLiteral("2")) > stageRank((*JobRecord(db_, job_)).text(store::jobs::ART)) &&
             prompter_.ask(QStringLiteral("Auftragsbestätigung Druck ok ?")))
-            result.stageChanged = advanceStage(QStringLiteral("2"), QStringLiteral("AUF_DAT"), today);
+            result.stageChanged = advanceStage(QStringLiteral("2"), store::jobs::AUF_DAT, today);
         break;
     case DocumentKind::Other:
         break; // a heading of the user's own changes nothing
@@ -107,7 +107,7 @@ void PrintProgram::writeServiceTime(const QString& statement) {
     store::Transaction tx(db_);
     JobRecord j(db_, job_);
     (*j).edit();
-    (*j).setText(QStringLiteral("AUSFUEHR"), statement);
+    (*j).setText(store::jobs::AUSFUEHR, statement);
     (*j).post();
     tx.commit();
 }
@@ -116,7 +116,7 @@ bool PrintProgram::advanceStage(const QString& stage, const QString& dateField, 
     store::Transaction tx(db_);
     JobRecord j(db_, job_);
     (*j).edit();
-    (*j).setText(QStringLiteral("ART"), stage);
+    (*j).setText(store::jobs::ART, stage);
     (*j).setDate(dateField, today);
     (*j).post();
     tx.commit();

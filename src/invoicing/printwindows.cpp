@@ -228,6 +228,7 @@ FinalOptions PrintProgramWindow::additions() const {
     o.reverseCharge = reverseCharge_->isChecked();
     o.retention = retention_->isChecked();
     o.labour = labour_->isChecked();
+    o.delivery = einvoice::deliveryLetter(einvoice::Delivery(delivery_->currentData().toInt()));
     return o;
 }
 

@@ -24,24 +24,24 @@ struct JobHead {
 };
 
 JobHead readJob(store::Database& db, qint64 job) {
-    store::SideHandle jobs(db, QStringLiteral("Dbf2"));
-    const std::vector<int> found = jobs.matching(QStringLiteral("NR"), job);
+    store::SideHandle jobs(db, store::handles::jobs);
+    const std::vector<int> found = jobs.matching(store::jobs::NR, job);
     if (found.empty()) throw dbf::Error(QStringLiteral("Den Auftrag %1 gibt es nicht.").arg(job));
     jobs->goTo(found.front());
-    return {text::isYes(jobs->text(QStringLiteral("TITEL")).trimmed()),
-            {jobs->text(QStringLiteral("ANREDE")), jobs->text(QStringLiteral("L_NAME")),
-             jobs->text(QStringLiteral("L_STRASSE")), jobs->text(QStringLiteral("L_PLZ")),
-             jobs->text(QStringLiteral("L_ORT"))},
-            jobs->text(QStringLiteral("OBJEKT")).trimmed()};
+    return {text::isYes(jobs->text(store::jobs::TITEL).trimmed()),
+            {jobs->text(store::jobs::ANREDE), jobs->text(store::jobs::L_NAME),
+             jobs->text(store::jobs::L_STRASSE), jobs->text(store::jobs::L_PLZ),
+             jobs->text(store::jobs::L_ORT)},
+            jobs->text(store::jobs::OBJEKT).trimmed()};
 }
 
 // The job's titles: number → text, one per number.
 std::map<int, QString> titlesOf(store::Database& db, qint64 job) {
     std::map<int, QString> out;
-    store::SideHandle titles(db, QStringLiteral("Dbf8"));
-    for (int r : titles.matching(QStringLiteral("AUF_NR"), job)) {
+    store::SideHandle titles(db, store::handles::titles);
+    for (int r : titles.matching(store::titles::AUF_NR, job)) {
         titles->goTo(r);
-        out.emplace(int(titles->integer(QStringLiteral("TIT_NR"))), titles->text(QStringLiteral("TIT_TEXT")));
+        out.emplace(int(titles->integer(store::titles::TIT_NR)), titles->text(store::titles::TIT_TEXT));
     }
     return out;
 }
@@ -51,12 +51,12 @@ std::map<int, QString> titlesOf(store::Database& db, qint64 job) {
 std::vector<SupplementRow> supplementRows(store::Database& db, qint64 job) {
     const JobHead head = readJob(db, job);
     std::vector<SupplementRow> rows;
-    store::SideHandle positions(db, QStringLiteral("Dbf4"));
-    for (int r : positions.matching(QStringLiteral("AUF_NR"), job)) {
+    store::SideHandle positions(db, store::handles::positions);
+    for (int r : positions.matching(store::positions::AUF_NR, job)) {
         positions->goTo(r);
-        rows.push_back({r, int(positions->integer(QStringLiteral("TIT_NR"))),
-                        int(positions->integer(QStringLiteral("POSITION"))), positions->text(QStringLiteral("TEXT")),
-                        positions->number(QStringLiteral("MENGE")), positions->number(QStringLiteral("E_PREIS"))});
+        rows.push_back({r, int(positions->integer(store::positions::TIT_NR)),
+                        int(positions->integer(store::positions::POSITION)), positions->text(store::positions::TEXT),
+                        positions->number(store::positions::MENGE), positions->number(store::positions::E_PREIS)});
     }
     if (head.titled) {
         // Title by title up to the highest title of the job, each in position order.
@@ -96,7 +96,7 @@ report::PageModel layoutSupplement(store::Database& db, qint64 job, const QStrin
         double quantity = 0, unitPrice = 0, labour = 0, material = 0;
     };
     std::vector<Line> lines;
-    store::SideHandle positions(db, QStringLiteral("Dbf4"));
+    store::SideHandle positions(db, store::handles::positions);
     for (const SupplementRow& row : supplementRows(db, job)) {
         const auto q = quantities.find(row.record);
         if (q == quantities.end() || q->second <= 0) continue;
@@ -105,9 +105,9 @@ report::PageModel layoutSupplement(store::Database& db, qint64 job, const QStrin
             const auto t = titles.find(row.title);
             if (t != titles.end()) lines.push_back({true, t->second, row.title, 0, {}, {}, {}, 0, 0, 0, 0});
         }
-        lines.push_back({false, {}, row.title, row.position, positions->text(QStringLiteral("E_POS")).trimmed(),
-                         row.text, positions->text(QStringLiteral("EINHEIT")).trimmed(), q->second, row.unitPrice,
-                         positions->number(QStringLiteral("LOHN_VK")), positions->number(QStringLiteral("MAT_VK"))});
+        lines.push_back({false, {}, row.title, row.position, positions->text(store::positions::E_POS).trimmed(),
+                         row.text, positions->text(store::positions::EINHEIT).trimmed(), q->second, row.unitPrice,
+                         positions->number(store::positions::LOHN_VK), positions->number(store::positions::MAT_VK)});
     }
 
     store::MasterData master(db);
@@ -124,7 +124,7 @@ report::PageModel layoutSupplement(store::Database& db, qint64 job, const QStrin
     frame.recipient = head.recipient;
     frame.heading = heading.trimmed();
     frame.number = QString::number(job);
-    frame.introduction = master.text(quote ? QStringLiteral("NT_ANG_ANF") : QStringLiteral("NT_AUF_ANF"));
+    frame.introduction = master.text(quote ? store::masterData::NT_ANG_ANF : store::masterData::NT_AUF_ANF);
     frame.object = titled ? head.object : QString();
     frame.quantityHeading = titled ? QStringLiteral("Menge / Einh.") : QStringLiteral("Menge");
     frame.numberFollowsHeading = titled;
@@ -193,7 +193,7 @@ report::PageModel layoutSupplement(store::Database& db, qint64 job, const QStrin
     }
     sum.space(4);
     const QString closing =
-        master.text(quote ? QStringLiteral("NT_ANG_END") : QStringLiteral("NT_AUF_END")).trimmed();
+        master.text(quote ? store::masterData::NT_ANG_END : store::masterData::NT_AUF_END).trimmed();
     if (!closing.isEmpty()) sum.note("Schlusstext", closing, false);
     sum.note("Zahlung",
              paymentLine(frame.firm.paymentTerms, titled ? QStringLiteral("Netto Kasse sofort nach Auftragsabwicklung")

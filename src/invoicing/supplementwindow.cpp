@@ -50,11 +50,11 @@ SupplementWindow::SupplementWindow(store::Database& db, qint64 job, const QStrin
     caption->setFont(f);
     layout->addWidget(caption);
 
-    store::SideHandle jobs(db, QStringLiteral("Dbf2"));
+    store::SideHandle jobs(db, store::handles::jobs);
     QString customer;
-    if (const std::vector<int> found = jobs.matching(QStringLiteral("NR"), job); !found.empty()) {
+    if (const std::vector<int> found = jobs.matching(store::jobs::NR, job); !found.empty()) {
         jobs->goTo(found.front());
-        customer = jobs->text(QStringLiteral("KUNDE")).trimmed();
+        customer = jobs->text(store::jobs::KUNDE).trimmed();
     }
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Auftrags Nr.:"), this));

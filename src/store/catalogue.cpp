@@ -406,13 +406,15 @@ std::vector<TableSpec> build() {
     // read and so keep their layout: one record with KUNDE empty for the firm (IBAN, BIC, its
     // electronic address), one per customer who wants e-invoices (e-mail, buyer reference or
     // Leitweg-ID, VAT id, public buyer, the chosen form P paper / Z PDF with e-invoice / X XRechnung).
-    t.push_back({"erechnung",
+    t.push_back({handles::einvoiceSettings,
                  "E_RECH.DBF",
                  TableLevel::DBase4,
                  false,
-                 {charField("KUNDE", customerKeyWidth), charField("IBAN", 34), charField("BIC", 11),
-                  charField("E_ADRESSE", 100), charField("E_MAIL", 100), charField("LEITWEG", 50),
-                  charField("UST_ID", 20), charField("OEFFENTL", 1), charField("FORM", 1)},
+                 {charField(einvoiceSettings::KUNDE, customerKeyWidth), charField(einvoiceSettings::IBAN, 34),
+                  charField(einvoiceSettings::BIC, 11), charField(einvoiceSettings::E_ADRESSE, 100),
+                  charField(einvoiceSettings::E_MAIL, 100), charField(einvoiceSettings::LEITWEG, 50),
+                  charField(einvoiceSettings::UST_ID, 20), charField(einvoiceSettings::OEFFENTL, 1),
+                  charField(einvoiceSettings::FORM, 1)},
                  {},
                  {},
                  {}});

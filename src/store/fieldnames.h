@@ -34,6 +34,7 @@ inline const QString invoiceCopyLines = QStringLiteral("Dbf9i");     // RECH02.d
 inline const QString invoiceCopyTitles = QStringLiteral("Dbf9j");    // RECH03.DBF
 inline const QString productGroups = QStringLiteral("wgruppe");      // wgruppe.dbf
 inline const QString discountGroups = QStringLiteral("rgruppe");     // R_GRUPPE.dbf
+inline const QString einvoiceSettings = QStringLiteral("erechnung"); // E_RECH.DBF
 } // namespace handles
 
 // KUNDEN.DBF: the customers
@@ -378,5 +379,18 @@ inline const QString R_GR = QStringLiteral("R_GR");
 inline const QString BEZEICH = QStringLiteral("BEZEICH");
 inline const QString RABATT = QStringLiteral("RABATT");
 } // namespace discountGroups
+
+// E_RECH.DBF: what e-invoices need beyond the firm's and the customers' tables
+namespace einvoiceSettings {
+inline const QString KUNDE = QStringLiteral("KUNDE");
+inline const QString IBAN = QStringLiteral("IBAN");
+inline const QString BIC = QStringLiteral("BIC");
+inline const QString E_ADRESSE = QStringLiteral("E_ADRESSE");
+inline const QString E_MAIL = QStringLiteral("E_MAIL");
+inline const QString LEITWEG = QStringLiteral("LEITWEG");
+inline const QString UST_ID = QStringLiteral("UST_ID");
+inline const QString OEFFENTL = QStringLiteral("OEFFENTL");
+inline const QString FORM = QStringLiteral("FORM");
+} // namespace einvoiceSettings
 
 } // namespace store

@@ -1,4 +1,7 @@
 #include "fixture.h"
+#include "einvoice/einvoice.h"
+#include "einvoice/fixture.h"
+#include "einvoice/settings.h"
 #include "invoicing/duplicatewindow.h"
 #include "invoicing/finalinvoice.h"
 #include "invoicing/fixture.h"
@@ -9,6 +12,9 @@
 #include "ui/numericedit.h"
 #include "ui/stringgrid.h"
 
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -140,4 +146,36 @@ TEST(DuplicateFromEvaluations, UnknownNumberRefusedUntilTheFieldIsLeft) {
     runner.then([](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); });
     QTest::mouseClick(print, Qt::LeftButton);
     EXPECT_EQ(runner.opened(), QStringList{"TForm48"});
+}
+
+// The duplicate window writes the e-invoice of a booked invoice once more, in the form the customer
+// is set to (or the one chosen), from the copy as it stands.
+TEST(DuplicateEInvoice, WritesTheBookedInvoicesEInvoiceAgain) {
+    einvoicefixture::Folder f;
+    store::ScriptedPrompter prompter;
+    ui::ScopedPrompter scope{prompter};
+    struct Case {
+        qint64 number;
+        einvoice::Delivery preset; // MEIER wants XRechnung, the public buyer STADT the PDF
+        const char* file;
+    };
+    for (const Case& c : {Case{f.untitledFinal, einvoice::Delivery::XRechnung, "xml"},
+                          Case{f.firstAdvance, einvoice::Delivery::Hybrid, "pdf"}}) {
+        invoicing::DuplicateWindow d(f.db, c.number);
+        auto* form = in<QComboBox>(d, "ComboBoxERechnung");
+        EXPECT_EQ(einvoice::Delivery(form->currentData().toInt()), c.preset) << c.number;
+        prompter.clear();
+        click(d, "BitBtn3");
+        const QString file = einvoice::deliveryFile(f.db, c.number, c.preset);
+        EXPECT_TRUE(file.endsWith(QString("Rechnung_%1.%2").arg(c.number).arg(c.file))) << file.toStdString();
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+        ASSERT_EQ(prompter.notices().size(), 1);
+        EXPECT_TRUE(prompter.notices().front().contains(QFileInfo(file).fileName()));
+    }
+    // The other form on request: the advance also as XRechnung file.
+    invoicing::DuplicateWindow d(f.db, f.firstAdvance);
+    auto* form = in<QComboBox>(d, "ComboBoxERechnung");
+    form->setCurrentIndex(form->findData(int(einvoice::Delivery::XRechnung)));
+    click(d, "BitBtn3");
+    EXPECT_TRUE(QFile::exists(einvoice::deliveryFile(f.db, f.firstAdvance, einvoice::Delivery::XRechnung)));
 }

@@ -1,6 +1,10 @@
 // "Teil-Rechnung" as the user reaches it: "&Drucken" on the first page, "Druckprogramm", the window
 // "Zwischen-Rechnung erstellen", the questions, and the first page afterwards.
 #include "fixture.h"
+#include "einvoice/einvoice.h"
+#include "einvoice/fixture.h"
+#include "einvoice/settings.h"
+#include "report/capture.h"
 #include "invoicing/interimwindow.h"
 #include "invoicing/printwindows.h"
 #include "orders/jobview.h"
@@ -257,3 +261,49 @@ TEST(InterimWindow, CommandLinePrintsWithoutChangingTheFolder) {
 }
 
 } // namespace
+
+// A customer who wants XRechnung: the interim invoice is checked before printing, carries the
+// payment code over its amount due, and after the booking its XRechnung file lies in the folder.
+TEST(InterimWindow, ForACustomerWantingEInvoicesPrintsThePaymentCodeAndWritesTheFile) {
+    Folder f;
+    fillFolder(f);
+    einvoicefixture::firm(f.db);
+    {
+        dbf::Table& k = f.db.openTable("Dbf1");
+        k.first();
+        k.edit();
+        k.setText("STRASSE", "Hauptstraße 1");
+        k.setText("PLZ", "12345");
+        k.setText("ORT", "Musterstadt");
+        k.post();
+    }
+    einvoice::writeBuyerSettings(f.db, "HUBER", {"einkauf@huber.example", {}, {}, false, einvoice::Delivery::XRechnung});
+    Window w(f.db);
+    Printing p;
+    w.window->findChild<orders::JobView*>()->showJob(5, orders::JobEntry::ByNumber);
+    w.prompter.clear();
+
+    openInterim(w, p, [&](QDialog& d) {
+        auto* grid = d.findChild<ui::StringGrid*>("StringAlignGrid2");
+        auto* save = d.findChild<QPushButton*>("BitBtn4");
+        emit grid->rowChosen(1);
+        typeAndLeave(d, "FnpNumericEdit7", "6", save);
+        save->click();
+        w.prompter.answers({false, true}); // do not settle the advance, book
+        d.findChild<QPushButton*>("BitBtn1")->click();
+        EXPECT_FALSE(d.isVisible());
+    });
+    ASSERT_EQ(p.printed.size(), 1u);
+    // 6 × 42,50 = 255,00 net, 48,45 VAT, 303,45 due
+    report::CaptureTarget shown;
+    shown.output(p.printed.front());
+    EXPECT_TRUE(shown.texts(shown.pageCount()).contains("Zahlen mit Code"));
+    const QString file = einvoice::deliveryFile(f.db, 17, einvoice::Delivery::XRechnung);
+    ASSERT_TRUE(QFile::exists(file)) << w.prompter.notices().join('\n').toStdString()
+                                      << w.prompter.questions().join('\n').toStdString();
+    QFile xml(file);
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    const QByteArray text = xml.readAll();
+    EXPECT_TRUE(text.contains("<ram:DuePayableAmount>303.45</ram:DuePayableAmount>")) << text.toStdString();
+    EXPECT_TRUE(w.prompter.notices().join('\n').contains("Rechnung_17.xml")) << w.prompter.notices().join('\n').toStdString();
+}

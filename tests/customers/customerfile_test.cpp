@@ -2,6 +2,7 @@
 #include "customers/fixture.h"
 #include "store/fieldnames.h"
 #include "store/prompter.h"
+#include "store/sidehandle.h"
 #include "ui/qstring_printer.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,16 @@ TEST(CustomerDeletion, AsksOnceWithoutJobsAndTwiceWithThemAndNoDeletesNothing) {
 TEST(CustomerDeletion, RemovesExactlyTheCustomersRecordsFromEveryTable) {
     Folder f;
     fixture::twoCustomers(f);
+    // e-invoice settings: the firm's record (empty key) and two customers'
+    {
+        store::SideHandle e(f.db, store::handles::einvoiceSettings);
+        for (const char* key : {"", "O'NEIL", "MEIER"}) {
+            e->append();
+            e->setText(store::einvoiceSettings::KUNDE, QString::fromUtf8(key));
+            e->setText(store::einvoiceSettings::E_MAIL, QStringLiteral("x@example.org"));
+            e->post();
+        }
+    }
     const auto before = fixture::snapshot(f.db);
     ASSERT_TRUE(searchCustomers(f.db, "O'NEIL", SearchMode::WholeKey).found);
     store::ScriptedPrompter p;
@@ -241,6 +252,10 @@ TEST(CustomerDeletion, RemovesExactlyTheCustomersRecordsFromEveryTable) {
     EXPECT_EQ(after.at(store::handles::openItems),
               without(before.at(store::handles::openItems),
                       gone(store::handles::openItems, [](auto r) { return r[2] == "O'NEIL"; })));
+    EXPECT_EQ(after.at(store::handles::einvoiceSettings),
+              without(before.at(store::handles::einvoiceSettings),
+                      gone(store::handles::einvoiceSettings, [](auto r) { return r[0] == "O'NEIL"; })));
+    EXPECT_EQ(after.at(store::handles::einvoiceSettings).size(), 2);
     EXPECT_EQ(n.customers, 1);
     EXPECT_EQ(n.jobs, 2);
     EXPECT_EQ(n.positions, 6);

@@ -208,7 +208,7 @@ inline std::map<QString, QStringList> snapshot(store::Database& db) {
     for (const QString& h :
          {store::handles::customers, store::handles::jobs, store::handles::positions, store::handles::titles,
           store::handles::invoiceRegister, store::handles::invoiceCopies, store::handles::invoiceCopyLines,
-          store::handles::invoiceCopyTitles, store::handles::openItems}) {
+          store::handles::invoiceCopyTitles, store::handles::openItems, store::handles::einvoiceSettings}) {
         dbf::Table t(db.table(h).path());
         t.open();
         out[h] = testsupport::rows(t);

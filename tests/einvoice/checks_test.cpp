@@ -73,6 +73,24 @@ TEST(Iban, TheFirmsIbanIsTheOneEnteredElseTheDerivedOneButNeverAGuessForAWrongOn
     EXPECT_EQ(sellerIban(f.db), "");
 }
 
+TEST(Iban, AnIbanWrittenIntoTheAccountFieldIsTakenWhenValid) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"IBAN DE51 5209 9900 0012 3456 78", "DE51520999000012345678"},
+        {"de51520999000012345678", "DE51520999000012345678"},
+        // wrong check digits: no IBAN rather than a wrong one (the bank code "BIC …" gives none)
+        {"IBAN DE00 5209 9900 0012 3456 78", ""},
+    };
+    for (const auto& [account, iban] : cases) {
+        einvoicefixture::Folder f;
+        dbf::Table& m = store::MasterData(f.db).record();
+        m.edit();
+        m.setText(store::masterData::BLZ, QStringLiteral("BIC NHHBDE51XXX"));
+        m.setText(store::masterData::KONTO, QString::fromUtf8(account));
+        m.post();
+        EXPECT_EQ(sellerIban(f.db), iban) << account;
+    }
+}
+
 TEST(Units, FirmUnitsAsRecommendation20Codes) {
     const std::pair<const char*, const char*> cases[] = {
         {"m", "MTR"},   {"m²", "MTK"},  {"qm", "MTK"}, {"m³", "MTQ"},  {"lfm", "LM"},  {"Stck", "H87"},

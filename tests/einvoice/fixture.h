@@ -77,27 +77,35 @@ inline void position(store::Database& db, qint64 job, const Position& p) {
 
 using fixture::title;
 
+// The firm's master data with everything e-invoices need (IBAN from BLZ and KONTO), its BIC and
+// electronic address; the invoice counter and VAT rate stay as they are.
+inline void firm(store::Database& db) {
+    dbf::Table& m = store::MasterData(db).record();
+    m.edit();
+    m.setText("FIRMA", "Elektro Muster GmbH");
+    m.setText("STRASSE", "Werkstraße 5");
+    m.setText("ORT", "12345 Musterstadt");
+    m.setText("TEL", "0123 45678");
+    m.setText("MAIL", "info@elektro-muster.de");
+    m.setText("STEUER_NR", "123/456/78901");
+    m.setText("STEUER_ID", "DE123456789");
+    m.setText("BANK", "Commerzbank");
+    m.setText("BLZ", "37040044");
+    m.setText("KONTO", "0532013000");
+    m.post();
+    einvoice::writeSellerSettings(db, {{}, "COBADEFFXXX", "rechnung@elektro-muster.de"});
+}
+
 struct Folder {
     Folder() : db(dir.path()) {
         db.open();
         db.openAll();
-        dbf::Table& m = db.rechnNr();
-        m.first();
+        firm(db);
+        dbf::Table& m = store::MasterData(db).record();
         m.edit();
-        m.setText("FIRMA", "Elektro Muster GmbH");
-        m.setText("STRASSE", "Werkstraße 5");
-        m.setText("ORT", "12345 Musterstadt");
-        m.setText("TEL", "0123 45678");
-        m.setText("MAIL", "info@elektro-muster.de");
-        m.setText("STEUER_NR", "123/456/78901");
-        m.setText("STEUER_ID", "DE123456789");
-        m.setText("BANK", "Commerzbank");
-        m.setText("BLZ", "37040044");
-        m.setText("KONTO", "0532013000");
         m.setInteger("RECHNR", 300);
         m.setNumber("MWSTSATZ", 19);
         m.post();
-        einvoice::writeSellerSettings(db, {{}, "COBADEFFXXX", "rechnung@elektro-muster.de"});
 
         customer(db, "MEIER", "Meier Haustechnik");
         customer(db, "STADT", "Stadt Musterstadt Bauamt");

@@ -2,6 +2,8 @@
 // payments, the booking and what the final invoice makes of it afterwards.
 #include "invoicing/interim.h"
 #include "dbf/filter.h"
+#include "invoicing/duplicate.h"
+#include "invoicing/finalinvoice.h"
 #include "invoicing/jobdocument.h"
 #include "crash.h"
 #include "fixture.h"
@@ -588,3 +590,39 @@ TEST(InterimInvoice, ABookingKilledAtAnyWriteLeavesEveryTableAsBefore) {
 }
 
 } // namespace
+
+// The labour note of a final invoice states the labour not delivered on interim invoices before it;
+// its duplicate (and so the e-invoice, which takes the amount from there) states the same amount.
+TEST(InterimInvoice, TheFinalInvoicesLabourNoteLeavesOutWhatInterimInvoicesDelivered) {
+    struct Case {
+        const char* name;
+        bool titled;
+        std::vector<fixture::Position> positions; // labour per unit: a quarter of the price
+    };
+    const Case cases[] = {
+        {"untitled, with an alternative", false,
+         {{0, 1, 10, 250, 150, {}, 10}, {0, 2, 3, 20, 10, {}, 3}, {0, 3, 2, 100, 50, "A", 2}}},
+        {"titled, with a credit position", true, {{1, 1, 10, 250, 150, {}, 10}, {1, 2, 1, -40, 0, {}, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Job job(c.positions, c.titled);
+        {
+            InterimEntry entry(job.f.db, job.prompter, job.number);
+            ASSERT_TRUE(job.deliver(entry, 1, 4, c.titled ? 1 : 0));
+            job.prompter.answers({true}); // book
+            ASSERT_TRUE(job.print(entry, false, {false, true, true}).booked);
+        }
+        const FinalInvoice fi = collectFinalInvoice(job.f.db, job.number, {false, true, true});
+        DocumentOptions options;
+        options.heading = QStringLiteral("End-Rechnung");
+        options.additions = {false, true, true};
+        const Cents printed = collectJobDocument(job.f.db, job.number, options).labour;
+        // 6 of 10 × 62,50 still to invoice (+ 3 × 5,00 untitled)
+        EXPECT_EQ(printed, c.titled ? 37500 : 39000);
+        const qint64 number = bookFinalInvoice(job.f.db, fi, today).number;
+        const std::optional<Duplicate> d = readDuplicate(job.f.db, number);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->labourAmount(), printed);
+    }
+}
