@@ -171,7 +171,7 @@ TEST(EvaluationBoxes, PostCalculationOfAJobAndOfAPeriod) {
     auto* job = Fixture::child<ui::NumericEdit>(box, "NachkalkAuftrag");
     auto* print = Fixture::child<QPushButton>(box, "NachkalkDrucken");
     EXPECT_FALSE(print->isEnabled());
-    job->setText(QStringLiteral("1"));
+    QTest::keyClicks(job, QStringLiteral("1"));
     box.onJobLeft();
     EXPECT_EQ(Fixture::child<QLineEdit>(box, "NachkalkKunde")->text(), "MEIER");
     EXPECT_TRUE(print->isEnabled());
