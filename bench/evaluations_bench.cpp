@@ -16,7 +16,7 @@
 #include "store/fieldnames.h"
 #include "text/clock.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -152,7 +152,9 @@ struct Folder {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The printout's layout measures text with the fonts of the platform.
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     const QString root = benchfolder::root();
     const QString registerPath = QDir(root).filePath("evaluations-register");
