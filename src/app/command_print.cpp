@@ -1,9 +1,12 @@
 // orbantis print --data DIR KIND [JOBNR [AMOUNT]] --pdf FILE [options]: a printout without a window,
 // as a PDF file. The arguments are read here once, the folder is opened and a job checked here once;
 // each kind of printout is one entry of the table below that lays its pages out. Printing here never
-// books and never changes anything.
+// books; the one kind that writes is the post-calculation of a period, which stores its results in
+// KALKULA.dbf as the box "Nach-Kalkulation" does, and claims the folder for that.
 #include "commands.h"
 #include "dbf/error.h"
+#include "evaluations/joblists.h"
+#include "evaluations/postcalc.h"
 #include "evaluations/registerlist.h"
 #include "einvoice/einvoice.h"
 #include "invoicing/advance.h"
@@ -13,6 +16,8 @@
 #include "measure/printout.h"
 #include "report/render.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
+#include "store/folderclaim.h"
 #include "store/sidehandle.h"
 #include "text/clock.h"
 #include "text/format.h"
@@ -28,6 +33,8 @@ struct PrintRequest {
     qint64 job = 0;
     QString amount;                    // the kinds that take one (abschlag)
     QString from, to, customer, jobOption; // --von, --bis, --kunde, --auftrag of the lists
+    QString rangeFrom, rangeTo;            // the two bounds of the order list
+    bool byWeek = false;                   // the order list by --kw instead of --datum
     std::optional<bool> reverseCharge; // --13b / --aufbewahrung
     bool labour = false;               // --lohn
 };
@@ -136,7 +143,52 @@ Printout registerList(store::Database& db, const PrintRequest& r) {
             QStringLiteral("Rechnungsausgangs-Liste"), {}};
 }
 
-enum class Args { Job, JobAndAmount, Invoice, Selection };
+// The post-calculation of a job, or of a period: the period is run into KALKULA.dbf first, as the
+// box does, and the printout shows what was stored.
+Printout postCalculation(store::Database& db, const PrintRequest& r) {
+    if (r.job > 0) {
+        const auto calc = evaluations::jobPostCalculation(db, r.job);
+        if (!calc) return {{}, {}, QStringLiteral("Unter der Nummer %1 gibt es keinen Auftrag.").arg(r.job)};
+        return {evaluations::layoutJobPostCalculation(*calc, text::now()),
+                QStringLiteral("Nachkalkulation zu Auftrag %1").arg(r.job), {}};
+    }
+    const QDate from = text::parseDate(r.from), to = text::parseDate(r.to);
+    if (!from.isValid() || !to.isValid())
+        return {{}, {}, QStringLiteral("Bitte eine Auftrags-Nr. oder --von und --bis als Datum angeben (z.B. 01.03.2026).")};
+    const store::FolderClaim claim(db.folder()); // the run writes KALKULA.dbf
+    const evaluations::PeriodRun run = evaluations::runPeriod(db, from, to);
+    return {evaluations::layoutPeriodPostCalculation(evaluations::storedPeriod(db), from, to, text::now()),
+            QStringLiteral("Nachkalkulation %1 bis %2 (%3 von %4 Aufträgen in KALKULA.dbf gespeichert)")
+                .arg(text::date(from), text::date(to))
+                .arg(run.stored)
+                .arg(run.jobsInPeriod),
+            {}};
+}
+
+// The order list of every stage by order date or by week, as the list printout selects.
+Printout orderList(store::Database& db, const PrintRequest& r) {
+    evaluations::JobRange range;
+    if (r.byWeek) {
+        bool okFrom = false, okTo = false;
+        range.mode = evaluations::RangeMode::Week;
+        range.fromWeek = r.rangeFrom.toInt(&okFrom);
+        range.toWeek = r.rangeTo.toInt(&okTo);
+        if (!okFrom || !okTo) return {{}, {}, QStringLiteral("Bitte zwei Kalenderwochen als Zahlen angeben (z.B. --kw 5 12).")};
+    } else {
+        range.mode = evaluations::RangeMode::Date;
+        range.from = text::parseDate(r.rangeFrom);
+        range.to = text::parseDate(r.rangeTo);
+        if (!range.from.isValid() || !range.to.isValid())
+            return {{}, {}, QStringLiteral("Bitte zwei Daten angeben (z.B. --datum 01.03.2026 31.03.2026).")};
+    }
+    const evaluations::JobList list = evaluations::buildJobList(db, evaluations::JobListKind::AllJobs, range);
+    if (list.rows.empty()) return {{}, {}, QStringLiteral("Im angegebenen Bereich gibt es keine Aufträge; es wurde nichts gedruckt.")};
+    return {evaluations::layoutJobList(list, text::now()), QStringLiteral("Auftrags-Liste"), {}};
+}
+
+// Job: JOBNR. JobAndAmount: JOBNR BETRAG. Invoice: RECHNUNGSNR. Selection: options only.
+// JobOrPeriod: JOBNR or --von/--bis. Range: --datum or --kw with two bounds.
+enum class Args { Job, JobAndAmount, Invoice, Selection, JobOrPeriod, Range };
 
 struct PrintKind {
     const char* name;
@@ -154,6 +206,8 @@ const PrintKind kinds[] = {
     {"zwischenrechnung", Args::Job, interim},
     // The number is an invoice number: the booked invoice printed again from its copy.
     {"duplikat", Args::Invoice, duplicate},
+    {"nachkalkulation", Args::JobOrPeriod, postCalculation},
+    {"auftragsliste", Args::Range, orderList},
 };
 
 int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, const QString& pdf, QTextStream& out,
@@ -165,8 +219,9 @@ int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, c
     try {
         store::Database db(folder);
         db.open();
-        if (kind.args != Args::Selection && kind.args != Args::Invoice &&
-            store::SideHandle(db, store::handles::jobs).matching(store::jobs::NR, r.job).empty()) {
+        const bool jobGiven = kind.args == Args::Job || kind.args == Args::JobAndAmount ||
+                              (kind.args == Args::JobOrPeriod && r.job > 0);
+        if (jobGiven && store::SideHandle(db, store::handles::jobs).matching(store::jobs::NR, r.job).empty()) {
             err << "Unter der Nummer " << r.job << " gibt es keinen Auftrag." << Qt::endl;
             return app::exitFailure;
         }
@@ -194,7 +249,7 @@ int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, c
 int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
     const app::Command& self = *app::findCommand(QStringLiteral("print"));
     const app::Arguments a = app::parseArguments(args, {"--data", "--pdf", "--von", "--bis", "--kunde", "--auftrag"},
-                                                 {"--13b", "--aufbewahrung", "--lohn"}, 3);
+                                                 {"--13b", "--aufbewahrung", "--lohn", "--datum", "--kw"}, 3);
     if (!a.ok()) {
         err << QStringLiteral("Unbekanntes oder unvollständiges Argument: %1").arg(a.error) << Qt::endl;
         return app::usageError(self, err);
@@ -212,8 +267,27 @@ int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
             << Qt::endl;
         return app::exitUsage;
     }
-    const qsizetype expected = chosen->args == Args::Selection ? 1 : chosen->args == Args::JobAndAmount ? 3 : 2;
-    if (a.positional.size() != expected) return app::usageError(self, err);
+    const qsizetype given = a.positional.size();
+    switch (chosen->args) {
+    case Args::Selection:
+        if (given != 1) return app::usageError(self, err);
+        break;
+    case Args::JobAndAmount:
+    case Args::Range:
+        if (given != 3) return app::usageError(self, err);
+        break;
+    case Args::JobOrPeriod:
+        if (given != 1 && given != 2) return app::usageError(self, err);
+        break;
+    case Args::Job:
+    case Args::Invoice:
+        if (given != 2) return app::usageError(self, err);
+        break;
+    }
+    if (chosen->args == Args::Range && a.flag(QStringLiteral("--datum")) == a.flag(QStringLiteral("--kw"))) {
+        err << "Bitte entweder --datum VON BIS oder --kw VON BIS angeben." << Qt::endl;
+        return app::usageError(self, err);
+    }
     if (a.flag(QStringLiteral("--13b")) && a.flag(QStringLiteral("--aufbewahrung"))) {
         err << "--13b und --aufbewahrung schließen einander aus." << Qt::endl;
         return app::exitUsage;
@@ -223,11 +297,17 @@ int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (a.flag(QStringLiteral("--aufbewahrung"))) request.reverseCharge = false;
     request.labour = a.flag(QStringLiteral("--lohn"));
     if (chosen->args == Args::JobAndAmount) request.amount = a.positional[2];
+    if (chosen->args == Args::Range) {
+        request.byWeek = a.flag(QStringLiteral("--kw"));
+        request.rangeFrom = a.positional[1];
+        request.rangeTo = a.positional[2];
+    }
     request.from = a.value(QStringLiteral("--von"));
     request.to = a.value(QStringLiteral("--bis"));
     request.customer = a.value(QStringLiteral("--kunde"));
     request.jobOption = a.value(QStringLiteral("--auftrag"));
-    if (chosen->args != Args::Selection) {
+    if (chosen->args == Args::Job || chosen->args == Args::JobAndAmount || chosen->args == Args::Invoice ||
+        (chosen->args == Args::JobOrPeriod && given == 2)) {
         bool ok = false;
         request.job = a.positional[1].toLongLong(&ok); // the invoice number of a duplicate
         if (!ok || request.job <= 0) {
@@ -247,11 +327,17 @@ const app::CommandRegistration registration{
                     "       orbantis print --data VERZEICHNIS abschlag AUFTRAGSNR BETRAG --pdf DATEI "
                     "[--13b | --aufbewahrung]\n"
                     "       orbantis print --data VERZEICHNIS rechnungsausgang (--von DATUM --bis DATUM | --kunde KUNDE "
-                    "| --auftrag AUFTRAGSNR) --pdf DATEI"),
+                    "| --auftrag AUFTRAGSNR) --pdf DATEI\n"
+                    "       orbantis print --data VERZEICHNIS nachkalkulation (AUFTRAGSNR | --von DATUM --bis DATUM) "
+                    "--pdf DATEI\n"
+                    "       orbantis print --data VERZEICHNIS auftragsliste (--datum VON BIS | --kw VON BIS) --pdf DATEI"),
      QStringLiteral("schreibt einen Ausdruck (Aufmaß, Angebot, Auftragsbestätigung, End-Rechnung, "
-                    "Zwischen-Rechnung, Abschlags-Rechnung, Duplikat, Rechnungsausgangs-Liste) als PDF-Datei; "
-                    "verbucht und ändert nichts. Die Zwischen-Rechnung liefert jede Position mit ihrer Restmenge und "
-                    "verrechnet die noch nicht verrechneten Abschlags-Rechnungen"),
+                    "Zwischen-Rechnung, Abschlags-Rechnung, Duplikat, Rechnungsausgangs-Liste, Nachkalkulation, "
+                    "Auftrags-Liste) als PDF-Datei; verbucht nichts. Die Zwischen-Rechnung liefert jede Position mit "
+                    "ihrer Restmenge und verrechnet die noch nicht verrechneten Abschlags-Rechnungen. Die "
+                    "Nachkalkulation eines Zeitraums rechnet den Zeitraum wie die Schaltfläche \"Drucken\" neu und "
+                    "speichert ihn in KALKULA.dbf (die vorherigen Ergebnisse werden ersetzt); die Auftrags-Liste "
+                    "nennt die Aufträge jeder Stufe nach Auftragsdatum oder Ausführungs-KW"),
      runPrint}};
 
 } // namespace

@@ -1,6 +1,7 @@
 // "Auswertungen" with the boxes of the evaluations and the duplicate invoice.
 #include "app/evaluationspage.h"
 
+#include "evaluations/evaluationboxes.h"
 #include "invoicing/duplicatewindow.h"
 #include "store/database.h"
 #include "ui/guard.h"
@@ -36,21 +37,8 @@ EvaluationsPage::EvaluationsPage(store::Database& db, QWidget* parent) : QWidget
     QWidget* page = this;
     auto* grid = new QGridLayout(page);
 
-    auto* register_ = new QGroupBox(QStringLiteral("Rechnungsausgangs-Liste"), page);
-    auto* r = new QGridLayout(register_);
-    r->addWidget(new QLabel(QStringLiteral("vom:"), register_), 0, 0);
-    r->addWidget(datePicker(QStringLiteral("DateTimePicker1"), register_), 0, 1);
-    r->addWidget(new QLabel(QStringLiteral("bis:"), register_), 1, 0);
-    r->addWidget(datePicker(QStringLiteral("DateTimePicker2"), register_), 1, 1);
-    r->setColumnStretch(2, 1);
-
-    auto* calc = new QGroupBox(QStringLiteral("Nach-Kalkulation"), page);
-    auto* c = new QGridLayout(calc);
-    c->addWidget(new QLabel(QStringLiteral("von"), calc), 0, 0);
-    c->addWidget(datePicker(QStringLiteral("DateTimePicker3"), calc), 0, 1);
-    c->addWidget(new QLabel(QStringLiteral("bis"), calc), 1, 0);
-    c->addWidget(datePicker(QStringLiteral("DateTimePicker4"), calc), 1, 1);
-    c->setColumnStretch(2, 1);
+    auto* register_ = new evaluations::RegisterListBox(db, page);
+    auto* calc = new evaluations::PostCalculationBox(db, page);
 
     auto* reports = new QGroupBox(QStringLiteral("Tages-Rapport drucken"), page);
     auto* d = new QGridLayout(reports);
@@ -64,15 +52,21 @@ EvaluationsPage::EvaluationsPage(store::Database& db, QWidget* parent) : QWidget
     grid->addWidget(calc, 0, 1);
     grid->addWidget(reports, 0, 2);
 
+    grid->addWidget(new evaluations::JobListBox(db, evaluations::JobListKind::Quotes, page), 1, 0);
+    grid->addWidget(new evaluations::JobListBox(db, evaluations::JobListKind::Orders, page), 1, 1);
+
     // Boxes the firm asked for and that never got a function: their buttons do nothing.
-    int column = 0;
-    for (const char* caption : {"Kunden-Statistik", "Jahres-Abschluß", "Telefon-Liste"}) {
+    auto* rest = new QVBoxLayout;
+    for (auto [caption, button] : {std::pair{"Telefon-Liste", "Anzeigen"}, std::pair{"Kunden-Statistik", "Ausführen"},
+                                   std::pair{"Jahres-Abschluß", "Ausführen"}}) {
         auto* box = new QGroupBox(QString::fromUtf8(caption), page);
-        auto* l = new QVBoxLayout(box);
-        l->addWidget(new QPushButton(QStringLiteral("Drucken"), box));
+        auto* l = new QHBoxLayout(box);
+        l->addWidget(new QPushButton(QString::fromUtf8(button), box));
         l->addStretch();
-        grid->addWidget(box, 1, column++);
+        rest->addWidget(box);
     }
+    rest->addStretch();
+    grid->addLayout(rest, 1, 2);
 
     // An invoice printed again from its copy.
     auto* duplicate = new QGroupBox(QStringLiteral("Duplikat-Rechnung"), page);

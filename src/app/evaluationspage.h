@@ -14,8 +14,8 @@ class NumericEdit;
 namespace app {
 
 // "Auswertungen" (sub-page of "Sonstiges"): one box per list or printout of the firm's figures. The
-// register list, the post-calculation and the daily reports get their date fields here and their
-// work with the evaluation and daily-report windows; "Duplikat-Rechnung" prints an invoice again.
+// boxes of the register list, the post-calculation and the quote and order lists come from
+// evaluations (evaluationboxes.h); "Duplikat-Rechnung" prints an invoice again.
 class EvaluationsPage : public QWidget {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "report/layout.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "store/sidehandle.h"
 #include "text/format.h"
 
@@ -12,11 +13,14 @@ using report::Font;
 
 namespace {
 
+namespace R = store::invoiceRegister;
+namespace C = store::customers;
+
 RegisterRow rowAt(dbf::Table& reg) {
-    return {reg.integer(QStringLiteral("RNR")),      reg.date(QStringLiteral("DATUM")),
-            reg.text(QStringLiteral("KUNDE")).trimmed(), reg.integer(QStringLiteral("AUFTRAG")),
-            reg.number(QStringLiteral("NETTO")),     reg.number(QStringLiteral("MWST")),
-            reg.number(QStringLiteral("BRUTTO")),    reg.number(QStringLiteral("ERTRAG"))};
+    return {reg.integer(R::RNR),      reg.date(R::DATUM),
+            reg.text(R::KUNDE).trimmed(), reg.integer(R::AUFTRAG),
+            reg.number(R::NETTO),     reg.number(R::MWST),
+            reg.number(R::BRUTTO),    reg.number(R::ERTRAG)};
 }
 
 QString fixed(double v) {
@@ -28,26 +32,26 @@ QString fixed(double v) {
 std::variant<RegisterList, QString> registerList(store::Database& db, const RegisterListRequest& request) {
     RegisterList list;
     list.request = request;
-    store::SideHandle reg(db, QStringLiteral("Dbf9b"));
+    store::SideHandle reg(db, store::handles::invoiceRegister);
     switch (request.selection) {
     case RegisterSelection::All:
         // One pass over the register in its order.
         for (reg->first(); !reg->eof(); reg->next()) {
-            const QDate d = reg->date(QStringLiteral("DATUM"));
+            const QDate d = reg->date(R::DATUM);
             if (d.isValid() && d >= request.from && d <= request.to) list.rows.push_back(rowAt(*reg));
         }
         if (list.rows.empty()) return QStringLiteral("Keine übereinstimmende Rechnung gefunden...");
         break;
     case RegisterSelection::Customer: {
         const QString typed = request.customer.trimmed();
-        store::SideHandle customers(db, QStringLiteral("Dbf1"));
-        if (typed.isEmpty() || !customers->locate(QStringLiteral("KUNDE"), typed, dbf::LocateOptions{false, true}))
+        store::SideHandle customers(db, store::handles::customers);
+        if (typed.isEmpty() || !customers->locate(C::KUNDE, typed, dbf::LocateOptions{false, true}))
             return QStringLiteral("Kunde nicht gefunden...");
-        const QString key = customers->text(QStringLiteral("KUNDE")).trimmed();
-        list.subject = QStringLiteral("Kunde: ") + customers->text(QStringLiteral("NAME1")).trimmed() +
-                       QStringLiteral(", ") + customers->text(QStringLiteral("PLZ")).trimmed() + QLatin1Char(' ') +
-                       customers->text(QStringLiteral("ORT")).trimmed();
-        for (int r : reg.matching(QStringLiteral("KUNDE"), key)) {
+        const QString key = customers->text(C::KUNDE).trimmed();
+        list.subject = QStringLiteral("Kunde: ") + customers->text(C::NAME1).trimmed() +
+                       QStringLiteral(", ") + customers->text(C::PLZ).trimmed() + QLatin1Char(' ') +
+                       customers->text(C::ORT).trimmed();
+        for (int r : reg.matching(R::KUNDE, key)) {
             reg->goTo(r);
             list.rows.push_back(rowAt(*reg));
         }
@@ -57,7 +61,7 @@ std::variant<RegisterList, QString> registerList(store::Database& db, const Regi
     case RegisterSelection::Job:
         if (request.job <= 0) return QStringLiteral("Keine Auftrags-Nummer eingegeben...");
         list.subject = QStringLiteral("Auftrags-Nr: %1").arg(request.job);
-        for (int r : reg.matching(QStringLiteral("AUFTRAG"), request.job)) {
+        for (int r : reg.matching(R::AUFTRAG, request.job)) {
             reg->goTo(r);
             list.rows.push_back(rowAt(*reg));
         }

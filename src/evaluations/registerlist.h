@@ -48,7 +48,7 @@ struct RegisterList {
 // register is read through a handle of its own, once.
 std::variant<RegisterList, QString> registerList(store::Database& db, const RegisterListRequest& request);
 
-// The printout: title, period (only for a period), subject, column headings and page number on
+// The printout (TForm29): title, period (only for a period), subject, column headings and page number on
 // every page; a footer "G E S A M T" with the sums of the rows up to that page.
 report::PageModel layoutRegisterList(const RegisterList& list, const QDateTime& printTime);
 

@@ -83,6 +83,13 @@ TEST(Commands, ErrorsGiveAGermanMessageAndANonZeroCode) {
         {{"print", "--data", dir.path(), "rechnungsausgang", "--kunde", "NIEMAND", "--pdf", "a.pdf"}, 1,
          "Kunde nicht gefunden..."},
         {{"print", "--data", dir.path(), "aufmass", "x", "--pdf", "a.pdf"}, 2, "Ungültige Auftrags-Nr."},
+        {{"print", "--data", dir.path(), "nachkalkulation", "--pdf", "a.pdf"}, 1, "Bitte eine Auftrags-Nr. oder --von"},
+        {{"print", "--data", dir.path(), "nachkalkulation", "6", "--pdf", "a.pdf"}, 1, "Unter der Nummer 6 gibt es keinen"},
+        {{"print", "--data", dir.path(), "auftragsliste", "1", "2", "--pdf", "a.pdf"}, 2, "entweder --datum VON BIS"},
+        {{"print", "--data", dir.path(), "auftragsliste", "--kw", "1", "--pdf", "a.pdf"}, 2, "Aufruf: orbantis print"},
+        {{"print", "--data", dir.path(), "auftragsliste", "--kw", "a", "9", "--pdf", "a.pdf"}, 1, "zwei Kalenderwochen"},
+        {{"print", "--data", dir.path(), "auftragsliste", "--datum", "1.1.2026", "31.1.2026", "--pdf", "a.pdf"}, 1,
+         "keine Aufträge"},
         {{"print", "--data"}, 2, "Unbekanntes oder unvollständiges Argument: --data"},
     };
     for (const auto& c : cases) {
@@ -96,6 +103,23 @@ TEST(Commands, ErrorsGiveAGermanMessageAndANonZeroCode) {
 } // namespace
 
 namespace {
+
+// The evaluations of the demo firm as PDF files: the post-calculation of a period writes KALKULA.dbf
+// and says so, the order list by weeks lists jobs.
+TEST(Commands, PrintWritesThePostCalculationAndTheOrderList) {
+    testsupport::TempDir dir;
+    const QString folder = dir.file(QStringLiteral("firma"));
+    ASSERT_EQ(orbantis({QStringLiteral("demo"), folder}).code, 0);
+    const QString pdf = dir.file(QStringLiteral("liste.pdf"));
+    const Result period = orbantis({"print", "--data", folder, "nachkalkulation", "--von", "01.01.2000", "--bis",
+                                    "31.12.2099", "--pdf", pdf});
+    ASSERT_EQ(period.code, 0) << period.err.toStdString();
+    EXPECT_TRUE(period.out.contains(QStringLiteral("in KALKULA.dbf gespeichert"))) << period.out.toStdString();
+    const Result weeks = orbantis({"print", "--data", folder, "auftragsliste", "--kw", "0", "53", "--pdf", pdf});
+    ASSERT_EQ(weeks.code, 0) << weeks.err.toStdString();
+    EXPECT_TRUE(weeks.out.contains(QStringLiteral("Auftrags-Liste gespeichert")));
+    EXPECT_TRUE(QFileInfo(pdf).size() > 1000);
+}
 
 // The documents print without a display: the measurement printout of a demo job into a PDF.
 TEST(Commands, PrintWritesTheMeasurementPrintoutIntoAPdf) {

@@ -1,6 +1,7 @@
 #include "evaluations/registerlist.h"
 #include "report/capture.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "support/tempdir.h"
 #include "text/format.h"
 
@@ -20,10 +21,10 @@ struct Register {
         for (auto [key, name] : {std::pair{"MEIER", "Anna Meier"}, {"O'NEIL", "Pat O'Neil"}}) {
             dbf::Table& k = db.kunden();
             k.append();
-            k.setText("KUNDE", key);
-            k.setText("NAME1", name);
-            k.setText("PLZ", "34117");
-            k.setText("ORT", "Kassel");
+            k.setText(store::customers::KUNDE, key);
+            k.setText(store::customers::NAME1, name);
+            k.setText(store::customers::PLZ, "34117");
+            k.setText(store::customers::ORT, "Kassel");
             k.post();
         }
         entry(301, QDate(2026, 2, 28), "MEIER", 10, 100, 20);
@@ -35,14 +36,14 @@ struct Register {
     void entry(qint64 rnr, QDate date, const char* key, qint64 job, double net, double yield) {
         dbf::Table& r = db.rechnung();
         r.append();
-        r.setInteger("RNR", rnr);
-        r.setDate("DATUM", date);
-        r.setText("KUNDE", key);
-        r.setInteger("AUFTRAG", job);
-        r.setNumber("NETTO", net);
-        r.setNumber("MWST", net * 0.19);
-        r.setNumber("BRUTTO", net * 1.19);
-        r.setNumber("ERTRAG", yield);
+        r.setInteger(store::invoiceRegister::RNR, rnr);
+        r.setDate(store::invoiceRegister::DATUM, date);
+        r.setText(store::invoiceRegister::KUNDE, key);
+        r.setInteger(store::invoiceRegister::AUFTRAG, job);
+        r.setNumber(store::invoiceRegister::NETTO, net);
+        r.setNumber(store::invoiceRegister::MWST, net * 0.19);
+        r.setNumber(store::invoiceRegister::BRUTTO, net * 1.19);
+        r.setNumber(store::invoiceRegister::ERTRAG, yield);
         r.post();
     }
 };
