@@ -1,4 +1,4 @@
-// orbantis print --data DIR KIND [JOBNR [AMOUNT]] --pdf FILE [options]: a printout without a window,
+// orbantis print --data DIR KIND [JOBNR [AMOUNT] | RNR | KUNDE] --pdf FILE [options]: a printout without a window,
 // as a PDF file. The arguments are read here once, the folder is opened and a job checked here once;
 // each kind of printout is one entry of the table below that lays its pages out. Printing here never
 // books and never changes anything.
@@ -11,8 +11,10 @@
 #include "invoicing/duplicate.h"
 #include "invoicing/jobdocument.h"
 #include "measure/printout.h"
+#include "openitems/customeritems.h"
 #include "report/render.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "store/sidehandle.h"
 #include "text/clock.h"
 #include "text/format.h"
@@ -133,7 +135,19 @@ Printout registerList(store::Database& db, const PrintRequest& r) {
             QStringLiteral("Rechnungsausgangs-Liste"), {}};
 }
 
-enum class Args { Job, JobAndAmount, Invoice, Selection };
+// The open-items list of one customer, as "Offene Rechnungen Kunde" prints it; the key is found as
+// leaving its field finds it (the whole key, letters in any case).
+Printout openItemsList(store::Database& db, const PrintRequest& r) {
+    openitems::CustomerBrowser customers(db);
+    const std::optional<openitems::Customer> customer = customers.findKey(r.customer);
+    if (!customer) return {{}, {}, QStringLiteral("Einen Kunden „%1“ gibt es nicht.").arg(r.customer)};
+    const openitems::CustomerItems list = openitems::collectCustomerItems(db, *customer);
+    return {openitems::layoutOpenItemsList(list, text::now()),
+            QStringLiteral("Offene-Posten-Liste %1").arg(customer->key.trimmed()),
+            QStringLiteral("Der Kunde %1 hat keine offenen Posten; es wurde nichts gedruckt.").arg(customer->key.trimmed())};
+}
+
+enum class Args { Job, JobAndAmount, Invoice, Customer, Selection };
 
 struct PrintKind {
     const char* name;
@@ -151,6 +165,7 @@ const PrintKind kinds[] = {
     {"zwischenrechnung", Args::Job, interim},
     // The number is an invoice number: the booked invoice printed again from its copy.
     {"duplikat", Args::Invoice, duplicate},
+    {"op-liste", Args::Customer, openItemsList},
 };
 
 int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, const QString& pdf, QTextStream& out,
@@ -162,8 +177,8 @@ int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, c
     try {
         store::Database db(folder);
         db.open();
-        if (kind.args != Args::Selection && kind.args != Args::Invoice &&
-            store::SideHandle(db, QStringLiteral("Dbf2")).matching(QStringLiteral("NR"), r.job).empty()) {
+        if ((kind.args == Args::Job || kind.args == Args::JobAndAmount) &&
+            store::SideHandle(db, store::handles::jobs).matching(store::jobs::NR, r.job).empty()) {
             err << "Unter der Nummer " << r.job << " gibt es keinen Auftrag." << Qt::endl;
             return app::exitFailure;
         }
@@ -224,7 +239,10 @@ int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
     request.to = a.value(QStringLiteral("--bis"));
     request.customer = a.value(QStringLiteral("--kunde"));
     request.jobOption = a.value(QStringLiteral("--auftrag"));
-    if (chosen->args != Args::Selection) {
+    if (chosen->args == Args::Customer) {
+        request.customer = a.positional[1].trimmed();
+        if (request.customer.isEmpty()) return app::usageError(self, err);
+    } else if (chosen->args != Args::Selection) {
         bool ok = false;
         request.job = a.positional[1].toLongLong(&ok); // the invoice number of a duplicate
         if (!ok || request.job <= 0) {
@@ -244,9 +262,11 @@ const app::CommandRegistration registration{
                     "       orbantis print --data VERZEICHNIS abschlag AUFTRAGSNR BETRAG --pdf DATEI "
                     "[--13b | --aufbewahrung]\n"
                     "       orbantis print --data VERZEICHNIS rechnungsausgang (--von DATUM --bis DATUM | --kunde KUNDE "
-                    "| --auftrag AUFTRAGSNR) --pdf DATEI"),
+                    "| --auftrag AUFTRAGSNR) --pdf DATEI\n"
+                    "       orbantis print --data VERZEICHNIS op-liste KUNDE --pdf DATEI"),
      QStringLiteral("schreibt einen Ausdruck (Aufmaß, Angebot, Auftragsbestätigung, End-Rechnung, "
-                    "Zwischen-Rechnung, Abschlags-Rechnung, Duplikat, Rechnungsausgangs-Liste) als PDF-Datei; "
+                    "Zwischen-Rechnung, Abschlags-Rechnung, Duplikat, Rechnungsausgangs-Liste, Offene-Posten-Liste eines "
+                    "Kunden) als PDF-Datei; "
                     "verbucht und ändert nichts. Die Zwischen-Rechnung liefert jede Position mit ihrer Restmenge und "
                     "verrechnet die noch nicht verrechneten Abschlags-Rechnungen"),
      runPrint}};
