@@ -145,7 +145,7 @@ report::PageModel layoutReminder(const Reminder& reminder, const invoicing::Lett
     // The letter: logo, sender line above the address (it shows in the window of an envelope), the
     // firm at the right, the date, the heading and the level's text. The second reminder repeats it
     // on every page.
-    report::Band& letter = rep.addTitle(level == 3 ? 100 : 86, level == 2 ? report::TitlePages::Every
+    report::Band& letter = rep.addTitle(level == 3 ? 104 : 86, level == 2 ? report::TitlePages::Every
                                                                           : report::TitlePages::FirstOnly);
     if (!firm.logoFile.isEmpty()) letter.addPicture("Logo", {0, 0, width, 24}, firm.logoFile);
     letter.addText("Absender", {0, 36, 95, 3.5}, firm.senderLine(), Font::points(7));
