@@ -30,6 +30,9 @@ namespace openitems {
 
 namespace {
 
+// The help of the page "O P" describes the reminder window too.
+constexpr int reminderHelpTopic = 44;
+
 QLabel* heading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     QFont f = label->font();
@@ -263,6 +266,7 @@ ReminderWindow::ReminderWindow(store::Database& db, QWidget* parent)
       items_(std::make_unique<store::SideHandle>(db, store::handles::openItems)) {
     setObjectName(QStringLiteral("TForm16"));
     setWindowTitle(QStringLiteral("Mahnung schreiben"));
+    setProperty("helpContext", reminderHelpTopic);
     for (const QString* amount : {&store::openItems::RBETRAG, &store::openItems::RZAHL, &store::openItems::ROFFEN})
         ui::setDisplayFormat(**items_, *amount, QStringLiteral("0.00"));
     auto* layout = new QVBoxLayout(this);

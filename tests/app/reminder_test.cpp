@@ -1,5 +1,6 @@
 // A reminder as the user writes it: "&Mahnung" on the page "O P", the window "Mahnung schreiben",
 // the preview, and the raised levels in the list afterwards.
+#include "app/help.h"
 #include "fixture.h"
 #include "openitems/openitemspage.h"
 #include "openitems/openitemwindows.h"
@@ -103,6 +104,7 @@ TEST(ReminderWindow, AReminderFromTheOpenItemsPage) {
             EXPECT_FALSE(print->isEnabled());
             EXPECT_FALSE(due->isEnabled());
             EXPECT_EQ(due->date(), apptest::today);
+            EXPECT_EQ(app::helpTopicOf(key), 44) << "F1 shows the help of the page O P";
 
             // Leaving the field wants the whole key: the beginning alone finds nobody.
             key->setText("o'b");
