@@ -1,4 +1,4 @@
-// orbantis print --data DIR KIND [JOBNR [AMOUNT]] --pdf FILE [options]: a printout without a window,
+// orbantis print --data DIR KIND [JOBNR [AMOUNT] | RNR | KUNDE] --pdf FILE [options]: a printout without a window,
 // as a PDF file. The arguments are read here once, the folder is opened and a job checked here once;
 // each kind of printout is one entry of the table below that lays its pages out. Printing here never
 // books; the one kind that writes is the post-calculation of a period, which stores its results in
@@ -14,6 +14,7 @@
 #include "invoicing/duplicate.h"
 #include "invoicing/jobdocument.h"
 #include "measure/printout.h"
+#include "openitems/customeritems.h"
 #include "report/render.h"
 #include "store/database.h"
 #include "store/fieldnames.h"
@@ -187,8 +188,20 @@ Printout orderList(store::Database& db, const PrintRequest& r) {
 }
 
 // Job: JOBNR. JobAndAmount: JOBNR BETRAG. Invoice: RECHNUNGSNR. Selection: options only.
-// JobOrPeriod: JOBNR or --von/--bis. Range: --datum or --kw with two bounds.
-enum class Args { Job, JobAndAmount, Invoice, Selection, JobOrPeriod, Range };
+// The open-items list of one customer, as "Offene Rechnungen Kunde" prints it; the key is found as
+// leaving its field finds it (the whole key, letters in any case).
+Printout openItemsList(store::Database& db, const PrintRequest& r) {
+    openitems::CustomerBrowser customers(db);
+    const std::optional<openitems::Customer> customer = customers.findKey(r.customer);
+    if (!customer) return {{}, {}, QStringLiteral("Einen Kunden „%1“ gibt es nicht.").arg(r.customer)};
+    const openitems::CustomerItems list = openitems::collectCustomerItems(db, *customer);
+    return {openitems::layoutOpenItemsList(list, text::now()),
+            QStringLiteral("Offene-Posten-Liste %1").arg(customer->key.trimmed()),
+            QStringLiteral("Der Kunde %1 hat keine offenen Posten; es wurde nichts gedruckt.").arg(customer->key.trimmed())};
+}
+
+// JobOrPeriod: JOBNR or --von/--bis. Range: --datum or --kw with two bounds. Customer: a customer key.
+enum class Args { Job, JobAndAmount, Invoice, Customer, Selection, JobOrPeriod, Range };
 
 struct PrintKind {
     const char* name;
@@ -208,6 +221,7 @@ const PrintKind kinds[] = {
     {"duplikat", Args::Invoice, duplicate},
     {"nachkalkulation", Args::JobOrPeriod, postCalculation},
     {"auftragsliste", Args::Range, orderList},
+    {"op-liste", Args::Customer, openItemsList},
 };
 
 int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, const QString& pdf, QTextStream& out,
@@ -281,6 +295,7 @@ int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
         break;
     case Args::Job:
     case Args::Invoice:
+    case Args::Customer:
         if (given != 2) return app::usageError(self, err);
         break;
     }
@@ -306,8 +321,11 @@ int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
     request.to = a.value(QStringLiteral("--bis"));
     request.customer = a.value(QStringLiteral("--kunde"));
     request.jobOption = a.value(QStringLiteral("--auftrag"));
-    if (chosen->args == Args::Job || chosen->args == Args::JobAndAmount || chosen->args == Args::Invoice ||
-        (chosen->args == Args::JobOrPeriod && given == 2)) {
+    if (chosen->args == Args::Customer) {
+        request.customer = a.positional[1].trimmed();
+        if (request.customer.isEmpty()) return app::usageError(self, err);
+    } else if (chosen->args == Args::Job || chosen->args == Args::JobAndAmount || chosen->args == Args::Invoice ||
+               (chosen->args == Args::JobOrPeriod && given == 2)) {
         bool ok = false;
         request.job = a.positional[1].toLongLong(&ok); // the invoice number of a duplicate
         if (!ok || request.job <= 0) {
@@ -330,10 +348,11 @@ const app::CommandRegistration registration{
                     "| --auftrag AUFTRAGSNR) --pdf DATEI\n"
                     "       orbantis print --data VERZEICHNIS nachkalkulation (AUFTRAGSNR | --von DATUM --bis DATUM) "
                     "--pdf DATEI\n"
-                    "       orbantis print --data VERZEICHNIS auftragsliste (--datum VON BIS | --kw VON BIS) --pdf DATEI"),
+                    "       orbantis print --data VERZEICHNIS auftragsliste (--datum VON BIS | --kw VON BIS) --pdf DATEI\n"
+                    "       orbantis print --data VERZEICHNIS op-liste KUNDE --pdf DATEI"),
      QStringLiteral("schreibt einen Ausdruck (Aufmaß, Angebot, Auftragsbestätigung, End-Rechnung, "
                     "Zwischen-Rechnung, Abschlags-Rechnung, Duplikat, Rechnungsausgangs-Liste, Nachkalkulation, "
-                    "Auftrags-Liste) als PDF-Datei; verbucht nichts. Die Zwischen-Rechnung liefert jede Position mit "
+                    "Auftrags-Liste, Offene-Posten-Liste eines Kunden) als PDF-Datei; verbucht nichts. Die Zwischen-Rechnung liefert jede Position mit "
                     "ihrer Restmenge und verrechnet die noch nicht verrechneten Abschlags-Rechnungen. Die "
                     "Nachkalkulation eines Zeitraums rechnet den Zeitraum wie die Schaltfläche \"Drucken\" neu und "
                     "speichert ihn in KALKULA.dbf (die vorherigen Ergebnisse werden ersetzt); die Auftrags-Liste "

@@ -37,12 +37,16 @@ invoicing::FinalOptions additionsOf(const Document& d, store::Database& db) {
 } // namespace
 
 bool addPaymentCode(report::PageModel& pages, store::Database& db, qint64 number, Cents amount) {
+    return addPaymentCode(pages, db, QStringLiteral("Rechnung %1").arg(number), amount);
+}
+
+bool addPaymentCode(report::PageModel& pages, store::Database& db, const QString& reference, Cents amount) {
     Transfer t;
     t.beneficiary = store::MasterData(db).firma().trimmed();
     t.iban = sellerIban(db);
     t.bic = readSellerSettings(db).bic;
     t.amount = amount;
-    t.reference = QStringLiteral("Rechnung %1").arg(number);
+    t.reference = reference;
     const QByteArray payload = girocodePayload(t);
     if (payload.isEmpty()) return false;
     return addGirocode(pages, payload);

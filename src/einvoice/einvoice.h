@@ -33,6 +33,8 @@ report::PageModel layoutBooked(store::Database& db, const Document& document);
 // Draws the payment code for invoice `number` over `amount` on its pages: the firm as beneficiary,
 // its IBAN and BIC. False (nothing drawn) when the firm has no valid IBAN or nothing is due.
 bool addPaymentCode(report::PageModel& pages, store::Database& db, qint64 number, Cents amount);
+// The same with the transfer's reference given ("Rechnungen 315, 318" on a reminder).
+bool addPaymentCode(report::PageModel& pages, store::Database& db, const QString& reference, Cents amount);
 
 // Writes the e-invoice of the booked invoice `number` to `path`. For ZUGFeRD the pages are those
 // given, or, when none are given, the booked invoice laid out again from its copy. Nothing is

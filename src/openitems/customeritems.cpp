@@ -5,6 +5,7 @@
 #include "report/layout.h"
 #include "report/report.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "store/sidehandle.h"
 #include "text/format.h"
 
@@ -24,7 +25,7 @@ QString Customer::addressLine() const {
 }
 
 CustomerBrowser::CustomerBrowser(store::Database& db)
-    : customers_(std::make_unique<store::SideHandle>(db, QStringLiteral("Dbf1"))) {
+    : customers_(std::make_unique<store::SideHandle>(db, store::handles::customers)) {
     // The customer page's order, so that "nächster Kunde" is the next one of its list.
     (*customers_)->selectOrder(db.kunden().orderName());
 }
@@ -34,11 +35,12 @@ CustomerBrowser::~CustomerBrowser() = default;
 std::optional<Customer> CustomerBrowser::current() {
     dbf::Table& k = **customers_;
     Customer c;
-    c.key = k.text(QStringLiteral("KUNDE"));
-    c.name = k.text(QStringLiteral("NAME1"));
-    c.street = k.text(QStringLiteral("STRASSE"));
-    c.postcode = k.text(QStringLiteral("PLZ"));
-    c.town = k.text(QStringLiteral("ORT"));
+    c.key = k.text(store::customers::KUNDE);
+    c.salutation = k.text(store::customers::ANREDE);
+    c.name = k.text(store::customers::NAME1);
+    c.street = k.text(store::customers::STRASSE);
+    c.postcode = k.text(store::customers::PLZ);
+    c.town = k.text(store::customers::ORT);
     return c;
 }
 
@@ -48,7 +50,7 @@ std::optional<Customer> CustomerBrowser::findKey(const QString& typed) {
     if (key.isEmpty()) return std::nullopt;
     // Keys are kept in capitals: the key as typed or in capitals is found through the look-up index;
     // only a key stored in other letters needs the comparison of every key.
-    const QString field = QStringLiteral("KUNDE");
+    const QString& field = store::customers::KUNDE;
     if (!k.locate(field, key) && !k.locate(field, key.toUpper()) && !k.locate(field, key, {false, true}))
         return std::nullopt;
     positioned_ = true;
@@ -61,7 +63,7 @@ std::optional<Customer> CustomerBrowser::findPrefix(const QString& typed) {
     if (key.isEmpty()) {
         k.first();
         if (k.eof()) return std::nullopt;
-    } else if (!k.locate(QStringLiteral("KUNDE"), key, {true, false})) {
+    } else if (!k.locate(store::customers::KUNDE, key, {true, false})) {
         return std::nullopt;
     }
     positioned_ = true;
@@ -90,11 +92,11 @@ std::optional<Customer> CustomerBrowser::next() {
 
 Cents filterToCustomer(dbf::Table& items, const QString& key) {
     if (items.editing()) items.cancel();
-    items.setFilter(dbf::Filter::equals(QStringLiteral("KUNDE"), key.trimmed()));
+    items.setFilter(dbf::Filter::equals(store::openItems::KUNDE, key.trimmed()));
     items.setFiltered(true);
     Cents sum = 0;
     for (items.first(); !items.eof(); items.next())
-        sum += toCents(items.number(QStringLiteral("ROFFEN")));
+        sum += toCents(items.number(store::openItems::ROFFEN));
     items.first();
     return sum;
 }
@@ -102,18 +104,19 @@ Cents filterToCustomer(dbf::Table& items, const QString& key) {
 CustomerItems collectCustomerItems(store::Database& db, const Customer& customer) {
     CustomerItems list;
     list.customer = customer;
-    store::SideHandle op(db, QStringLiteral("Dbf7"));
-    op->setFilter(dbf::Filter::equals(QStringLiteral("KUNDE"), customer.key.trimmed()));
+    store::SideHandle op(db, store::handles::openItems);
+    op->setFilter(dbf::Filter::equals(store::openItems::KUNDE, customer.key.trimmed()));
     op->setFiltered(true);
     for (op->first(); !op->eof(); op->next()) {
         ItemRow r;
-        r.number = op->integer(QStringLiteral("RNR"));
-        r.date = op->date(QStringLiteral("RDAT"));
-        r.amount = op->number(QStringLiteral("RBETRAG"));
-        r.paid = op->number(QStringLiteral("RZAHL"));
-        r.open = op->number(QStringLiteral("ROFFEN"));
-        r.level = int(op->integer(QStringLiteral("MS")));
-        r.lastReminder = op->date(QStringLiteral("LMAHN"));
+        r.record = op->recNo();
+        r.number = op->integer(store::openItems::RNR);
+        r.date = op->date(store::openItems::RDAT);
+        r.amount = op->number(store::openItems::RBETRAG);
+        r.paid = op->number(store::openItems::RZAHL);
+        r.open = op->number(store::openItems::ROFFEN);
+        r.level = int(op->integer(store::openItems::MS));
+        r.lastReminder = op->date(store::openItems::LMAHN);
         list.open += toCents(r.open);
         list.items.push_back(r);
     }

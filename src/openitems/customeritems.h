@@ -26,6 +26,7 @@ namespace openitems {
 // A customer as the open-items list names it.
 struct Customer {
     QString key; // KUNDE as stored
+    QString salutation; // ANREDE
     QString name;
     QString street, postcode, town;
     // "Straße, PLZ Ort", "" when all three are empty.
@@ -34,6 +35,7 @@ struct Customer {
 
 // One open item of the list.
 struct ItemRow {
+    int record = 0;    // where it is stored in OP.DBF
     qint64 number = 0; // RNR
     QDate date;        // RDAT
     double amount = 0, paid = 0, open = 0;

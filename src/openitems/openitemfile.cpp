@@ -3,6 +3,7 @@
 #include "dbf/error.h"
 #include "dbf/table.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "store/sidehandle.h"
 
 namespace openitems {
@@ -15,7 +16,7 @@ namespace {
 // The open item of this record, or an error that the handler boundary shows: the item was deleted
 // meanwhile. A pending correction of the main window's handle is given up first.
 dbf::Table& itemAt(store::Database& db, dbf::Table& handle, int record) {
-    dbf::Table& op = db.openTable(QStringLiteral("Dbf7"));
+    dbf::Table& op = db.openTable(store::handles::openItems);
     if (op.editing()) op.cancel();
     if (record <= 0 || !handle.goTo(record) || handle.isDeleted())
         throw dbf::Error(QStringLiteral("Der offene Posten ist nicht mehr vorhanden."));
@@ -23,7 +24,7 @@ dbf::Table& itemAt(store::Database& db, dbf::Table& handle, int record) {
 }
 
 Cents openOf(dbf::Table& op) {
-    return toCents(op.number(QStringLiteral("ROFFEN")));
+    return toCents(op.number(store::openItems::ROFFEN));
 }
 
 } // namespace
@@ -35,18 +36,18 @@ bool isSettled(double open) {
 Change bookPayment(store::Database& db, int record, double amount) {
     // Written through a handle of its own: the list over the main handle does not have to follow
     // the item to wherever it stands in a long table.
-    store::SideHandle item(db, QStringLiteral("Dbf7"));
+    store::SideHandle item(db, store::handles::openItems);
     dbf::Table& op = itemAt(db, *item, record);
     Change change;
     const Cents before = openOf(op);
     {
         store::Transaction tx(db);
         op.edit();
-        op.setNumber(QStringLiteral("ROFFEN"), op.number(QStringLiteral("ROFFEN")) - amount);
-        op.setNumber(QStringLiteral("RZAHL"), op.number(QStringLiteral("RZAHL")) + amount);
+        op.setNumber(store::openItems::ROFFEN, op.number(store::openItems::ROFFEN) - amount);
+        op.setNumber(store::openItems::RZAHL, op.number(store::openItems::RZAHL) + amount);
         op.post();
         // The amount as it was stored decides, not the one computed before.
-        if (isSettled(op.number(QStringLiteral("ROFFEN")))) {
+        if (isSettled(op.number(store::openItems::ROFFEN))) {
             op.deleteRecord();
             change.removed = true;
             change.unpaidDelta = -before;
@@ -60,7 +61,7 @@ Change bookPayment(store::Database& db, int record, double amount) {
 }
 
 Change deleteItem(store::Database& db, int record) {
-    store::SideHandle item(db, QStringLiteral("Dbf7"));
+    store::SideHandle item(db, store::handles::openItems);
     dbf::Table& op = itemAt(db, *item, record);
     Change change{-openOf(op), true};
     op.deleteRecord();
@@ -87,12 +88,12 @@ Change Correction::save() {
     Change change;
     if (!active_) return change;
     active_ = false;
-    dbf::Table& op = db_.openTable(QStringLiteral("Dbf7"));
+    dbf::Table& op = db_.openTable(store::handles::openItems);
     // The page-change question may have posted or discarded the correction already; what the item
     // holds now is what counts.
     if (op.editing()) op.post();
     // Read through a handle of its own: the page's handle stays on the row the user is at.
-    store::SideHandle item(db_, QStringLiteral("Dbf7"));
+    store::SideHandle item(db_, store::handles::openItems);
     Cents after = 0;
     if (item->goTo(record_) && !item->isDeleted()) after = openOf(*item);
     change.unpaidDelta = after - openBefore_;
@@ -102,7 +103,7 @@ Change Correction::save() {
 void Correction::cancel() {
     if (!active_) return;
     active_ = false;
-    dbf::Table& op = db_.openTable(QStringLiteral("Dbf7"));
+    dbf::Table& op = db_.openTable(store::handles::openItems);
     if (op.editing()) op.cancel();
 }
 

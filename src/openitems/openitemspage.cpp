@@ -3,6 +3,7 @@
 #include "dbf/table.h"
 #include "openitems/openitemwindows.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "ui/datagrid.h"
 #include "ui/dbfields.h"
 #include "ui/guard.h"
@@ -38,27 +39,28 @@ OpenItemPage::OpenItemPage(store::Database& db, QWidget* parent) : QWidget(paren
     grid_->setObjectName(QStringLiteral("DBGrid1"));
     grid_->setRowSelect(true);
     // Every field in table order, wide enough for what it holds.
-    grid_->setColumns({{QStringLiteral("RNR"), {}, 70},
-                       {QStringLiteral("RDAT"), {}, 85},
-                       {QStringLiteral("KUNDE"), {}, 170},
-                       {QStringLiteral("RBETRAG"), {}, 100, Qt::AlignRight},
-                       {QStringLiteral("RZAHL"), {}, 100, Qt::AlignRight},
-                       {QStringLiteral("ROFFEN"), {}, 100, Qt::AlignRight},
-                       {QStringLiteral("MS"), {}, 40},
-                       {QStringLiteral("LMAHN"), {}, 85}});
+    grid_->setColumns({{store::openItems::RNR, {}, 70},
+                       {store::openItems::RDAT, {}, 85},
+                       {store::openItems::KUNDE, {}, 170},
+                       {store::openItems::RBETRAG, {}, 100, Qt::AlignRight},
+                       {store::openItems::RZAHL, {}, 100, Qt::AlignRight},
+                       {store::openItems::ROFFEN, {}, 100, Qt::AlignRight},
+                       {store::openItems::MS, {}, 40},
+                       {store::openItems::LMAHN, {}, 85}});
     grid_->setTable(&op);
     layout->addWidget(grid_, 1);
 
     auto* fields = new QGridLayout;
     layout->addLayout(fields);
+    using namespace store::openItems;
     const struct {
-        const char* field;
+        const QString& field;
         const char* caption;
-    } shown[] = {{"RNR", "Rech.-Nr"},    {"RDAT", "Datum"},      {"KUNDE", "Kunde"}, {"RBETRAG", "Betrag €"},
-                 {"RZAHL", "bezahlt €"}, {"ROFFEN", "offen €"}, {"MS", "MS"},       {"LMAHN", "le.Mahnu."}};
+    } shown[] = {{RNR, "Rech.-Nr"},    {RDAT, "Datum"},      {KUNDE, "Kunde"}, {RBETRAG, "Betrag €"},
+                 {RZAHL, "bezahlt €"}, {ROFFEN, "offen €"}, {MS, "MS"},       {LMAHN, "le.Mahnu."}};
     int i = 0;
     for (const auto& s : shown) {
-        auto* e = new ui::DbEdit(&op, QString::fromLatin1(s.field), this);
+        auto* e = new ui::DbEdit(&op, s.field, this);
         e->setObjectName(QStringLiteral("DBEdit%1").arg(i + 1));
         if (i >= 3 && i <= 5) e->setDisplayFormat(QStringLiteral("0.00"));
         fields->addWidget(new QLabel(QString::fromUtf8(s.caption), this), 0, i);
@@ -81,8 +83,6 @@ OpenItemPage::OpenItemPage(store::Database& db, QWidget* parent) : QWidget(paren
     buttons->addStretch();
     setChosen(0);
     save_->setEnabled(false);
-    // The reminders are not part of the program yet.
-    reminder_->setEnabled(false);
 
     auto* total = new QHBoxLayout;
     layout->addLayout(total);
@@ -102,6 +102,7 @@ OpenItemPage::OpenItemPage(store::Database& db, QWidget* parent) : QWidget(paren
     connect(save_, &QPushButton::clicked, this, ui::slot([this] { onSave(); }));
     connect(delete_, &QPushButton::clicked, this, ui::slot([this] { onDelete(); }));
     connect(customer_, &QPushButton::clicked, this, ui::slot([this] { onCustomer(); }));
+    connect(reminder_, &QPushButton::clicked, this, ui::slot([this] { onReminder(); }));
 }
 
 OpenItemPage::~OpenItemPage() = default;
@@ -171,21 +172,33 @@ void OpenItemPage::onDelete() {
     if (chosen_ <= 0) return;
     dbf::Table& op = db_.op();
     op.goTo(chosen_);
-    const QString question = QStringLiteral("Rechnung %1 löschen ?").arg(op.integer(QStringLiteral("RNR")));
+    const QString question = QStringLiteral("Rechnung %1 löschen ?").arg(op.integer(store::openItems::RNR));
     if (!ui::prompter().askToDelete(question)) return;
     apply(deleteItem(db_, chosen_));
 }
 
+void OpenItemPage::dropCorrection() {
+    if (!correction_) return;
+    correction_->cancel();
+    correction_.reset();
+    setFieldsEnabled(false);
+    save_->setEnabled(false);
+}
+
 void OpenItemPage::onCustomer() {
     // A correction not saved is given up, as the window works on the open items itself.
-    if (correction_) {
-        correction_->cancel();
-        correction_.reset();
-        setFieldsEnabled(false);
-        save_->setEnabled(false);
-    }
+    dropCorrection();
     CustomerItemsWindow window(db_, this);
     ui::runModal(window);
+    apply({});
+}
+
+void OpenItemPage::onReminder() {
+    // The window raises the levels of items the user may be correcting here.
+    dropCorrection();
+    ReminderWindow window(db_, this);
+    ui::runModal(window);
+    // The list shows the raised levels.
     apply({});
 }
 

@@ -41,6 +41,7 @@ public:
     void onSave();      // BitBtn47
     void onDelete();    // BitBtn33
     void onCustomer();  // BitBtn34
+    void onReminder();  // BitBtn35
 
     // "Summe unbezahlte Rechnungen": set at start, changed by every booking, payment, correction and
     // deletion by what it added or took away.
@@ -58,6 +59,7 @@ public:
 
 private:
     void apply(const Change& change);
+    void dropCorrection();
     void setChosen(int record);
     void setFieldsEnabled(bool on);
 

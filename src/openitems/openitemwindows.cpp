@@ -3,6 +3,7 @@
 #include "dbf/table.h"
 #include "report/preview.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "store/sidehandle.h"
 #include "text/clock.h"
 #include "text/format.h"
@@ -15,6 +16,7 @@
 #include "ui/prompter.h"
 #include "ui/widgets.h"
 
+#include <QDateEdit>
 #include <QEvent>
 #include <QFont>
 #include <QGridLayout>
@@ -27,6 +29,9 @@
 namespace openitems {
 
 namespace {
+
+// The help of the page "O P" describes the reminder window too.
+constexpr int reminderHelpTopic = 44;
 
 QLabel* heading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -52,7 +57,7 @@ PaymentWindow::PaymentWindow(store::Database& db, int record, QWidget* parent)
     : QDialog(parent), db_(db), record_(record) {
     setObjectName(QStringLiteral("TForm15"));
     setWindowTitle(QStringLiteral("Zahlung erfassen"));
-    dbf::Table& op = db_.openTable(QStringLiteral("Dbf7"));
+    dbf::Table& op = db_.openTable(store::handles::openItems);
     ui::guarded([&] { op.goTo(record_); });
 
     auto* layout = new QVBoxLayout(this);
@@ -61,9 +66,9 @@ PaymentWindow::PaymentWindow(store::Database& db, int record, QWidget* parent)
     layout->addLayout(grid);
     int row = 0;
     for (const auto& [field, caption, name] :
-         {std::tuple{"RNR", "Rech.-Nr.", "DBEdit1"}, {"KUNDE", "Kunde", "DBEdit2"},
-          {"RBETRAG", "Rech.-Betrag", "DBEdit3"}, {"ROFFEN", "Offener Betrag", "DBEdit4"}}) {
-        auto* edit = new ui::DbEdit(&op, QString::fromLatin1(field), this);
+         {std::tuple{&store::openItems::RNR, "Rech.-Nr.", "DBEdit1"}, {&store::openItems::KUNDE, "Kunde", "DBEdit2"},
+          {&store::openItems::RBETRAG, "Rech.-Betrag", "DBEdit3"}, {&store::openItems::ROFFEN, "Offener Betrag", "DBEdit4"}}) {
+        auto* edit = new ui::DbEdit(&op, *field, this);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setReadOnly(true);
         edit->setLocked(true);
@@ -76,7 +81,7 @@ PaymentWindow::PaymentWindow(store::Database& db, int record, QWidget* parent)
     grid->addWidget(new QLabel(QStringLiteral("Zu buchende Zahlung:"), this), row, 0);
     grid->addWidget(amount_, row, 1);
     // What is still open, unrounded: accepting it pays the item to the last fraction of a cent.
-    ui::guarded([&] { amount_->setValue(op.number(QStringLiteral("ROFFEN"))); });
+    ui::guarded([&] { amount_->setValue(op.number(store::openItems::ROFFEN)); });
 
     auto* ok = ui::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("OK"));
     auto* cancel = ui::makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Abbrechen"));
@@ -118,11 +123,11 @@ void PaymentWindow::onOk() {
 
 CustomerItemsWindow::CustomerItemsWindow(store::Database& db, QWidget* parent)
     : QDialog(parent), db_(db), browser_(db),
-      items_(std::make_unique<store::SideHandle>(db, QStringLiteral("Dbf7"))) {
+      items_(std::make_unique<store::SideHandle>(db, store::handles::openItems)) {
     setObjectName(QStringLiteral("TForm23"));
     setWindowTitle(QStringLiteral("Offene Rechnungen Kunde"));
-    for (const char* amount : {"RBETRAG", "RZAHL", "ROFFEN"})
-        ui::setDisplayFormat(**items_, QString::fromLatin1(amount), QStringLiteral("0.00"));
+    for (const QString* amount : {&store::openItems::RBETRAG, &store::openItems::RZAHL, &store::openItems::ROFFEN})
+        ui::setDisplayFormat(**items_, *amount, QStringLiteral("0.00"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading(QStringLiteral("Offene Rechnungen Kunde"), this));
 
@@ -149,13 +154,13 @@ CustomerItemsWindow::CustomerItemsWindow(store::Database& db, QWidget* parent)
     grid_->setObjectName(QStringLiteral("DBGrid1"));
     grid_->setRowSelect(true);
     grid_->setMinimumSize(640, 260);
-    grid_->setColumns({{QStringLiteral("RNR"), QStringLiteral("Re.Nr"), 70},
-                       {QStringLiteral("RDAT"), {}, 85},
-                       {QStringLiteral("RBETRAG"), QStringLiteral("Re.-Betrag €"), 100, Qt::AlignRight},
-                       {QStringLiteral("RZAHL"), QStringLiteral("Zahlung €"), 100, Qt::AlignRight},
-                       {QStringLiteral("ROFFEN"), QStringLiteral("Offen €"), 100, Qt::AlignRight},
-                       {QStringLiteral("MS"), {}, 40},
-                       {QStringLiteral("LMAHN"), QStringLiteral("Letzte Mahn."), 85}});
+    grid_->setColumns({{store::openItems::RNR, QStringLiteral("Re.Nr"), 70},
+                       {store::openItems::RDAT, {}, 85},
+                       {store::openItems::RBETRAG, QStringLiteral("Re.-Betrag €"), 100, Qt::AlignRight},
+                       {store::openItems::RZAHL, QStringLiteral("Zahlung €"), 100, Qt::AlignRight},
+                       {store::openItems::ROFFEN, QStringLiteral("Offen €"), 100, Qt::AlignRight},
+                       {store::openItems::MS, {}, 40},
+                       {store::openItems::LMAHN, QStringLiteral("Letzte Mahn."), 85}});
     layout->addWidget(grid_, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -248,7 +253,174 @@ void CustomerItemsWindow::reject() {
 }
 
 void CustomerItemsWindow::leaveItemsAsFound() {
-    dbf::Table& op = db_.openTable(QStringLiteral("Dbf7"));
+    dbf::Table& op = db_.openTable(store::handles::openItems);
+    if (op.editing()) op.cancel();
+    op.setFiltered(false);
+    op.first();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ReminderWindow::ReminderWindow(store::Database& db, QWidget* parent)
+    : QDialog(parent), db_(db), browser_(db),
+      items_(std::make_unique<store::SideHandle>(db, store::handles::openItems)) {
+    setObjectName(QStringLiteral("TForm16"));
+    setWindowTitle(QStringLiteral("Mahnung schreiben"));
+    setProperty("helpContext", reminderHelpTopic);
+    for (const QString* amount : {&store::openItems::RBETRAG, &store::openItems::RZAHL, &store::openItems::ROFFEN})
+        ui::setDisplayFormat(**items_, *amount, QStringLiteral("0.00"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading(QStringLiteral("Mahnung schreiben"), this));
+
+    auto* top = new QHBoxLayout;
+    layout->addLayout(top);
+    top->addWidget(new QLabel(QStringLiteral("Kunde:"), this));
+    key_ = ui::makeUpperCaseEdit(this, QStringLiteral("Edit1"));
+    key_->setMinimumWidth(160);
+    top->addWidget(key_);
+    search_ = ui::makeButton(this, QStringLiteral("BitBtn3"), QStringLiteral("Suchen"),
+                             QStringLiteral("Geben Sie den Anfang des Namens des Kunden ein, den Sie suchen..."));
+    top->addWidget(search_);
+    previous_ = ui::makeButton(this, QStringLiteral("BitBtn5"), QStringLiteral("vorheriger Kunde"),
+                               QStringLiteral("vorheriger Kunde"));
+    next_ = ui::makeButton(this, QStringLiteral("BitBtn4"), QStringLiteral("nächster Kunde"),
+                           QStringLiteral("nächster Kunde"));
+    previous_->setEnabled(false);
+    next_->setEnabled(false);
+    top->addWidget(previous_);
+    top->addWidget(next_);
+    top->addStretch();
+
+    auto* due = new QHBoxLayout;
+    layout->addLayout(due);
+    due->addWidget(new QLabel(QStringLiteral("Datum Fälligkeit:"), this));
+    dueBy_ = new QDateEdit(this);
+    dueBy_->setObjectName(QStringLiteral("DateTimePicker1"));
+    dueBy_->setCalendarPopup(true);
+    dueBy_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dueBy_->setMinimumWidth(110);
+    dueBy_->setDate(text::today());
+    dueBy_->setEnabled(false);
+    due->addWidget(dueBy_);
+    due->addSpacing(24);
+    level_ = new QLabel(this);
+    level_->setObjectName(QStringLiteral("Label5"));
+    due->addWidget(level_);
+    due->addStretch();
+
+    grid_ = new ui::DataGrid(this);
+    grid_->setObjectName(QStringLiteral("DBGrid1"));
+    grid_->setRowSelect(true);
+    grid_->setMinimumSize(660, 260);
+    grid_->setFocusPolicy(Qt::NoFocus); // display only
+    grid_->setColumns({{store::openItems::RNR, QStringLiteral("Re-Nr"), 70},
+                       {store::openItems::RDAT, QStringLiteral("Datum"), 85},
+                       {store::openItems::RBETRAG, QStringLiteral("Betrag"), 100, Qt::AlignRight},
+                       {store::openItems::RZAHL, QStringLiteral("Zahlung"), 100, Qt::AlignRight},
+                       {store::openItems::ROFFEN, QStringLiteral("offen"), 100, Qt::AlignRight},
+                       {store::openItems::MS, {}, 40},
+                       {store::openItems::LMAHN, QStringLiteral("letzte Mahnung"), 100}});
+    layout->addWidget(grid_, 1);
+
+    auto* bottom = new QHBoxLayout;
+    layout->addLayout(bottom);
+    bottom->addWidget(new QLabel(QStringLiteral("Gesamt offen:"), this));
+    sum_ = amountField(QStringLiteral("FnpNumericEdit1"), this);
+    sum_->setReadOnly(true);
+    sum_->setFocusPolicy(Qt::NoFocus);
+    bottom->addWidget(sum_);
+    bottom->addStretch();
+    print_ = ui::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("Drucken"));
+    print_->setEnabled(false);
+    auto* cancel = ui::makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Abbrechen"));
+    bottom->addWidget(print_);
+    bottom->addWidget(cancel);
+
+    connect(key_, &QLineEdit::editingFinished, this, ui::slot([this] { onCustomerLeft(); }));
+    connect(search_, &QPushButton::clicked, this, ui::slot([this] { onSearch(); }));
+    connect(previous_, &QPushButton::clicked, this, ui::slot([this] { onPrevious(); }));
+    connect(next_, &QPushButton::clicked, this, ui::slot([this] { onNext(); }));
+    connect(print_, &QPushButton::clicked, this, ui::slot([this] { onPrint(); }));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    key_->setFocus();
+}
+
+ReminderWindow::~ReminderWindow() {
+    grid_->setTable(nullptr);
+}
+
+void ReminderWindow::showCustomer(const Customer& customer) {
+    customer_ = customer;
+    key_->setText(customer.key.trimmed());
+    previous_->setEnabled(true);
+    next_->setEnabled(true);
+    // The items of the key as the customer file holds it, whatever letters were typed.
+    const invoicing::Cents open = filterToCustomer(**items_, customer.key);
+    sum_->setValue(invoicing::toEuros(open));
+    if (!grid_->table()) grid_->setTable(&**items_);
+    // A reminder needs items to list; the due date and "Drucken" wait for a customer who has some,
+    // however the customer was chosen.
+    const CustomerItems items = collectCustomerItems(db_, customer);
+    const bool any = !items.items.empty();
+    dueBy_->setEnabled(any);
+    print_->setEnabled(any);
+    level_->setText(any ? QStringLiteral("Gedruckt wird die %1. Mahnung.").arg(nextReminderLevel(items.items))
+                        : QStringLiteral("Keine offenen Posten."));
+    if (any)
+        print_->setFocus();
+    else
+        key_->setFocus();
+}
+
+void ReminderWindow::onCustomerLeft() {
+    if (const auto found = browser_.findKey(key_->text())) {
+        showCustomer(*found);
+        return;
+    }
+    if (!key_->text().trimmed().isEmpty()) search_->setFocus();
+}
+
+void ReminderWindow::onSearch() {
+    // Nothing found leaves the window as it is.
+    if (const auto found = browser_.findPrefix(key_->text())) showCustomer(*found);
+}
+
+void ReminderWindow::onPrevious() {
+    if (const auto found = browser_.previous())
+        showCustomer(*found);
+    else
+        ui::prompter().notice(QStringLiteral("Datei-Anfang erreicht..."));
+}
+
+void ReminderWindow::onNext() {
+    if (const auto found = browser_.next())
+        showCustomer(*found);
+    else
+        ui::prompter().notice(QStringLiteral("Datei-Ende erreicht..."));
+}
+
+void ReminderWindow::onPrint() {
+    if (!customer_ || !print_->isEnabled()) return;
+    // The levels are raised once the reminder is laid out; printing from the preview prints the
+    // same pages and writes nothing more.
+    produced_ = produceReminder(db_, *customer_, dueBy_->date(), text::now());
+    if (!produced_->pages.empty()) {
+        report::PreviewWindow preview(produced_->pages,
+                                      QStringLiteral("%1. Mahnung %2").arg(produced_->reminder.level).arg(customer_->key.trimmed()),
+                                      this);
+        ui::runModal(preview);
+    }
+    leaveItemsAsFound();
+    done(Accepted);
+}
+
+void ReminderWindow::reject() {
+    ui::guarded([this] { leaveItemsAsFound(); });
+    QDialog::reject();
+}
+
+void ReminderWindow::leaveItemsAsFound() {
+    dbf::Table& op = db_.openTable(store::handles::openItems);
     if (op.editing()) op.cancel();
     op.setFiltered(false);
     op.first();

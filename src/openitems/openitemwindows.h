@@ -1,12 +1,15 @@
 #pragma once
 
 #include "openitems/customeritems.h"
+#include "openitems/dunning.h"
 #include "openitems/openitemfile.h"
 
 #include <QDialog>
 #include <memory>
 #include <optional>
 
+class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -79,6 +82,48 @@ private:
     QPushButton* print_;
     ui::DataGrid* grid_;
     ui::NumericEdit* sum_;
+};
+
+// TForm16 "Mahnung schreiben": a customer looked up by key or browsed to, the customer's open items
+// with what they still owe, the due date and the level of the reminder that "Drucken" produces. The
+// reminder is shown in the preview; producing it raises the levels of its due items. However the
+// window is closed, the main window's open items are left open, unfiltered and on their first record.
+class ReminderWindow : public QDialog {
+    Q_OBJECT
+public:
+    ReminderWindow(store::Database& db, QWidget* parent = nullptr);
+    ~ReminderWindow() override;
+
+    // Handlers, callable from tests as the controls call them.
+    void onCustomerLeft();  // Edit1 left: the whole key, any letter case
+    void onSearch();        // BitBtn3: the beginning of the key, letters as typed
+    void onPrevious();      // BitBtn5
+    void onNext();          // BitBtn4
+    void onPrint();         // BitBtn1
+    void reject() override; // "Abbrechen", Escape, the close box
+
+    const std::optional<Customer>& customer() const { return customer_; }
+    // What the last "Drucken" produced; unset before.
+    const std::optional<ProducedReminder>& produced() const { return produced_; }
+
+private:
+    void showCustomer(const Customer& customer);
+    void leaveItemsAsFound();
+
+    store::Database& db_;
+    CustomerBrowser browser_;
+    std::unique_ptr<store::SideHandle> items_;
+    std::optional<Customer> customer_;
+    std::optional<ProducedReminder> produced_;
+    QLineEdit* key_;
+    QPushButton* search_;
+    QPushButton* previous_;
+    QPushButton* next_;
+    QDateEdit* dueBy_;
+    QLabel* level_;
+    ui::DataGrid* grid_;
+    ui::NumericEdit* sum_;
+    QPushButton* print_;
 };
 
 } // namespace openitems

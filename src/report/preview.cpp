@@ -111,6 +111,9 @@ void PreviewWindow::rebuild() {
         label->setPixmap(QPixmap::fromImage(image));
         label->setFrameShape(QFrame::Box);
         pagesLayout_->addWidget(label, 0, Qt::AlignHCenter);
+        // Shown now, not later from the event loop: the layout leaves hidden pages out of the size
+        // below, and a shown window would be left with an empty page area after zooming.
+        label->show();
     }
     pagesWidget_->adjustSize();
     zoomLabel_->setText(QStringLiteral("%1 %").arg(qRound(zoom_ * 100)));

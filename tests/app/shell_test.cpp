@@ -296,3 +296,45 @@ TEST(Commands, PrintOnlyTheirOwnMessagesWithoutARuntimeFolder) {
 }
 
 } // namespace
+
+namespace {
+
+// The key of the customer of the first open item, from the table as dump writes it.
+QString firstOpenItemCustomer(const QString& folder) {
+    const Result dump = orbantis({QStringLiteral("dump"), folder + QStringLiteral("/OP.DBF")});
+    const QStringList rows = dump.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    if (rows.size() < 2) return {};
+    const qsizetype column = rows[0].split(QLatin1Char(',')).indexOf(QStringLiteral("KUNDE"));
+    return rows[1].split(QLatin1Char(',')).value(column).remove(QLatin1Char('"')).trimmed();
+}
+
+} // namespace
+
+TEST(Commands, PrintWritesACustomersOpenItemsListAndChangesNothing) {
+    testsupport::TempDir dir;
+    const QString folder = dir.file(QStringLiteral("firma"));
+    ASSERT_EQ(orbantis({QStringLiteral("demo"), folder}).code, 0);
+    const QString key = firstOpenItemCustomer(folder);
+    ASSERT_FALSE(key.isEmpty());
+    const auto before = tableFiles(folder);
+    const QString pdf = dir.file(QStringLiteral("op.pdf"));
+    // The key as leaving the field finds it: letters in any case.
+    const Result print = orbantis({QStringLiteral("print"), QStringLiteral("--data"), folder, QStringLiteral("op-liste"),
+                                   key.toLower(), QStringLiteral("--pdf"), pdf});
+    ASSERT_EQ(print.code, 0) << print.err.toStdString();
+    EXPECT_TRUE(print.out.contains(QStringLiteral("Offene-Posten-Liste ") + key)) << print.out.toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString content = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(content.contains(QStringLiteral("Offene-Posten-Liste"))) << content.toStdString();
+    EXPECT_TRUE(content.contains(QStringLiteral("Gesamt:"))) << content.toStdString();
+    EXPECT_EQ(tableFiles(folder), before) << "printing changes no table";
+
+    const Result unknown = orbantis({QStringLiteral("print"), QStringLiteral("--data"), folder,
+                                     QStringLiteral("op-liste"), QStringLiteral("NIEMAND"), QStringLiteral("--pdf"),
+                                     pdf + ".x"});
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral("NIEMAND"))) << unknown.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf + ".x"));
+}

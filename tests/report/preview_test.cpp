@@ -2,6 +2,7 @@
 #include "report/preview.h"
 #include "sample.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -34,6 +35,26 @@ TEST(ReportPreview, ShowsEveryPageAndZooms) {
     page = window.findChild<QLabel*>("Page1");
     EXPECT_GT(page->pixmap().width(), width);
     EXPECT_NEAR(window.zoom(), 1.25, 1e-9);
+}
+
+TEST(ReportPreview, PagesStayInSightWhenTheShownWindowZooms) {
+    sample::Document doc;
+    doc.lines = sample::makeLines(10);
+    sample::build(doc);
+    PreviewWindow window(layout(doc.report), "Mahnung");
+    window.show();
+    QApplication::processEvents();
+    for (auto zoom : {&PreviewWindow::zoomOut, &PreviewWindow::zoomIn, &PreviewWindow::fitWidth}) {
+        (window.*zoom)();
+        QApplication::processEvents();
+        auto* page = window.findChild<QLabel*>("Page1");
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page->isVisible());
+        // The widget holding the pages is as large as they are, so the scroll area shows them.
+        EXPECT_GE(page->parentWidget()->height(), page->pixmap().deviceIndependentSize().height());
+        EXPECT_GE(page->geometry().bottom(), 0);
+        EXPECT_GT(page->height(), 100);
+    }
 }
 
 TEST(ReportPreview, EmptyReportShowsNothing) {
