@@ -3,6 +3,8 @@
 // each kind of printout is one entry of the table below that lays its pages out. Printing here never
 // books and never changes anything.
 #include "commands.h"
+#include "dailyreports/printout.h"
+#include "dailyreports/targetsheet.h"
 #include "dbf/error.h"
 #include "evaluations/registerlist.h"
 #include "einvoice/einvoice.h"
@@ -30,6 +32,8 @@ struct PrintRequest {
     QString from, to, customer, jobOption; // --von, --bis, --kunde, --auftrag of the lists
     std::optional<bool> reverseCharge; // --13b / --aufbewahrung
     bool labour = false;               // --lohn
+    QString date;                      // --datum of the day sheet
+    bool withoutPrices = false;        // --ohne-preis of the report printout
 };
 
 // What a kind produced: the pages, the document's name (PDF title and the message) and what to say
@@ -133,6 +137,27 @@ Printout registerList(store::Database& db, const PrintRequest& r) {
             QStringLiteral("Rechnungsausgangs-Liste"), {}};
 }
 
+// A job's daily reports of a period, with or without prices; the window's messages when there is
+// nothing to print.
+Printout dailyReports(store::Database& db, const PrintRequest& r) {
+    const QDate from = text::parseDate(r.from), to = text::parseDate(r.to);
+    if (!from.isValid() || !to.isValid())
+        return {{}, {}, QStringLiteral("Bitte --von und --bis als Datum angeben (z.B. 01.03.2026).")};
+    const auto print = dailyreports::collectReportPrint(db, r.job, from, to, !r.withoutPrices);
+    if (const QString* message = std::get_if<QString>(&print)) return {{}, {}, *message};
+    return {dailyreports::layoutReportPrint(std::get<dailyreports::ReportPrint>(print), text::now()),
+            QStringLiteral("Rapport zu Auftrag %1").arg(r.job), {}};
+}
+
+// The sheet for the site of a job and day, from the day's report lines as they stand.
+Printout daySheet(store::Database& db, const PrintRequest& r) {
+    const QDate day = text::parseDate(r.date);
+    if (!day.isValid()) return {{}, {}, QStringLiteral("Bitte --datum als Datum angeben (z.B. 05.03.2026).")};
+    return {dailyreports::layoutDaySheet(db, r.job, day),
+            QStringLiteral("Tages-Rapport %1 zu Auftrag %2").arg(text::date(day)).arg(r.job),
+            QStringLiteral("Der Tages-Rapport konnte nicht erstellt werden.")};
+}
+
 enum class Args { Job, JobAndAmount, Invoice, Selection };
 
 struct PrintKind {
@@ -151,6 +176,8 @@ const PrintKind kinds[] = {
     {"zwischenrechnung", Args::Job, interim},
     // The number is an invoice number: the booked invoice printed again from its copy.
     {"duplikat", Args::Invoice, duplicate},
+    {"rapport", Args::Job, dailyReports},
+    {"tagesrapport", Args::Job, daySheet},
 };
 
 int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, const QString& pdf, QTextStream& out,
@@ -190,8 +217,8 @@ int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, c
 
 int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
     const app::Command& self = *app::findCommand(QStringLiteral("print"));
-    const app::Arguments a = app::parseArguments(args, {"--data", "--pdf", "--von", "--bis", "--kunde", "--auftrag"},
-                                                 {"--13b", "--aufbewahrung", "--lohn"}, 3);
+    const app::Arguments a = app::parseArguments(args, {"--data", "--pdf", "--von", "--bis", "--kunde", "--auftrag", "--datum"},
+                                                 {"--13b", "--aufbewahrung", "--lohn", "--ohne-preis"}, 3);
     if (!a.ok()) {
         err << QStringLiteral("Unbekanntes oder unvollständiges Argument: %1").arg(a.error) << Qt::endl;
         return app::usageError(self, err);
@@ -224,6 +251,8 @@ int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
     request.to = a.value(QStringLiteral("--bis"));
     request.customer = a.value(QStringLiteral("--kunde"));
     request.jobOption = a.value(QStringLiteral("--auftrag"));
+    request.date = a.value(QStringLiteral("--datum"));
+    request.withoutPrices = a.flag(QStringLiteral("--ohne-preis"));
     if (chosen->args != Args::Selection) {
         bool ok = false;
         request.job = a.positional[1].toLongLong(&ok); // the invoice number of a duplicate
@@ -244,9 +273,12 @@ const app::CommandRegistration registration{
                     "       orbantis print --data VERZEICHNIS abschlag AUFTRAGSNR BETRAG --pdf DATEI "
                     "[--13b | --aufbewahrung]\n"
                     "       orbantis print --data VERZEICHNIS rechnungsausgang (--von DATUM --bis DATUM | --kunde KUNDE "
-                    "| --auftrag AUFTRAGSNR) --pdf DATEI"),
+                    "| --auftrag AUFTRAGSNR) --pdf DATEI\n"
+                    "       orbantis print --data VERZEICHNIS rapport AUFTRAGSNR --von DATUM --bis DATUM --pdf DATEI "
+                    "[--ohne-preis]\n"
+                    "       orbantis print --data VERZEICHNIS tagesrapport AUFTRAGSNR --datum DATUM --pdf DATEI"),
      QStringLiteral("schreibt einen Ausdruck (Aufmaß, Angebot, Auftragsbestätigung, End-Rechnung, "
-                    "Zwischen-Rechnung, Abschlags-Rechnung, Duplikat, Rechnungsausgangs-Liste) als PDF-Datei; "
+                    "Zwischen-Rechnung, Abschlags-Rechnung, Duplikat, Rechnungsausgangs-Liste, Rapport, Tages-Rapport) als PDF-Datei; "
                     "verbucht und ändert nichts. Die Zwischen-Rechnung liefert jede Position mit ihrer Restmenge und "
                     "verrechnet die noch nicht verrechneten Abschlags-Rechnungen"),
      runPrint}};
