@@ -128,8 +128,11 @@ std::vector<QStringList> ReportEntry::rows() {
     dbf::Table& t = *side;
     t.setFilter(dbf::Filter::equals(R::AUF_NR, job_));
     t.setFiltered(true);
+    // The day compared as stored (yyyyMMdd), so that the job's lines of other days cost no date each.
+    const QByteArray day = day_.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+    const int date = t.fieldIndex(R::DATUM);
     for (t.first(); !t.eof() && int(out.size()) < dayRowLimit; t.next()) {
-        if (t.date(R::DATUM) != day_) continue;
+        if (t.field(date).bytes() != QByteArrayView(day)) continue;
         const double quantity = t.number(R::MENGE);
         const double price = t.number(R::E_PREIS);
         out.push_back({t.text(R::ART), t.text(R::ART2), t.text(R::MA_NR), t.text(R::TEXT),
