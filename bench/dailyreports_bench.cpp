@@ -121,7 +121,9 @@ int main(int argc, char** argv) {
                 window.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QString::number(s->job));
                 window.onJobLeft();
                 rows = window.entry().state() == dailyreports::ReportEntry::State::Browsing
-                           ? int(window.findChild<ui::StringGrid*>(QStringLiteral("StringAlignGrid1"))->cell(8, 500).size())
+                           ? int(window.findChild<ui::StringGrid*>(QStringLiteral("StringAlignGrid1"))
+                                     ->cell(8, 500)
+                                     .size())
                            : 0;
                 window.onEnd();
             }

@@ -146,7 +146,8 @@ Printout dailyReports(store::Database& db, const PrintRequest& r) {
     const auto print = dailyreports::collectReportPrint(db, r.job, from, to, !r.withoutPrices);
     if (const QString* message = std::get_if<QString>(&print)) return {{}, {}, *message};
     return {dailyreports::layoutReportPrint(std::get<dailyreports::ReportPrint>(print), text::now()),
-            QStringLiteral("Rapport zu Auftrag %1").arg(r.job), {}};
+            QStringLiteral("Rapport zu Auftrag %1").arg(r.job),
+            {}};
 }
 
 // The sheet for the site of a job and day, from the day's report lines as they stand.
@@ -217,8 +218,9 @@ int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, c
 
 int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
     const app::Command& self = *app::findCommand(QStringLiteral("print"));
-    const app::Arguments a = app::parseArguments(args, {"--data", "--pdf", "--von", "--bis", "--kunde", "--auftrag", "--datum"},
-                                                 {"--13b", "--aufbewahrung", "--lohn", "--ohne-preis"}, 3);
+    const app::Arguments a =
+        app::parseArguments(args, {"--data", "--pdf", "--von", "--bis", "--kunde", "--auftrag", "--datum"},
+                            {"--13b", "--aufbewahrung", "--lohn", "--ohne-preis"}, 3);
     if (!a.ok()) {
         err << QStringLiteral("Unbekanntes oder unvollständiges Argument: %1").arg(a.error) << Qt::endl;
         return app::usageError(self, err);
@@ -278,7 +280,8 @@ const app::CommandRegistration registration{
                     "[--ohne-preis]\n"
                     "       orbantis print --data VERZEICHNIS tagesrapport AUFTRAGSNR --datum DATUM --pdf DATEI"),
      QStringLiteral("schreibt einen Ausdruck (Aufmaß, Angebot, Auftragsbestätigung, End-Rechnung, "
-                    "Zwischen-Rechnung, Abschlags-Rechnung, Duplikat, Rechnungsausgangs-Liste, Rapport, Tages-Rapport) als PDF-Datei; "
+                    "Zwischen-Rechnung, Abschlags-Rechnung, Duplikat, Rechnungsausgangs-Liste, Rapport, "
+                    "Tages-Rapport) als PDF-Datei; "
                     "verbucht und ändert nichts. Die Zwischen-Rechnung liefert jede Position mit ihrer Restmenge und "
                     "verrechnet die noch nicht verrechneten Abschlags-Rechnungen"),
      runPrint}};

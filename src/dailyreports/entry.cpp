@@ -206,8 +206,7 @@ ReportEntry::Taken ReportEntry::numberLeft(LineKind kind, const QString& number)
     }
     const bool personnel = kind == LineKind::Personnel;
     store::SideHandle side(db_, resourceHandle(int(kind)));
-    const int record =
-        resourceRecord(side, personnel ? store::personnel::NR : store::machines::NR, entry);
+    const int record = resourceRecord(side, personnel ? store::personnel::NR : store::machines::NR, entry);
     if (record == 0) {
         prompter_.notice(personnel ? personnelMissing : machineMissing);
         return Taken::NotFound;

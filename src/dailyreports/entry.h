@@ -25,13 +25,13 @@ const QStringList& timeKinds();
 
 // What the buttons and fields of the entry window allow in the entry's state.
 struct Controls {
-    bool newLine = false;    // "&Neu"
-    bool edit = false;       // "&Bearbeiten"
-    bool save = false;       // "&Speichern"
-    bool remove = false;     // "&Löschen"
-    bool choices = false;    // the two kind choices and the search button of the entry row
-    bool fields = false;     // the fields bound to the line (Text, Menge, E-Preis, Tit., Pos.)
-    bool head = false;       // the list, the date and the job field
+    bool newLine = false; // "&Neu"
+    bool edit = false;    // "&Bearbeiten"
+    bool save = false;    // "&Speichern"
+    bool remove = false;  // "&Löschen"
+    bool choices = false; // the two kind choices and the search button of the entry row
+    bool fields = false;  // the fields bound to the line (Text, Menge, E-Preis, Tit., Pos.)
+    bool head = false;    // the list, the date and the job field
     bool operator==(const Controls&) const = default;
 };
 
@@ -45,12 +45,12 @@ struct Controls {
 class ReportEntry {
 public:
     enum class State {
-        NoJob,     // no job chosen, or a number without a job
-        Browsing,  // the day of a job is listed
-        Chosen,    // a list row was clicked: its line is current
-        Starting,  // "&Neu" was pressed, no line taken yet
-        New,       // a new line was taken from a number or a picker and is being completed
-        Editing,   // "&Bearbeiten" on a chosen line
+        NoJob,    // no job chosen, or a number without a job
+        Browsing, // the day of a job is listed
+        Chosen,   // a list row was clicked: its line is current
+        Starting, // "&Neu" was pressed, no line taken yet
+        New,      // a new line was taken from a number or a picker and is being completed
+        Editing,  // "&Bearbeiten" on a chosen line
     };
 
     ReportEntry(store::Database& db, store::Prompter& prompter, const QDate& today);

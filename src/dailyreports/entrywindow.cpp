@@ -59,15 +59,16 @@ using materials::Match;
 using materials::SearchRule;
 // The searches of the daily report's material window: no not-found messages, up to 1000 rows, the
 // number left matches the whole number and the short-text button searches in short-text order.
-const SearchRule numberButtonRule{QStringLiteral("MATNR"), store::materials::MAT_NR, Match::Prefix, 1000, true,
-                                  false};
-const SearchRule numberExitRule{QStringLiteral("MATNR"), store::materials::MAT_NR, Match::Whole, 1000, true, false};
-const SearchRule wordButtonRule{QStringLiteral("SUCHWORT"), store::materials::SUCHWORT, Match::Prefix, 1000, true,
-                                false};
-const SearchRule wordExitRule{QStringLiteral("SUCHWORT"), store::materials::SUCHWORT, Match::Whole, 1000, true,
-                              false};
-const SearchRule shortButtonRule{QStringLiteral("MATTEXT"), store::materials::TEXT_S, Match::Prefix, 1000, true,
-                                 false};
+const SearchRule numberButtonRule{
+    QStringLiteral("MATNR"), store::materials::MAT_NR, Match::Prefix, 1000, true, false};
+const SearchRule numberExitRule{
+    QStringLiteral("MATNR"), store::materials::MAT_NR, Match::Whole, 1000, true, false};
+const SearchRule wordButtonRule{
+    QStringLiteral("SUCHWORT"), store::materials::SUCHWORT, Match::Prefix, 1000, true, false};
+const SearchRule wordExitRule{
+    QStringLiteral("SUCHWORT"), store::materials::SUCHWORT, Match::Whole, 1000, true, false};
+const SearchRule shortButtonRule{
+    QStringLiteral("MATTEXT"), store::materials::TEXT_S, Match::Prefix, 1000, true, false};
 constexpr int materialRows = 200;
 
 } // namespace
@@ -129,7 +130,8 @@ DailyReportWindow::DailyReportWindow(store::Database& db, const QDate& today, QW
     timeKind_ = new QComboBox(this);
     timeKind_->setObjectName(QStringLiteral("ComboBox2"));
     timeKind_->addItems(timeKinds());
-    timeKind_->setToolTip(QStringLiteral("A=Arbeitszeit  R=Rüstzeit  W=Wegezeit  K=Krank  F=Feiertag  U=Urlaub"));
+    timeKind_->setToolTip(
+        QStringLiteral("A=Arbeitszeit  R=Rüstzeit  W=Wegezeit  K=Krank  F=Feiertag  U=Urlaub"));
     dbf::Table& t = entry_->lines();
     const struct {
         const char* name;
@@ -308,15 +310,18 @@ void DailyReportWindow::onSearch() {
     const LineKind k = kind();
     bool taken = false;
     if (k == LineKind::Material) {
-        ReportMaterialWindow window(db_, [&](int record, const QString& number) {
-            number_->setText(number);
-            taken = entry_->takeRecord(k, record) == ReportEntry::Taken::Yes;
-        }, this);
+        ReportMaterialWindow window(
+            db_,
+            [&](int record, const QString& number) {
+                number_->setText(number);
+                taken = entry_->takeRecord(k, record) == ReportEntry::Taken::Yes;
+            },
+            this);
         ui::runModal(window);
     } else {
-        StaffPickWindow window(db_, k, [&](int record) {
-            taken = entry_->takeRecord(k, record) == ReportEntry::Taken::Yes;
-        }, this);
+        StaffPickWindow window(
+            db_, k, [&](int record) { taken = entry_->takeRecord(k, record) == ReportEntry::Taken::Yes; },
+            this);
         ui::runModal(window);
     }
     if (taken) number_->setText(entry_->lineNumber());
@@ -386,16 +391,18 @@ ReportMaterialWindow::ReportMaterialWindow(store::Database& db, std::function<vo
     auto* g = new QGridLayout(this);
     number_ = ui::makeUpperCaseEdit(
         this, QStringLiteral("Edit1"),
-        QStringLiteral("Anfang Material-Nummer eingeben und dann auf Such-Button klicken, oder kpl. Material-Nr "
-                       "eingeben und TAB-Taste drücken."));
+        QStringLiteral(
+            "Anfang Material-Nummer eingeben und dann auf Such-Button klicken, oder kpl. Material-Nr "
+            "eingeben und TAB-Taste drücken."));
     word_ = ui::makeUpperCaseEdit(
         this, QStringLiteral("Edit2"),
         QStringLiteral("Anfang SUCHWORT eingeben und auf nebenstehenden SUCH-Button klicken."));
     shortText_ = edit(this, QStringLiteral("Edit4"));
     longText_ = edit(this, QStringLiteral("Edit3"));
-    longText_->setToolTip(QStringLiteral("Text nach dem gesucht werden soll eingeben und auf rechten Such-Button "
-                                         "klicken. ACHTUNG! Die Suche ist sehr zeitaufwendig, da alle Texte "
-                                         "durchsucht werden müssen!"));
+    longText_->setToolTip(
+        QStringLiteral("Text nach dem gesucht werden soll eingeben und auf rechten Such-Button "
+                       "klicken. ACHTUNG! Die Suche ist sehr zeitaufwendig, da alle Texte "
+                       "durchsucht werden müssen!"));
     numberButton_ = ui::makeButton(this, QStringLiteral("BitBtn3"), QStringLiteral("Suchen"));
     wordButton_ = ui::makeButton(this, QStringLiteral("BitBtn4"), QStringLiteral("Suchen"));
     shortButton_ = ui::makeButton(this, QStringLiteral("BitBtn6"), QStringLiteral("Suchen"));
@@ -441,7 +448,8 @@ ReportMaterialWindow::ReportMaterialWindow(store::Database& db, std::function<vo
         shortText_->clear();
     });
     connect(grid_, &ui::StringGrid::rowChosen, this, [this](int row) {
-        if (row >= 1 && row <= int(records_.size()) && store::findRecord(db_.material(), records_[size_t(row - 1)]))
+        if (row >= 1 && row <= int(records_.size()) &&
+            store::findRecord(db_.material(), records_[size_t(row - 1)]))
             memo_->setPlainText(db_.material().text(store::materials::TEXT_M));
     });
     connect(takeButton_, &QPushButton::clicked, this, ui::slot([this] { onTake(); }));
@@ -449,7 +457,8 @@ ReportMaterialWindow::ReportMaterialWindow(store::Database& db, std::function<vo
     resize(900, 560);
 }
 
-void ReportMaterialWindow::fill(const std::vector<materials::MaterialRow>& rows, bool shortTextAsDescription) {
+void ReportMaterialWindow::fill(const std::vector<materials::MaterialRow>& rows,
+                                bool shortTextAsDescription) {
     grid_->clearRows();
     records_.clear();
     int r = 1;
@@ -508,7 +517,8 @@ void ReportMaterialWindow::onTake() {
 
 // ---------------------------------------------------------------------------------------------
 
-StaffPickWindow::StaffPickWindow(store::Database& db, LineKind kind, std::function<void(int)> take, QWidget* parent)
+StaffPickWindow::StaffPickWindow(store::Database& db, LineKind kind, std::function<void(int)> take,
+                                 QWidget* parent)
     : QDialog(parent), take_(std::move(take)) {
     const bool personnel = kind == LineKind::Personnel;
     setObjectName(personnel ? QStringLiteral("TForm69") : QStringLiteral("TForm70"));
@@ -523,8 +533,8 @@ StaffPickWindow::StaffPickWindow(store::Database& db, LineKind kind, std::functi
                             text::money(side->number(store::personnel::LOHN)), record});
         else
             rows.push_back({side->text(store::machines::NR), side->text(store::machines::KENNZEI),
-                            side->text(store::machines::TEXT), text::money(side->number(store::machines::STD_VK)),
-                            record});
+                            side->text(store::machines::TEXT),
+                            text::money(side->number(store::machines::STD_VK)), record});
     }
     const int columns = personnel ? 4 : 5;
     grid_ = ui::makeListGrid(this, QStringLiteral("StringAlignGrid1"), columns, int(rows.size()) + 1);

@@ -55,7 +55,8 @@ ReportPrintBox::ReportPrintBox(store::Database& db, const QDate& today, QWidget*
     jobField_->setObjectName(QStringLiteral("Edit20"));
     jobField_->setValidator(new QIntValidator(0, 999999999, jobField_));
     jobField_->setMaximumWidth(90);
-    search_ = ui::makeButton(this, QStringLiteral("BitBtn65"), QStringLiteral("..."), QStringLiteral("Auftrag suchen"));
+    search_ = ui::makeButton(this, QStringLiteral("BitBtn65"), QStringLiteral("..."),
+                             QStringLiteral("Auftrag suchen"));
     customer_ = new QLineEdit(this);
     customer_->setObjectName(QStringLiteral("Edit21"));
     customer_->setReadOnly(true);

@@ -150,7 +150,8 @@ report::PageModel layoutReportPrint(const ReportPrint& print, const QDateTime& p
     head.addText("KopfNr", {14, 27, 25, 5}, QStringLiteral("M/P/M-Nr."), bold);
     head.addText("KopfText", {40, 27, 68, 5}, QStringLiteral("Text"), bold);
     head.addText("KopfMenge", {108, 27, 20, 5}, QStringLiteral("Menge"), bold, Align::Right);
-    auto& hUnit = head.addText("KopfEinzeln", {129, 27, 21, 5}, QStringLiteral("Einzeln"), bold, Align::Right);
+    auto& hUnit =
+        head.addText("KopfEinzeln", {129, 27, 21, 5}, QStringLiteral("Einzeln"), bold, Align::Right);
     auto& hTotal = head.addText("KopfGesamt", {151, 27, 22, 5}, QStringLiteral("Gesamt"), bold, Align::Right);
     head.addText("KopfTit", {174, 27, 7, 5}, QStringLiteral("Tit"), bold, Align::Right);
     head.addText("KopfPos", {182, 27, 8, 5}, QStringLiteral("Po."), bold, Align::Right);
@@ -179,7 +180,8 @@ report::PageModel layoutReportPrint(const ReportPrint& print, const QDateTime& p
         const char* captions[] = {"Materialkosten", "Personalkosten", "Maschineneinsatz", "Fremdleistungen"};
         for (int k = 0; k < 4; ++k) {
             const double y = 3 + k * 6;
-            sum.addText(QStringLiteral("Art%1").arg(k + 1), {0, y, 60, 5}, QString::fromUtf8(captions[k]), base);
+            sum.addText(QStringLiteral("Art%1").arg(k + 1), {0, y, 60, 5}, QString::fromUtf8(captions[k]),
+                        base);
             sum.addText(QStringLiteral("Summe%1").arg(k + 1), {100, y, 50, 5}, money(print.byKind[size_t(k)]),
                         base, Align::Right);
             sum.addText(QStringLiteral("Anteil%1").arg(k + 1), {151, y, 39, 5}, percent(print.share(k)), base,
@@ -189,8 +191,8 @@ report::PageModel layoutReportPrint(const ReportPrint& print, const QDateTime& p
         sum.addText("Gesamt", {0, 28, 60, 5}, QStringLiteral("Gesamt"), bold);
         sum.addText("SummeGesamt", {100, 28, 50, 5}, money(print.grand), bold, Align::Right);
         sum.addText("AnteilGesamt", {151, 28, 39, 5}, percent(print.shareSum()), bold, Align::Right);
-        sum.addText("Selbstkosten", {0, 36, 190, 5}, QStringLiteral("Selbstkosten (ohne Gemeinkosten Verwaltung)"),
-                    base);
+        sum.addText("Selbstkosten", {0, 36, 190, 5},
+                    QStringLiteral("Selbstkosten (ohne Gemeinkosten Verwaltung)"), base);
     }
 
     // Each line of the printout is a date row (when the day changes) or a report line.

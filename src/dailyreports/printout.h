@@ -24,8 +24,8 @@ struct JobReports {
     QDate first, last; // invalid when the job has no report lines
 };
 JobReports jobReports(store::Database& db, qint64 job);
-QString jobMissingText();     // "Auftrag konnte nicht gefunden werden..."
-QString noReportsText();      // "Für diesen Auftrag konnten keine Rapporte gefunden werden..."
+QString jobMissingText(); // "Auftrag konnte nicht gefunden werden..."
+QString noReportsText();  // "Für diesen Auftrag konnten keine Rapporte gefunden werden..."
 
 // One printed line of the printout TForm45 "RAPPORT".
 struct PrintLine {
@@ -44,7 +44,7 @@ struct ReportPrint {
     QString customer;
     QDate from, to;
     bool withPrices = true;
-    std::vector<PrintLine> lines; // by date, lines of one day in table order
+    std::vector<PrintLine> lines;             // by date, lines of one day in table order
     std::array<invoicing::Cents, 4> byKind{}; // material, personnel, machines, subcontracted work
     invoicing::Cents grand = 0;               // the sum of the printed line totals
     // The share of a kind in the grand total, in per cent to two decimals (0 when the total is 0);

@@ -34,8 +34,8 @@ std::vector<DayLine> dayLines(store::Database& db, qint64 job, const QDate& day)
     for (lines->first(); !lines->eof(); lines->next()) {
         if (lines->date(R::DATUM) != day) continue;
         out.push_back({lines->recNo(), int(lines->integer(R::ART)), lines->text(R::MA_NR).trimmed(),
-                       int(lines->integer(R::TITEL)), int(lines->integer(R::POSIT)), lines->text(R::TEXT).trimmed(),
-                       lines->number(R::MENGE)});
+                       int(lines->integer(R::TITEL)), int(lines->integer(R::POSIT)),
+                       lines->text(R::TEXT).trimmed(), lines->number(R::MENGE)});
     }
     return out;
 }
@@ -70,15 +70,15 @@ TargetSheet::TargetSheet(store::Database& db, qint64 job, const QDate& day) : db
     store::SideHandle machines(db_, store::handles::machines);
     for (machines->first(); !machines->eof(); machines->next())
         machines_.push_back({machines->integer(store::machines::NR), machines->text(store::machines::TEXT),
-                             machines->text(store::machines::KENNZEI), machines->number(store::machines::STD_EK),
-                             false});
+                             machines->text(store::machines::KENNZEI),
+                             machines->number(store::machines::STD_EK), false});
     store::SideHandle positions(db_, store::handles::positions);
     for (int record : positions.matching(store::positions::AUF_NR, job)) {
         positions->goTo(record);
         positions_.push_back({int(positions->integer(store::positions::TIT_NR)),
                               int(positions->integer(store::positions::POSITION)),
-                              positions->text(store::positions::TEXT), positions->number(store::positions::MENGE),
-                              std::nullopt});
+                              positions->text(store::positions::TEXT),
+                              positions->number(store::positions::MENGE), std::nullopt});
     }
     // Title by title and by position number within a title (a job without titles has title 0
     // throughout, which leaves the position order).
@@ -117,7 +117,8 @@ void TargetSheet::setDay(const QDate& day) {
 }
 
 void TargetSheet::togglePerson(int index) {
-    if (index >= 0 && index < int(people_.size())) people_[size_t(index)].marked = !people_[size_t(index)].marked;
+    if (index >= 0 && index < int(people_.size()))
+        people_[size_t(index)].marked = !people_[size_t(index)].marked;
 }
 
 void TargetSheet::toggleMachine(int index) {
@@ -162,7 +163,8 @@ bool TargetSheet::apply() {
     // Lines planned for the day but not worked yet go; a line with hours or a quantity stays.
     auto dropPlanned = [&](const auto& belongs) {
         for (const DayLine& l : existing)
-            if (belongs(l) && l.quantity == 0 && lines->goTo(l.record) && !lines->isDeleted()) lines->deleteRecord();
+            if (belongs(l) && l.quantity == 0 && lines->goTo(l.record) && !lines->isDeleted())
+                lines->deleteRecord();
     };
     for (const Person& p : people_) {
         auto belongs = [&](const DayLine& l) { return l.kind == 2 && sameNumber(l.number, p.number); };
@@ -220,9 +222,9 @@ report::PageModel layoutDaySheet(store::Database& db, qint64 job, const QDate& d
     QStringList address;
     for (const QString& f : {store::jobs::L_NAME, store::jobs::L_STRASSE})
         if (!jobs->text(f).trimmed().isEmpty()) address << jobs->text(f).trimmed();
-    const QString place =
-        (jobs->text(store::jobs::L_PLZ).trimmed() + QLatin1Char(' ') + jobs->text(store::jobs::L_ORT).trimmed())
-            .trimmed();
+    const QString place = (jobs->text(store::jobs::L_PLZ).trimmed() + QLatin1Char(' ') +
+                           jobs->text(store::jobs::L_ORT).trimmed())
+                              .trimmed();
     if (!place.isEmpty()) address << place;
 
     QStringList people, machines;
@@ -234,8 +236,8 @@ report::PageModel layoutDaySheet(store::Database& db, qint64 job, const QDate& d
     }
 
     store::MasterData master(db);
-    const QString logo = master.text(store::masterData::LOGO).trimmed().isEmpty() ? QString()
-                                                                                   : report::findLogo(db.folder());
+    const QString logo =
+        master.text(store::masterData::LOGO).trimmed().isEmpty() ? QString() : report::findLogo(db.folder());
     using report::Align;
     using report::Font;
     report::Report rep;
@@ -259,13 +261,13 @@ report::PageModel layoutDaySheet(store::Database& db, qint64 job, const QDate& d
     b.addText("Kunde", {32, y, 158, 5}, address.join(QStringLiteral(", ")), base);
     y += 10;
 
-    auto block = [&](const QString& name, const QString& heading, const QStringList& columns, const QStringList& rows,
-                     int count) {
+    auto block = [&](const QString& name, const QString& heading, const QStringList& columns,
+                     const QStringList& rows, int count) {
         b.addBar(name + QStringLiteral("Balken"), {0, y, 190, 6});
         b.addText(name + QStringLiteral("Kopf"), {1, y + 0.5, 90, 5}, heading, bold);
         for (int c = 0; c < columns.size(); ++c)
-            b.addText(name + QStringLiteral("Spalte%1").arg(c), {100 + c * 30.0, y + 0.5, 28, 5}, columns[c], bold,
-                      Align::Center);
+            b.addText(name + QStringLiteral("Spalte%1").arg(c), {100 + c * 30.0, y + 0.5, 28, 5}, columns[c],
+                      bold, Align::Center);
         y += 6.5;
         for (int i = 0; i < count; ++i) {
             if (i < rows.size()) b.addText(name + QString::number(i), {1, y, 95, 4.5}, rows[i], base);
@@ -275,7 +277,8 @@ report::PageModel layoutDaySheet(store::Database& db, qint64 job, const QDate& d
         y += 2;
     };
     block(QStringLiteral("Mitarbeiter"), QStringLiteral("Mitarbeiter"),
-          {QStringLiteral("Rüstzeit Std."), QStringLiteral("Wegezeit Std."), QStringLiteral("Arbeitszeit Std.")},
+          {QStringLiteral("Rüstzeit Std."), QStringLiteral("Wegezeit Std."),
+           QStringLiteral("Arbeitszeit Std.")},
           people, 10);
     block(QStringLiteral("Maschinen"), QStringLiteral("Maschinen / Geräte"),
           {QStringLiteral("Wegezeit Std."), QStringLiteral("Arbeitszeit Std.")}, machines, 10);
@@ -286,7 +289,8 @@ report::PageModel layoutDaySheet(store::Database& db, qint64 job, const QDate& d
         materialTexts << (first.size() > 55 ? first.left(54) + QStringLiteral("…") : first);
     }
     const double materialTop = y + 6.5;
-    block(QStringLiteral("Material"), QStringLiteral("Material"), {QStringLiteral("Menge")}, materialTexts, 15);
+    block(QStringLiteral("Material"), QStringLiteral("Material"), {QStringLiteral("Menge")}, materialTexts,
+          15);
     for (size_t i = 0; i < materials.size(); ++i)
         b.addText(QStringLiteral("MaterialMenge%1").arg(i), {100, materialTop + double(i) * 5, 28, 4.5},
                   text::printf(QStringLiteral("%9.2F"), materials[i].second).trimmed(), base, Align::Right);

@@ -71,7 +71,8 @@ TargetSheetWindow::TargetSheetWindow(store::Database& db, qint64 job, const QDat
     people_->setColumn(0, QStringLiteral("Nr"), 20, Qt::AlignRight);
     people_->setColumn(1, QStringLiteral("Name"), 260);
     people_->setColumn(2, QStringLiteral("Ausgewählt"), 80, Qt::AlignRight);
-    machines_ = ui::makeListGrid(this, QStringLiteral("StringAlignGrid2"), 4, int(sheet_->machines().size()) + 1);
+    machines_ =
+        ui::makeListGrid(this, QStringLiteral("StringAlignGrid2"), 4, int(sheet_->machines().size()) + 1);
     machines_->setColumn(0, QStringLiteral("Nr"), 20, Qt::AlignRight);
     machines_->setColumn(1, QStringLiteral("Bezeichnung"), 140);
     machines_->setColumn(2, QStringLiteral("Kennzeichen"), 120);
@@ -133,8 +134,9 @@ void TargetSheetWindow::refill() {
     materials_->clearRows();
     r = 1;
     for (const TargetSheet::Position& p : sheet_->positions())
-        materials_->setRowTexts(r++, {p.title < 1 ? QString() : QString::number(p.title), QString::number(p.position),
-                                      p.text.simplified(), text::fixed(p.quantity, 2), quantity(p.planned)});
+        materials_->setRowTexts(r++, {p.title < 1 ? QString() : QString::number(p.title),
+                                      QString::number(p.position), p.text.simplified(),
+                                      text::fixed(p.quantity, 2), quantity(p.planned)});
 }
 
 void TargetSheetWindow::onDateChanged() {
@@ -188,10 +190,11 @@ void TargetSheetWindow::onPrint() {
 
 void registerDailyReportWindows() {
     invoicing::setEntryWindow(QStringLiteral("Tages-Rapport (SOLL)"),
-                              [](store::Database& db, qint64 job, const invoicing::FinalOptions&, const QDate& today,
-                                 QWidget* parent) -> std::optional<invoicing::Booked> {
+                              [](store::Database& db, qint64 job, const invoicing::FinalOptions&,
+                                 const QDate& today, QWidget* parent) -> std::optional<invoicing::Booked> {
                                   if (job <= 0) {
-                                      ui::prompter().notice(QStringLiteral("Bitte zuerst einen Auftrag anzeigen."));
+                                      ui::prompter().notice(
+                                          QStringLiteral("Bitte zuerst einen Auftrag anzeigen."));
                                       return std::nullopt;
                                   }
                                   TargetSheetWindow window(db, job, today, parent);

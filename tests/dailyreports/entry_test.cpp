@@ -21,7 +21,8 @@ struct Entry : reportsfixture::Folder {
         material("5000", "Dübel", 0.1);
     }
     // One line entered and saved as the window does it.
-    void enter(ReportEntry& e, LineKind kind, const QString& number, double quantity, const QString& timeKind = "A") {
+    void enter(ReportEntry& e, LineKind kind, const QString& number, double quantity,
+               const QString& timeKind = "A") {
         e.startNew();
         ASSERT_EQ(e.numberLeft(kind, number), ReportEntry::Taken::Yes);
         e.lines().setNumber(store::dailyReports::MENGE, quantity);
@@ -103,10 +104,9 @@ TEST(DailyReportEntry, LinesCarryJobDayKindAndTheChosenRecordsValues) {
     e.startNew();
     ASSERT_EQ(e.numberLeft(LineKind::Material, "5000"), ReportEntry::Taken::Yes);
     ASSERT_TRUE(e.save(LineKind::Material, "U"));
-    EXPECT_EQ(f.reportLines(), (QStringList{"7|05.03.2026|1||4711|Kabel NYM|12|0|0",
-                                            "7|05.03.2026|2|R|2|Anna Bau|8|0|0",
-                                            "7|05.03.2026|3||4|Rüttler|1|0|0",
-                                            "7|05.03.2026|1||5000|Dübel|0|0|0"}));
+    EXPECT_EQ(f.reportLines(),
+              (QStringList{"7|05.03.2026|1||4711|Kabel NYM|12|0|0", "7|05.03.2026|2|R|2|Anna Bau|8|0|0",
+                           "7|05.03.2026|3||4|Rüttler|1|0|0", "7|05.03.2026|1||5000|Dübel|0|0|0"}));
     const std::vector<QStringList> rows = e.rows();
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[1].mid(0, 8), (QStringList{"2", "R", "2", "Anna Bau", "8,000", "30,00\u00a0€", "0", "0"}));
@@ -190,7 +190,9 @@ TEST(DailyReportEntry, ButtonsFollowTheStateMachine) {
     f.line(7, day, 2, "2", "Anna Bau", 4, 30);
     ReportEntry e(f.db, f.prompter, day);
     // newLine, edit, save, remove, choices, fields, head
-    auto c = [](bool n, bool ed, bool s, bool r, bool ch, bool fi, bool h) { return Controls{n, ed, s, r, ch, fi, h}; };
+    auto c = [](bool n, bool ed, bool s, bool r, bool ch, bool fi, bool h) {
+        return Controls{n, ed, s, r, ch, fi, h};
+    };
     struct Step {
         const char* what;
         std::function<void()> act;
@@ -203,22 +205,26 @@ TEST(DailyReportEntry, ButtonsFollowTheStateMachine) {
         {"job chosen", [&] { e.chooseJob(7); }, c(1, 0, 0, 0, 0, 0, 1)},
         {"Neu", [&] { e.startNew(); }, c(0, 0, 1, 0, 1, 0, 0)},
         {"job locked while entering", [&] { EXPECT_FALSE(e.chooseJob(7)); }, c(0, 0, 1, 0, 1, 0, 0)},
-        {"number taken: fields open", [&] { e.numberLeft(LineKind::Personnel, "3"); }, c(0, 0, 1, 0, 1, 1, 0)},
+        {"number taken: fields open", [&] { e.numberLeft(LineKind::Personnel, "3"); },
+         c(0, 0, 1, 0, 1, 1, 0)},
         {"saved", [&] { e.save(LineKind::Personnel, "A"); }, c(1, 0, 0, 0, 0, 0, 1)},
         {"row chosen", [&] { e.chooseRow(e.rows()[0][8].toInt()); }, c(1, 1, 0, 1, 0, 0, 1)},
         {"Bearbeiten", [&] { e.startEdit(); }, c(0, 0, 1, 0, 1, 1, 0)},
         {"saved again", [&] { e.save(LineKind::Personnel, "A"); }, c(1, 0, 0, 0, 0, 0, 1)},
-        {"Neu, saved before a line was taken", [&] {
+        {"Neu, saved before a line was taken",
+         [&] {
              e.startNew();
              e.save(LineKind::Material, "A");
          },
          c(1, 0, 0, 0, 0, 0, 1)},
-        {"row chosen, date changed", [&] {
+        {"row chosen, date changed",
+         [&] {
              e.chooseRow(e.rows()[0][8].toInt());
              e.setDay(day.addDays(2));
          },
          c(1, 0, 0, 0, 0, 0, 1)},
-        {"Neu, number, closed", [&] {
+        {"Neu, number, closed",
+         [&] {
              e.startNew();
              e.numberLeft(LineKind::Machine, "1");
              e.close();
@@ -229,8 +235,8 @@ TEST(DailyReportEntry, ButtonsFollowTheStateMachine) {
         SCOPED_TRACE(s.what);
         s.act();
         const Controls now = e.controls();
-        EXPECT_EQ(now, s.after) << now.newLine << now.edit << now.save << now.remove << now.choices << now.fields
-                                << now.head;
+        EXPECT_EQ(now, s.after) << now.newLine << now.edit << now.save << now.remove << now.choices
+                                << now.fields << now.head;
     }
     // The pending line of the last step was dropped, nothing was booked for it.
     EXPECT_EQ(f.reportLines().size(), 2);

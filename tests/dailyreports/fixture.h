@@ -45,8 +45,8 @@ struct Folder : fixture::Folder {
         t.post();
         return t.recNo();
     }
-    int line(qint64 job, const QDate& date, int kind, const QString& number, const QString& text, double quantity,
-             double price = 0, int title = 0, int position = 0, const QString& kind2 = {}) {
+    int line(qint64 job, const QDate& date, int kind, const QString& number, const QString& text,
+             double quantity, double price = 0, int title = 0, int position = 0, const QString& kind2 = {}) {
         dbf::Table& t = db.rapport();
         const bool wasFiltered = t.filtered();
         t.setFiltered(false);
@@ -78,7 +78,8 @@ struct Folder : fixture::Folder {
             if (t.integer(store::machines::NR) == machine) return t.number(store::machines::NUTZ_STD);
         return -1;
     }
-    // Every line of the report file that is not deleted: "job|date|kind|kind2|number|text|quantity|title|position".
+    // Every line of the report file that is not deleted:
+    // "job|date|kind|kind2|number|text|quantity|title|position".
     QStringList reportLines() {
         dbf::Table& t = db.rapport();
         QStringList out;
@@ -86,9 +87,9 @@ struct Folder : fixture::Folder {
         t.setFiltered(false);
         for (t.first(); !t.eof(); t.next())
             out << QStringList{t.text(store::dailyReports::AUF_NR), t.text(store::dailyReports::DATUM),
-                               t.text(store::dailyReports::ART), t.text(store::dailyReports::ART2),
-                               t.text(store::dailyReports::MA_NR), t.text(store::dailyReports::TEXT),
-                               t.text(store::dailyReports::MENGE), t.text(store::dailyReports::TITEL),
+                               t.text(store::dailyReports::ART),    t.text(store::dailyReports::ART2),
+                               t.text(store::dailyReports::MA_NR),  t.text(store::dailyReports::TEXT),
+                               t.text(store::dailyReports::MENGE),  t.text(store::dailyReports::TITEL),
                                t.text(store::dailyReports::POSIT)}
                        .join('|');
         t.setFiltered(wasFiltered);

@@ -19,13 +19,13 @@ struct Printout : reportsfixture::Folder {
         m.setNumber(store::masterData::GKO_LO, 10);
         m.post();
         // Entered out of date order.
-        line(7, day.addDays(1), 2, "2", "Anna Bau", 8, 30, 0, 0, "A");   // 33,00 x 8 = 264,00
-        line(7, day, 1, "4711", "Kabel", 3, 10, 1, 2);                   // 11,50 x 3 = 34,50
-        line(7, day, 3, "1", "Bagger", 1.5, 45.555);                      // 45,56 x 1,5 = 68,34
-        line(7, day, 1, "5000", "Dübel", 0, 0.1);                        // total 0: no price
-        line(7, day.addDays(1), 4, "", "Fremdfirma", 1, 33.16);           // 33,16
-        line(7, day.addDays(9), 2, "2", "Anna Bau", 1, 30);               // outside the period
-        line(8, day, 2, "2", "Anna Bau", 100, 30);                        // another job
+        line(7, day.addDays(1), 2, "2", "Anna Bau", 8, 30, 0, 0, "A"); // 33,00 x 8 = 264,00
+        line(7, day, 1, "4711", "Kabel", 3, 10, 1, 2);                 // 11,50 x 3 = 34,50
+        line(7, day, 3, "1", "Bagger", 1.5, 45.555);                   // 45,56 x 1,5 = 68,34
+        line(7, day, 1, "5000", "Dübel", 0, 0.1);                      // total 0: no price
+        line(7, day.addDays(1), 4, "", "Fremdfirma", 1, 33.16);        // 33,16
+        line(7, day.addDays(9), 2, "2", "Anna Bau", 1, 30);            // outside the period
+        line(8, day, 2, "2", "Anna Bau", 100, 30);                     // another job
     }
     ReportPrint collect(bool withPrices, QDate from = day, QDate to = day.addDays(1)) {
         auto r = collectReportPrint(db, 7, from, to, withPrices);

@@ -20,10 +20,10 @@ std::vector<Position> positionsOf(store::Database& db, qint64 job) {
     p.setFiltered(false);
     for (p.first(); !p.eof(); p.next())
         if (p.integer(store::positions::AUF_NR) == job)
-            out.push_back({int(p.integer(store::positions::TIT_NR)), int(p.integer(store::positions::POSITION)),
-                           p.number(store::positions::MENGE), p.number(store::positions::E_PREIS),
-                           p.number(store::positions::G_PREIS), p.number(store::positions::G_EINK),
-                           p.number(store::positions::REST)});
+            out.push_back({int(p.integer(store::positions::TIT_NR)),
+                           int(p.integer(store::positions::POSITION)), p.number(store::positions::MENGE),
+                           p.number(store::positions::E_PREIS), p.number(store::positions::G_PREIS),
+                           p.number(store::positions::G_EINK), p.number(store::positions::REST)});
     p.setFiltered(wasFiltered);
     return out;
 }

@@ -71,8 +71,8 @@ TEST(TargetSheet, PrintingWritesTheMarksIntoTheDaysLines) {
     f.line(7, day, 1, "", "Putz", 0, 0, 2, 1); // 0 counts as empty: a planned line without quantity
     TargetSheet s(f.db, 7, day);
     EXPECT_FALSE(s.positions()[2].planned);
-    s.togglePerson(1); // Anna off
-    s.togglePerson(0); // Carl on
+    s.togglePerson(1);  // Anna off
+    s.togglePerson(0);  // Carl on
     s.toggleMachine(0); // the bagger off, but it has worked
     // "Aushub" takes its quantity, which is then changed; "Mauerwerk" changes; "Putz" is typed 0.
     EXPECT_EQ(s.clickPosition(0), 3.0);
@@ -81,17 +81,17 @@ TEST(TargetSheet, PrintingWritesTheMarksIntoTheDaysLines) {
     EXPECT_EQ(s.clickPosition(2), 4.0);
     s.setPlanned(2, 0);
     ASSERT_TRUE(s.apply());
-    EXPECT_EQ(f.reportLines(), (QStringList{"7|05.03.2026|3||5|Bagger KS-B 1|3|0|0",
-                                            "7|05.03.2026|1|||Mauerwerk|8|1|2", "7|05.03.2026|2||1|Carl Maurer|0|0|0",
-                                            "7|05.03.2026|1|||Aushub|2,5|1|1"}));
+    EXPECT_EQ(f.reportLines(),
+              (QStringList{"7|05.03.2026|3||5|Bagger KS-B 1|3|0|0", "7|05.03.2026|1|||Mauerwerk|8|1|2",
+                           "7|05.03.2026|2||1|Carl Maurer|0|0|0", "7|05.03.2026|1|||Aushub|2,5|1|1"}));
     // The sheet for the site shows what the day holds now.
     report::CaptureTarget c;
     ASSERT_TRUE(c.output(layoutDaySheet(f.db, 7, day)));
     ASSERT_EQ(c.pageCount(), 1);
     const QStringList texts = c.texts(1);
-    for (const char* t : {"Tages-Rapport", "Auftrags-Nr.:", "05.03.2026", "Hans Meier, Lindenweg 3, 34117 Kassel",
-                          "Carl Maurer", "Bagger KS-B 1", "Mauerwerk", "8,00", "Aushub", "2,50", "Unterschrift",
-                          "Kunde / Kundin"})
+    for (const char* t : {"Tages-Rapport", "Auftrags-Nr.:", "05.03.2026",
+                          "Hans Meier, Lindenweg 3, 34117 Kassel", "Carl Maurer", "Bagger KS-B 1",
+                          "Mauerwerk", "8,00", "Aushub", "2,50", "Unterschrift", "Kunde / Kundin"})
         EXPECT_TRUE(texts.contains(t)) << t;
     EXPECT_FALSE(texts.contains("Anna Bau"));
     EXPECT_EQ(c.lineWith(1, "Aushub"), "Aushub | 2,50");

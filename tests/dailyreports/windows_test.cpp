@@ -6,8 +6,8 @@
 #include "dailyreports/targetsheetwindow.h"
 #include "invoicing/printwindows.h"
 #include "orders/jobview.h"
-#include "text/clock.h"
 #include "report/preview.h"
+#include "text/clock.h"
 #include "ui/dbfields.h"
 #include "ui/stringgrid.h"
 
@@ -109,7 +109,7 @@ TEST(DailyReportWindows, EnterADayThenTakeTheQuantitiesIntoThePositions) {
 
         // An employee by number.
         win.onNew();
-        EXPECT_FALSE(child<QLineEdit>(d, "Edit1")->isEnabled()); // the job is locked while entering
+        EXPECT_FALSE(child<QLineEdit>(d, "Edit1")->isEnabled());  // the job is locked while entering
         EXPECT_TRUE(child<ui::DbEdit>(d, "DBEdit2")->isLocked()); // no line yet
         kind->setCurrentIndex(1);
         child<QComboBox>(d, "ComboBox2")->setCurrentIndex(1); // "R"
@@ -239,8 +239,8 @@ TEST(DailyReportWindows, TargetSheetFromThePrintProgram) {
     dbf::Table& r = f.db.rapport();
     QStringList lines;
     for (r.first(); !r.eof(); r.next())
-        lines << QStringLiteral("%1|%2|%3|%4|%5").arg(r.text("AUF_NR"), r.text("DATUM"), r.text("ART"), r.text("TEXT"),
-                                                       r.text("MENGE"));
+        lines << QStringLiteral("%1|%2|%3|%4|%5")
+                     .arg(r.text("AUF_NR"), r.text("DATUM"), r.text("ART"), r.text("TEXT"), r.text("MENGE"));
     EXPECT_EQ(lines, (QStringList{"7|05.03.2026|2|Bert Kran|0", "7|05.03.2026|1|Arbeit 2|4"}));
 }
 
@@ -262,16 +262,18 @@ TEST(DailyReportCommand, PrintsTheReportAndTheDaySheet) {
         QProcess proc;
         proc.start(QStringLiteral(ORBANTIS_EXE), QStringList{"print", "--data", f.dir.path()} + args);
         proc.waitForFinished(60000);
-        return std::pair{proc.exitCode(), QString::fromUtf8(proc.readAllStandardOutput() + proc.readAllStandardError())};
+        return std::pair{proc.exitCode(),
+                         QString::fromUtf8(proc.readAllStandardOutput() + proc.readAllStandardError())};
     };
     const QString pdf = f.dir.file("r.pdf");
     auto [code, out] = run({"rapport", "7", "--von", "01.03.2026", "--bis", "31.03.2026", "--pdf", pdf});
     EXPECT_EQ(code, 0) << out.toStdString();
     EXPECT_TRUE(QFile::exists(pdf));
-    std::tie(code, out) = run({"rapport", "7", "--von", "01.04.2026", "--bis", "30.04.2026", "--ohne-preis",
-                               "--pdf", pdf});
+    std::tie(code, out) =
+        run({"rapport", "7", "--von", "01.04.2026", "--bis", "30.04.2026", "--ohne-preis", "--pdf", pdf});
     EXPECT_NE(code, 0);
-    EXPECT_TRUE(out.contains("Für diesen Auftrag konnten keine Rapporte gefunden werden...")) << out.toStdString();
+    EXPECT_TRUE(out.contains("Für diesen Auftrag konnten keine Rapporte gefunden werden..."))
+        << out.toStdString();
     std::tie(code, out) = run({"tagesrapport", "7", "--datum", "05.03.2026", "--pdf", f.dir.file("t.pdf")});
     EXPECT_EQ(code, 0) << out.toStdString();
     EXPECT_TRUE(QFile::exists(f.dir.file("t.pdf")));
