@@ -4,6 +4,8 @@
 // books; the one kind that writes is the post-calculation of a period, which stores its results in
 // KALKULA.dbf as the box "Nach-Kalkulation" does, and claims the folder for that.
 #include "commands.h"
+#include "dailyreports/printout.h"
+#include "dailyreports/targetsheet.h"
 #include "dbf/error.h"
 #include "evaluations/joblists.h"
 #include "evaluations/postcalc.h"
@@ -38,6 +40,8 @@ struct PrintRequest {
     bool byWeek = false;                   // the order list by --kw instead of --datum
     std::optional<bool> reverseCharge; // --13b / --aufbewahrung
     bool labour = false;               // --lohn
+    QString date;                      // --datum of the day sheet
+    bool withoutPrices = false;        // --ohne-preis of the report printout
 };
 
 // What a kind produced: the pages, the document's name (PDF title and the message) and what to say
@@ -144,6 +148,28 @@ Printout registerList(store::Database& db, const PrintRequest& r) {
             QStringLiteral("Rechnungsausgangs-Liste"), {}};
 }
 
+// A job's daily reports of a period, with or without prices; the window's messages when there is
+// nothing to print.
+Printout dailyReports(store::Database& db, const PrintRequest& r) {
+    const QDate from = text::parseDate(r.from), to = text::parseDate(r.to);
+    if (!from.isValid() || !to.isValid())
+        return {{}, {}, QStringLiteral("Bitte --von und --bis als Datum angeben (z.B. 01.03.2026).")};
+    const auto print = dailyreports::collectReportPrint(db, r.job, from, to, !r.withoutPrices);
+    if (const QString* message = std::get_if<QString>(&print)) return {{}, {}, *message};
+    return {dailyreports::layoutReportPrint(std::get<dailyreports::ReportPrint>(print), text::now()),
+            QStringLiteral("Rapport zu Auftrag %1").arg(r.job),
+            {}};
+}
+
+// The sheet for the site of a job and day, from the day's report lines as they stand.
+Printout daySheet(store::Database& db, const PrintRequest& r) {
+    const QDate day = text::parseDate(r.date);
+    if (!day.isValid()) return {{}, {}, QStringLiteral("Bitte --datum als Datum angeben (z.B. 05.03.2026).")};
+    return {dailyreports::layoutDaySheet(db, r.job, day),
+            QStringLiteral("Tages-Rapport %1 zu Auftrag %2").arg(text::date(day)).arg(r.job),
+            QStringLiteral("Der Tages-Rapport konnte nicht erstellt werden.")};
+}
+
 // The post-calculation of a job, or of a period: the period is run into KALKULA.dbf first, as the
 // box does, and the printout shows what was stored.
 Printout postCalculation(store::Database& db, const PrintRequest& r) {
@@ -201,7 +227,8 @@ Printout openItemsList(store::Database& db, const PrintRequest& r) {
 }
 
 // JobOrPeriod: JOBNR or --von/--bis. Range: --datum or --kw with two bounds. Customer: a customer key.
-enum class Args { Job, JobAndAmount, Invoice, Customer, Selection, JobOrPeriod, Range };
+// JobAndDay: JOBNR --datum DATUM.
+enum class Args { Job, JobAndAmount, Invoice, Customer, Selection, JobOrPeriod, Range, JobAndDay };
 
 struct PrintKind {
     const char* name;
@@ -222,6 +249,8 @@ const PrintKind kinds[] = {
     {"nachkalkulation", Args::JobOrPeriod, postCalculation},
     {"auftragsliste", Args::Range, orderList},
     {"op-liste", Args::Customer, openItemsList},
+    {"rapport", Args::Job, dailyReports},
+    {"tagesrapport", Args::JobAndDay, daySheet},
 };
 
 int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, const QString& pdf, QTextStream& out,
@@ -234,7 +263,7 @@ int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, c
         store::Database db(folder);
         db.open();
         const bool jobGiven = kind.args == Args::Job || kind.args == Args::JobAndAmount ||
-                              (kind.args == Args::JobOrPeriod && r.job > 0);
+                              kind.args == Args::JobAndDay || (kind.args == Args::JobOrPeriod && r.job > 0);
         if (jobGiven && store::SideHandle(db, store::handles::jobs).matching(store::jobs::NR, r.job).empty()) {
             err << "Unter der Nummer " << r.job << " gibt es keinen Auftrag." << Qt::endl;
             return app::exitFailure;
@@ -263,7 +292,8 @@ int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, c
 int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
     const app::Command& self = *app::findCommand(QStringLiteral("print"));
     const app::Arguments a = app::parseArguments(args, {"--data", "--pdf", "--von", "--bis", "--kunde", "--auftrag"},
-                                                 {"--13b", "--aufbewahrung", "--lohn", "--datum", "--kw"}, 3);
+                                                 {"--13b", "--aufbewahrung", "--lohn", "--datum", "--kw", "--ohne-preis"},
+                                                 3);
     if (!a.ok()) {
         err << QStringLiteral("Unbekanntes oder unvollständiges Argument: %1").arg(a.error) << Qt::endl;
         return app::usageError(self, err);
@@ -288,6 +318,7 @@ int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
         break;
     case Args::JobAndAmount:
     case Args::Range:
+    case Args::JobAndDay:
         if (given != 3) return app::usageError(self, err);
         break;
     case Args::JobOrPeriod:
@@ -299,6 +330,7 @@ int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
         if (given != 2) return app::usageError(self, err);
         break;
     }
+    if (chosen->args == Args::JobAndDay && !a.flag(QStringLiteral("--datum"))) return app::usageError(self, err);
     if (chosen->args == Args::Range && a.flag(QStringLiteral("--datum")) == a.flag(QStringLiteral("--kw"))) {
         err << "Bitte entweder --datum VON BIS oder --kw VON BIS angeben." << Qt::endl;
         return app::usageError(self, err);
@@ -321,11 +353,13 @@ int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
     request.to = a.value(QStringLiteral("--bis"));
     request.customer = a.value(QStringLiteral("--kunde"));
     request.jobOption = a.value(QStringLiteral("--auftrag"));
+    request.withoutPrices = a.flag(QStringLiteral("--ohne-preis"));
+    if (chosen->args == Args::JobAndDay) request.date = a.positional[2];
     if (chosen->args == Args::Customer) {
         request.customer = a.positional[1].trimmed();
         if (request.customer.isEmpty()) return app::usageError(self, err);
     } else if (chosen->args == Args::Job || chosen->args == Args::JobAndAmount || chosen->args == Args::Invoice ||
-               (chosen->args == Args::JobOrPeriod && given == 2)) {
+               chosen->args == Args::JobAndDay || (chosen->args == Args::JobOrPeriod && given == 2)) {
         bool ok = false;
         request.job = a.positional[1].toLongLong(&ok); // the invoice number of a duplicate
         if (!ok || request.job <= 0) {
@@ -349,11 +383,14 @@ const app::CommandRegistration registration{
                     "       orbantis print --data VERZEICHNIS nachkalkulation (AUFTRAGSNR | --von DATUM --bis DATUM) "
                     "--pdf DATEI\n"
                     "       orbantis print --data VERZEICHNIS auftragsliste (--datum VON BIS | --kw VON BIS) --pdf DATEI\n"
-                    "       orbantis print --data VERZEICHNIS op-liste KUNDE --pdf DATEI"),
+                    "       orbantis print --data VERZEICHNIS op-liste KUNDE --pdf DATEI\n"
+                    "       orbantis print --data VERZEICHNIS rapport AUFTRAGSNR --von DATUM --bis DATUM --pdf DATEI "
+                    "[--ohne-preis]\n"
+                    "       orbantis print --data VERZEICHNIS tagesrapport AUFTRAGSNR --datum DATUM --pdf DATEI"),
      QStringLiteral("schreibt einen Ausdruck (Aufmaß, Angebot, Auftragsbestätigung, End-Rechnung, "
                     "Zwischen-Rechnung, Abschlags-Rechnung, Duplikat, Rechnungsausgangs-Liste, Nachkalkulation, "
-                    "Auftrags-Liste, Offene-Posten-Liste eines Kunden) als PDF-Datei; verbucht nichts. Die Zwischen-Rechnung liefert jede Position mit "
-                    "ihrer Restmenge und verrechnet die noch nicht verrechneten Abschlags-Rechnungen. Die "
+                    "Auftrags-Liste, Offene-Posten-Liste eines Kunden, Rapport, Tages-Rapport) als PDF-Datei; "
+                    "verbucht nichts. Die Zwischen-Rechnung liefert jede Position mit ihrer Restmenge und verrechnet die noch nicht verrechneten Abschlags-Rechnungen. Die "
                     "Nachkalkulation eines Zeitraums rechnet den Zeitraum wie die Schaltfläche \"Drucken\" neu und "
                     "speichert ihn in KALKULA.dbf (die vorherigen Ergebnisse werden ersetzt); die Auftrags-Liste "
                     "nennt die Aufträge jeder Stufe nach Auftragsdatum oder Ausführungs-KW"),

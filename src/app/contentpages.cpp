@@ -2,6 +2,8 @@
 
 #include "app/help.h"
 #include "customers/customerpage.h"
+#include "dailyreports/takeover.h"
+#include "dailyreports/targetsheetwindow.h"
 #include "invoicing/printwindows.h"
 #include "materials/materialwindows.h"
 #include "openitems/openitemspage.h"
@@ -12,6 +14,7 @@
 #include "store/fieldnames.h"
 #include "ui/guard.h"
 #include "ui/modal.h"
+#include "ui/prompter.h"
 #include "ui/widgets.h"
 
 #include <QLineEdit>
@@ -47,6 +50,7 @@ JobsPage::JobsPage(MainContext& context, QWidget* parent)
     // "&Drucken": the print program for the job shown; afterwards the page shows what printing and
     // booking changed (stage, dates, delivered quantities) and the open items their new total.
     invoicing::registerInvoicingWindows();
+    dailyreports::registerDailyReportWindows();
     QPushButton* print = ui::makeButton(this, QStringLiteral("BitBtn9"), QStringLiteral("&Drucken"),
                                         QStringLiteral("Druck-Menü aufrufen"));
     entry_->addJobButton(print);
@@ -59,6 +63,19 @@ JobsPage::JobsPage(MainContext& context, QWidget* parent)
                 if (r.booked && context.unpaidAdded) context.unpaidAdded(invoicing::toEuros(r.booked->openAdded));
                 // Whatever the print program or the windows it opened wrote, the page shows it.
                 view_->showJob(job, orders::JobEntry::ByNumber);
+            }));
+
+    // The quantities of the job's daily reports into its positions; the page shows the positions
+    // and the job's sums as the take-over left them.
+    QPushButton* reports = ui::makeButton(this, QStringLiteral("BitBtnRapport"),
+                                          QStringLiteral("Übernahme Mengen aus Rapporten"),
+                                          QStringLiteral("Mengen aus den Tages-Rapporten in die Positionen übernehmen"));
+    entry_->addJobButton(reports);
+    connect(reports, &QPushButton::clicked, this, ui::slot([this, &context] {
+                const qint64 job = view_->jobNumber();
+                if (job <= 0) return;
+                if (dailyreports::quantitiesIntoPositions(context.db, ui::prompter(), job) > 0)
+                    view_->showJob(job, orders::JobEntry::ByNumber);
             }));
 }
 

@@ -1,9 +1,11 @@
 // "Auswertungen" with the boxes of the evaluations and the duplicate invoice.
 #include "app/evaluationspage.h"
 
+#include "dailyreports/evaluationboxes.h"
 #include "evaluations/evaluationboxes.h"
 #include "invoicing/duplicatewindow.h"
 #include "store/database.h"
+#include "text/clock.h"
 #include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/numericedit.h"
@@ -40,17 +42,13 @@ EvaluationsPage::EvaluationsPage(store::Database& db, QWidget* parent) : QWidget
     auto* register_ = new evaluations::RegisterListBox(db, page);
     auto* calc = new evaluations::PostCalculationBox(db, page);
 
-    auto* reports = new QGroupBox(QStringLiteral("Tages-Rapport drucken"), page);
-    auto* d = new QGridLayout(reports);
-    d->addWidget(new QLabel(QStringLiteral("von:"), reports), 0, 0);
-    d->addWidget(datePicker(QStringLiteral("DateTimePicker5"), reports), 0, 1);
-    d->addWidget(new QLabel(QStringLiteral("bis"), reports), 1, 0);
-    d->addWidget(datePicker(QStringLiteral("DateTimePicker6"), reports), 1, 1);
-    d->setColumnStretch(2, 1);
+    // The daily reports: their entry window and their printout.
+    auto* reports = new dailyreports::ReportPrintBox(db_, text::today(), page);
 
     grid->addWidget(register_, 0, 0);
     grid->addWidget(calc, 0, 1);
     grid->addWidget(reports, 0, 2);
+    grid->addWidget(new dailyreports::ReportEntryBox(db_, text::today(), page), 2, 1);
 
     grid->addWidget(new evaluations::JobListBox(db, evaluations::JobListKind::Quotes, page), 1, 0);
     grid->addWidget(new evaluations::JobListBox(db, evaluations::JobListKind::Orders, page), 1, 1);

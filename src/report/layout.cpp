@@ -272,7 +272,10 @@ private:
                 const auto& t = static_cast<const TextElement&>(*e);
                 QString s = t.text;
                 s.replace(QLatin1Char('\n'), QLatin1Char(' '));
-                if (!s.isEmpty()) block.items.push_back(run(s, t.font, t.align, rect, band.kind(), t.name()));
+                if (!s.isEmpty()) {
+                    block.items.push_back(run(s, t.font, t.align, rect, band.kind(), t.name()));
+                    std::get<TextRun>(block.items.back()).color = t.color;
+                }
                 break;
             }
             case Element::Kind::Memo: {
@@ -282,9 +285,11 @@ private:
                 const double top = rect.top() + g.shift;
                 for (qsizetype i = 0; i < g.lines.size(); ++i) {
                     const QRectF lineBox(rect.left(), top + i * g.lineHeight, rect.width(), g.lineHeight);
-                    if (!g.lines.lines[i].isEmpty())
+                    if (!g.lines.lines[i].isEmpty()) {
                         block.items.push_back(run(g.lines.lines[i], m.font, m.align, lineBox, band.kind(),
                                                   m.name(), g.lines.widths[i]));
+                        std::get<TextRun>(block.items.back()).color = m.color;
+                    }
                     if (i + 1 < g.lines.size()) block.cuts.push_back(lineBox.bottom());
                 }
                 height = std::max(height, top + g.lines.size() * g.lineHeight);

@@ -28,6 +28,7 @@ struct TextRun {
     Align align = Align::Left;
     BandKind band = BandKind::Detail;
     QString element; // name of the element it comes from
+    QColor color = Qt::black;
 };
 
 struct LineItem {

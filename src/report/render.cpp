@@ -64,7 +64,7 @@ void paintPage(QPainter& painter, const Page& page, double dotsPerMm) {
             }
             painter.setTransform(QTransform(scale, 0, 0, scale, t->x * dotsPerMm, t->baseline * dotsPerMm) *
                                  base);
-            painter.setPen(Qt::black);
+            painter.setPen(t->color);
             painter.drawText(QPointF(0, 0), t->text);
             painter.setTransform(base);
         } else if (const auto* l = std::get_if<LineItem>(&item)) {

@@ -78,6 +78,7 @@ public:
     QString text;
     Font font;
     Align align;
+    QColor color = Qt::black; // greyed headings of columns that stay empty
 
 protected:
     TextElement(Kind kind, QString name, const QRectF& rect, QString text, Font font, Align align);

@@ -123,7 +123,7 @@ TEST(PrintProgramWindow, FinalInvoiceFromTheFirstPageToTheOpenItems) {
     EXPECT_EQ(store::MasterData(f.db).invoiceNumber(), 18);
 }
 
-TEST(PrintProgramWindow, ClosingOrAnEntryWithoutWindowChangesNothing) {
+TEST(PrintProgramWindow, ClosingOrCancellingAnEntrysWindowChangesNothing) {
     Folder f;
     fillFolder(f);
     Window w(f.db);
@@ -136,11 +136,17 @@ TEST(PrintProgramWindow, ClosingOrAnEntryWithoutWindowChangesNothing) {
         list->setCurrentIndex(list->findText("Tages-Rapport (SOLL)"));
         d.findChild<QPushButton*>("BitBtn1")->click();
     });
+    // The target sheet opens and is left with "Abbrechen".
+    p.runner.then([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "TForm58");
+        d.findChild<QPushButton*>("BitBtn2")->click();
+    });
     w.find<QPushButton>("BitBtn9")->click();
+    EXPECT_EQ(p.runner.pendingScripts(), 0);
     EXPECT_TRUE(p.printed.empty());
     EXPECT_EQ(w.prompter.questions(), QStringList{});
-    ASSERT_EQ(w.prompter.notices().size(), 1u);
-    EXPECT_TRUE(w.prompter.notices()[0].contains("Tages-Rapport (SOLL)"));
+    EXPECT_TRUE(w.prompter.notices().isEmpty());
+    EXPECT_EQ(f.db.rapport().recordCount(), 0);
     EXPECT_DOUBLE_EQ(w.find<ui::NumericEdit>("FnpNumericEdit4")->value(), 100);
 }
 
