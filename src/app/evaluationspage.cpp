@@ -12,7 +12,6 @@
 #include "ui/prompter.h"
 #include "ui/widgets.h"
 
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,19 +20,6 @@
 #include <QVBoxLayout>
 
 namespace app {
-
-namespace {
-
-QDateEdit* datePicker(const QString& name, QWidget* parent) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    d->setMinimumWidth(110);
-    return d;
-}
-
-} // namespace
 
 EvaluationsPage::EvaluationsPage(store::Database& db, QWidget* parent) : QWidget(parent), db_(db) {
     QWidget* page = this;
