@@ -18,6 +18,9 @@ namespace dbf {
 namespace {
 constexpr size_t MaxCleanPages = 32;
 constexpr int ReadAheadPages = 16;
+// Reads in a row that each follow the one before, before the file is read ahead as a scan.
+constexpr int ScanRun = 3;
+constexpr size_t RecentReads = 1024; // small reads kept per file
 constexpr int WriteRunPages = 16;      // changed pages in a row go out 1 MiB at a time
 constexpr qint64 LongRun = 256 * 1024; // a run this long is handed to the disk at once
 qint64 MaxDirtyPages = 64;             // 4 MiB of unwritten changes per file before they go out
@@ -88,6 +91,7 @@ void PagedFile::lockExclusive() {
 }
 
 void PagedFile::close() {
+    ++generation_;
     if (fd_ < 0) return;
     // Inside a transaction the changes must reach the file now (after their journal entries): the
     // journal undoes them by file name should the transaction fail.
@@ -170,12 +174,16 @@ void PagedFile::evict() {
 }
 
 bool PagedFile::sequentialRead(qint64 off, qint64 len) {
-    const bool sequential =
+    const bool follows =
         lastReadEnd_ >= 0 && ((off >= lastReadEnd_ && off <= lastReadEnd_ + 4096) ||
                               (off + len <= lastReadStart_ && off + len >= lastReadStart_ - 4096));
     lastReadStart_ = off;
     lastReadEnd_ = off + len;
-    return sequential;
+    // A scan is a run of reads that follow each other. Two neighbouring records picked out by an
+    // index (a customer's two items of one job) are not one: reading ahead for them would bring in
+    // the whole file around every pair.
+    followingReads_ = follows ? followingReads_ + 1 : 0;
+    return followingReads_ >= ScanRun;
 }
 
 // The pages a scan reads next come in with one system call for several.
@@ -231,6 +239,12 @@ void PagedFile::read(qint64 off, char* dst, qint64 len) {
     const bool sequential = sequentialRead(off, len);
     if (!sequential && len <= 4096 && off / PageSize == (off + len - 1) / PageSize &&
         off + len <= diskSize_ && !cached(off / PageSize)) {
+        if (recent_.empty()) recent_.resize(RecentReads);
+        RecentRead& kept = recent_[size_t((quint64(off) * 0x9E3779B97F4A7C15ull) >> 54) % RecentReads];
+        if (kept.off == off && kept.generation == generation_ && qint64(kept.bytes.size()) >= len) {
+            std::memcpy(dst, kept.bytes.data(), size_t(len));
+            return;
+        }
         qint64 done = 0;
         while (done < len) {
             const ssize_t n = ::pread(fd_, dst + done, len - done, off + done);
@@ -238,6 +252,9 @@ void PagedFile::read(qint64 off, char* dst, qint64 len) {
             if (n <= 0) fail(QStringLiteral("Lesefehler"));
             done += n;
         }
+        kept.off = off;
+        kept.generation = generation_;
+        kept.bytes.assign(dst, dst + len);
         return;
     }
     // A scan comes here for the records that cross into the next page: that page and the ones
@@ -276,6 +293,7 @@ void PagedFile::journalPage(qint64 index) {
 }
 
 void PagedFile::write(qint64 off, const char* src, qint64 len) {
+    ++generation_;
     if (!writable_) throw Error(QStringLiteral("Die Datei %1 ist schreibgeschützt.").arg(path_));
     if (off < 0 || len < 0) throw Error(QStringLiteral("%1: ungültiger Schreibzugriff").arg(path_));
     if (len == 0) return;
@@ -378,6 +396,7 @@ void PagedFile::sync() {
 }
 
 void PagedFile::truncate(qint64 newSize) {
+    ++generation_;
     if (!writable_) throw Error(QStringLiteral("Die Datei %1 ist schreibgeschützt.").arg(path_));
     if (newSize >= size_) {
         if (newSize > size_) {
@@ -411,6 +430,7 @@ void PagedFile::truncate(qint64 newSize) {
 }
 
 void PagedFile::reload() {
+    ++generation_;
     pages_.clear();
     lastPage_ = nullptr;
     dirtyPages_ = 0;

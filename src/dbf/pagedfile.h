@@ -93,6 +93,17 @@ private:
     uint64_t clock_ = 0;
     qint64 lastReadStart_ = -1; // where the previous read began and ended: tells a scan from a
     qint64 lastReadEnd_ = -1;   // random access
+    int followingReads_ = 0;    // how many reads in a row followed the one before
+    // Small reads away from any scan, kept: a handle that picked a record out through an index reads
+    // it again soon (to test it against the filter, then to show it). Any write or reload makes them
+    // stale at once (the generation goes up).
+    struct RecentRead {
+        qint64 off = -1;
+        uint64_t generation = 0;
+        std::vector<char> bytes;
+    };
+    std::vector<RecentRead> recent_;
+    uint64_t generation_ = 1;
 };
 
 } // namespace dbf

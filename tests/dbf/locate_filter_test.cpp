@@ -1,3 +1,4 @@
+#include "dbf/journal.h"
 #include "dbf/table.h"
 #include "support/dbfhelp.h"
 #include "support/tempdir.h"
@@ -452,4 +453,62 @@ TEST(Filter, EqualityOnADateFieldShowsItsRecords) {
     EXPECT_EQ(column(t, "RNR"), QStringList({"1", "3"}));
     t.setFilter("DATUM = '20260317'");
     EXPECT_EQ(column(t, "RNR"), QStringList({"2"}));
+}
+
+// Records picked out through an index lie far apart, two by two (a customer's two items of one
+// job): each is read on its own and kept for the next read of it, and what another handle writes,
+// deletes or a scan brings in between is what the filtered handle shows next.
+TEST(LookupFilter, ScatteredPairsShowWhatWasWrittenSinceTheyWereRead) {
+    testsupport::TempDir dir;
+    const QString path = dir.file("OP.DBF");
+    Table::create(path, {charField("KUNDE", 15), numField("NR", 8), numField("ROFFEN", 12, 2)}, TableLevel::DBase4);
+    Table w(path);
+    w.open();
+    int wanted = 0;
+    for (int i = 0; i < 60000; ++i) {
+        w.append();
+        const bool ours = i % 200 == 100 || i % 200 == 101;
+        w.setText("KUNDE", ours ? "A" : "B");
+        w.setInteger("NR", i);
+        w.setNumber("ROFFEN", ours ? 1 : 1000);
+        w.post();
+        wanted += ours;
+    }
+    Table h(path);
+    h.open();
+    h.setFilter(Filter::equals("KUNDE", "A"));
+    h.setFiltered(true);
+    auto sum = [&] {
+        double s = 0;
+        int n = 0;
+        for (h.first(); !h.eof(); h.next(), ++n)
+            s += h.number("ROFFEN");
+        return std::pair{n, s};
+    };
+    EXPECT_EQ(sum(), (std::pair{wanted, double(wanted)}));
+    EXPECT_EQ(sum(), (std::pair{wanted, double(wanted)})) << "read again from what was kept";
+
+    // Another handle changes one of the pair and deletes the other, in a transaction, whose commit
+    // writes the pages out.
+    {
+        Transaction tx(Journal::forDirectory(dir.path()));
+        ASSERT_TRUE(w.locate("NR", 1101));
+        w.edit();
+        w.setNumber("ROFFEN", 50);
+        w.post();
+        ASSERT_TRUE(w.locate("NR", 1100));
+        w.deleteRecord();
+        tx.commit();
+    }
+    EXPECT_EQ(sum(), (std::pair{wanted - 1, double(wanted - 2 + 50)}));
+
+    // A scan over the whole file in between (it pushes the written pages out of the cache) changes
+    // nothing of it.
+    Table scan(path);
+    scan.open();
+    int all = 0;
+    for (scan.first(); !scan.eof(); scan.next())
+        all += scan.integer("NR") >= 0;
+    EXPECT_EQ(all, 60000 - 1);
+    EXPECT_EQ(sum(), (std::pair{wanted - 1, double(wanted - 2 + 50)}));
 }
