@@ -20,7 +20,8 @@ constexpr size_t MaxCleanPages = 32;
 constexpr int ReadAheadPages = 16;
 // Reads in a row that each follow the one before, before the file is read ahead as a scan.
 constexpr int ScanRun = 3;
-constexpr size_t RecentReads = 1024; // small reads kept per file
+// Small reads kept per file: enough for a job's report lines or a customer's items.
+constexpr size_t RecentReads = 8192;
 constexpr int WriteRunPages = 16;      // changed pages in a row go out 1 MiB at a time
 constexpr qint64 LongRun = 256 * 1024; // a run this long is handed to the disk at once
 qint64 MaxDirtyPages = 64;             // 4 MiB of unwritten changes per file before they go out
@@ -240,7 +241,7 @@ void PagedFile::read(qint64 off, char* dst, qint64 len) {
     if (!sequential && len <= 4096 && off / PageSize == (off + len - 1) / PageSize &&
         off + len <= diskSize_ && !cached(off / PageSize)) {
         if (recent_.empty()) recent_.resize(RecentReads);
-        RecentRead& kept = recent_[size_t((quint64(off) * 0x9E3779B97F4A7C15ull) >> 54) % RecentReads];
+        RecentRead& kept = recent_[size_t((quint64(off) * 0x9E3779B97F4A7C15ull) >> 51) % RecentReads];
         if (kept.off == off && kept.generation == generation_ && qint64(kept.bytes.size()) >= len) {
             std::memcpy(dst, kept.bytes.data(), size_t(len));
             return;
