@@ -175,6 +175,8 @@ void PagedFile::evict() {
 }
 
 bool PagedFile::sequentialRead(qint64 off, qint64 len) {
+    // The record just read, read again (tested, then made current): neither starts nor breaks a run.
+    if (lastReadEnd_ >= 0 && off >= lastReadStart_ && off + len <= lastReadEnd_) return followingReads_ >= ScanRun;
     const bool follows =
         lastReadEnd_ >= 0 && ((off >= lastReadEnd_ && off <= lastReadEnd_ + 4096) ||
                               (off + len <= lastReadStart_ && off + len >= lastReadStart_ - 4096));
