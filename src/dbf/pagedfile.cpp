@@ -18,6 +18,14 @@ namespace dbf {
 namespace {
 constexpr size_t MaxCleanPages = 32;
 constexpr int ReadAheadPages = 16;
+// Spreads file offsets, which come in multiples of a record length, over the kept reads.
+quint64 spread(quint64 x) {
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ull;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
 // Reads in a row that each follow the one before, before the file is read ahead as a scan.
 constexpr int ScanRun = 3;
 // Small reads kept per file: enough for a job's report lines or a customer's items.
@@ -113,6 +121,10 @@ void PagedFile::loadPage(qint64 index, Page& p) {
     qint64 done = 0;
     while (done < avail) {
         const ssize_t n = ::pread(fd_, p.data.get() + done, avail - done, off + done);
+        if (n > 0) {
+            bytesRead_ += n;
+            ++systemReads_;
+        }
         if (n < 0) {
             if (errno == EINTR) continue;
             fail(QStringLiteral("Lesefehler"));
@@ -211,6 +223,10 @@ void PagedFile::readAhead(qint64 index) {
         iovec iov[ReadAheadPages];
         const int n = runVectors(buffers, done, total, iov);
         const ssize_t r = ::preadv(fd_, iov, n, off + done);
+        if (r > 0) {
+            bytesRead_ += r;
+            ++systemReads_;
+        }
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) {
             lastPage_ = nullptr;
@@ -243,7 +259,7 @@ void PagedFile::read(qint64 off, char* dst, qint64 len) {
     if (!sequential && len <= 4096 && off / PageSize == (off + len - 1) / PageSize &&
         off + len <= diskSize_ && !cached(off / PageSize)) {
         if (recent_.empty()) recent_.resize(RecentReads);
-        RecentRead& kept = recent_[size_t((quint64(off) * 0x9E3779B97F4A7C15ull) >> 51) % RecentReads];
+        RecentRead& kept = recent_[size_t(spread(quint64(off)) % RecentReads)];
         if (kept.off == off && kept.generation == generation_ && qint64(kept.bytes.size()) >= len) {
             std::memcpy(dst, kept.bytes.data(), size_t(len));
             return;
@@ -251,6 +267,10 @@ void PagedFile::read(qint64 off, char* dst, qint64 len) {
         qint64 done = 0;
         while (done < len) {
             const ssize_t n = ::pread(fd_, dst + done, len - done, off + done);
+            if (n > 0) {
+            bytesRead_ += n;
+            ++systemReads_;
+        }
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) fail(QStringLiteral("Lesefehler"));
             done += n;

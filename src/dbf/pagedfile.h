@@ -55,6 +55,9 @@ public:
     // How many changed pages a transaction keeps in memory before writing them out (after the
     // journal); lowered by the crash test so that pages reach the file early.
     static void setDirtyPageLimit(qint64 pages);
+    // Bytes and system calls read from the file so far: what a way of reading costs, for the tests.
+    qint64 bytesRead() const { return bytesRead_; }
+    qint64 systemReads() const { return systemReads_; }
     qint64 dirtyBytes() const { return dirtyPages_ * PageSize; }
 
 private:
@@ -104,6 +107,8 @@ private:
     };
     std::vector<RecentRead> recent_;
     uint64_t generation_ = 1;
+    qint64 bytesRead_ = 0;
+    qint64 systemReads_ = 0;
 };
 
 } // namespace dbf
