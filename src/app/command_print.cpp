@@ -1,5 +1,5 @@
-// orbantis print --data DIR KIND [JOBNR [AMOUNT] | RNR | KUNDE] --pdf FILE [options]: a printout without a window,
-// as a PDF file. The arguments are read here once, the folder is opened and a job checked here once;
+// orbantis print --data DIR KIND [JOBNR [AMOUNT] | RNR | KUNDE] --pdf FILE [options]: a printout without a
+// window, as a PDF file. The arguments are read here once, the folder is opened and a job checked here once;
 // each kind of printout is one entry of the table below that lays its pages out. Printing here never
 // books; the one kind that writes is the post-calculation of a period, which stores its results in
 // KALKULA.dbf as the box "Nach-Kalkulation" does, and claims the folder for that.
@@ -7,13 +7,13 @@
 #include "dailyreports/printout.h"
 #include "dailyreports/targetsheet.h"
 #include "dbf/error.h"
+#include "einvoice/einvoice.h"
 #include "evaluations/joblists.h"
 #include "evaluations/postcalc.h"
 #include "evaluations/registerlist.h"
-#include "einvoice/einvoice.h"
 #include "invoicing/advance.h"
-#include "invoicing/interim.h"
 #include "invoicing/duplicate.h"
+#include "invoicing/interim.h"
 #include "invoicing/jobdocument.h"
 #include "measure/printout.h"
 #include "openitems/customeritems.h"
@@ -34,14 +34,14 @@ namespace {
 
 struct PrintRequest {
     qint64 job = 0;
-    QString amount;                    // the kinds that take one (abschlag)
+    QString amount;                        // the kinds that take one (abschlag)
     QString from, to, customer, jobOption; // --von, --bis, --kunde, --auftrag of the lists
     QString rangeFrom, rangeTo;            // the two bounds of the order list
     bool byWeek = false;                   // the order list by --kw instead of --datum
-    std::optional<bool> reverseCharge; // --13b / --aufbewahrung
-    bool labour = false;               // --lohn
-    QString date;                      // --datum of the day sheet
-    bool withoutPrices = false;        // --ohne-preis of the report printout
+    std::optional<bool> reverseCharge;     // --13b / --aufbewahrung
+    bool labour = false;                   // --lohn
+    QString date;                          // --datum of the day sheet
+    bool withoutPrices = false;            // --ohne-preis of the report printout
 };
 
 // What a kind produced: the pages, the document's name (PDF title and the message) and what to say
@@ -75,15 +75,17 @@ Build jobDocument(const QString& heading) {
         // A final invoice carries the payment code, as the print program prints it.
         if (d.kind == invoicing::DocumentKind::FinalInvoice && !pages.empty())
             einvoice::addPaymentCode(pages, db, d.number, d.totals().gross);
-        return Printout{std::move(pages),
-                        QStringLiteral("%1 %2 zu Auftrag %3").arg(d.heading).arg(d.number).arg(r.job),
-                        QStringLiteral("Der Auftrag %1 hat keine Positionen; es wurde nichts gedruckt.").arg(r.job)};
+        return Printout{
+            std::move(pages), QStringLiteral("%1 %2 zu Auftrag %3").arg(d.heading).arg(d.number).arg(r.job),
+            QStringLiteral("Der Auftrag %1 hat keine Positionen; es wurde nichts gedruckt.").arg(r.job)};
     };
 }
 
 Printout measurement(store::Database& db, const PrintRequest& r) {
-    return {measure::measurementPrintout(db, r.job, text::today()), QStringLiteral("Aufmass zu Auftrag %1").arg(r.job),
-            QStringLiteral("Zum Auftrag %1 gibt es keine Aufmass-Zeilen; es wurde nichts gedruckt.").arg(r.job)};
+    return {
+        measure::measurementPrintout(db, r.job, text::today()),
+        QStringLiteral("Aufmass zu Auftrag %1").arg(r.job),
+        QStringLiteral("Zum Auftrag %1 gibt es keine Aufmass-Zeilen; es wurde nichts gedruckt.").arg(r.job)};
 }
 
 Printout advance(store::Database& db, const PrintRequest& r) {
@@ -91,12 +93,17 @@ Printout advance(store::Database& db, const PrintRequest& r) {
     const double amount = text::parse(r.amount, &ok);
     const invoicing::Cents cents = ok ? invoicing::toCents(amount) : 0;
     if (cents <= 0)
-        return {{}, {}, QStringLiteral("Der Betrag „%1“ ist kein Betrag über 0; es wurde nichts gedruckt.").arg(r.amount)};
-    const invoicing::AdvanceInvoice a = invoicing::collectAdvanceInvoice(db, r.job, cents, additionsFor(db, r));
+        return {{},
+                {},
+                QStringLiteral("Der Betrag „%1“ ist kein Betrag über 0; es wurde nichts gedruckt.")
+                    .arg(r.amount)};
+    const invoicing::AdvanceInvoice a =
+        invoicing::collectAdvanceInvoice(db, r.job, cents, additionsFor(db, r));
     report::PageModel pages = invoicing::layoutAdvanceInvoice(db, a, text::now());
     einvoice::addPaymentCode(pages, db, a.number, a.totals.gross);
     return {std::move(pages),
-            QStringLiteral("%1. Abschlags-Rechnung %2 zu Auftrag %3").arg(a.ordinal).arg(a.number).arg(r.job), {}};
+            QStringLiteral("%1. Abschlags-Rechnung %2 zu Auftrag %3").arg(a.ordinal).arg(a.number).arg(r.job),
+            {}};
 }
 
 // The interim invoice that would deliver every position's remaining quantity and settle the
@@ -109,22 +116,30 @@ Printout interim(store::Database& db, const PrintRequest& r) {
     const invoicing::InterimDocument d = invoicing::collectInterimDocument(db, r.job, options);
     report::PageModel pages = invoicing::layoutInterimDocument(db, d, text::now());
     if (!pages.empty())
-        einvoice::addPaymentCode(pages, db, d.number, invoicing::amountDue(invoicing::InvoiceKind::Interim, d.totals));
-    return {std::move(pages),
-            QStringLiteral("%1. Zwischen-Rechnung %2 zu Auftrag %3").arg(d.ordinal).arg(d.number).arg(r.job),
-            QStringLiteral("Beim Auftrag %1 ist nichts mehr zu liefern; es wurde nichts gedruckt.").arg(r.job)};
+        einvoice::addPaymentCode(pages, db, d.number,
+                                 invoicing::amountDue(invoicing::InvoiceKind::Interim, d.totals));
+    return {
+        std::move(pages),
+        QStringLiteral("%1. Zwischen-Rechnung %2 zu Auftrag %3").arg(d.ordinal).arg(d.number).arg(r.job),
+        QStringLiteral("Beim Auftrag %1 ist nichts mehr zu liefern; es wurde nichts gedruckt.").arg(r.job)};
 }
 
 // The duplicate of a booked invoice, as it was booked.
 Printout duplicate(store::Database& db, const PrintRequest& r) {
     std::optional<invoicing::Duplicate> d = invoicing::readDuplicate(db, r.job);
-    if (!d) return {{}, {}, QStringLiteral("Unter der eingegebenen Rechnungs-Nummer konnten keine Daten gefunden werden...")};
+    if (!d)
+        return {
+            {},
+            {},
+            QStringLiteral("Unter der eingegebenen Rechnungs-Nummer konnten keine Daten gefunden werden...")};
     if (r.reverseCharge) {
         d->reverseCharge = *r.reverseCharge;
         d->retention = !*r.reverseCharge;
     }
-    return {invoicing::layoutDuplicate(db, *d), QStringLiteral("%1 %2 (Duplikat)").arg(d->heading()).arg(r.job),
-            QStringLiteral("Die Rechnung %1 hat keine Art, die gedruckt werden kann; es wurde nichts gedruckt.").arg(r.job)};
+    return {
+        invoicing::layoutDuplicate(db, *d), QStringLiteral("%1 %2 (Duplikat)").arg(d->heading()).arg(r.job),
+        QStringLiteral("Die Rechnung %1 hat keine Art, die gedruckt werden kann; es wurde nichts gedruckt.")
+            .arg(r.job)};
 }
 
 // The register list of a period, a customer or a job; its messages as the window shows them.
@@ -145,7 +160,8 @@ Printout registerList(store::Database& db, const PrintRequest& r) {
     const auto list = evaluations::registerList(db, request);
     if (const QString* message = std::get_if<QString>(&list)) return {{}, {}, *message};
     return {evaluations::layoutRegisterList(std::get<evaluations::RegisterList>(list), text::now()),
-            QStringLiteral("Rechnungsausgangs-Liste"), {}};
+            QStringLiteral("Rechnungsausgangs-Liste"),
+            {}};
 }
 
 // A job's daily reports of a period, with or without prices; the window's messages when there is
@@ -177,11 +193,15 @@ Printout postCalculation(store::Database& db, const PrintRequest& r) {
         const auto calc = evaluations::jobPostCalculation(db, r.job);
         if (!calc) return {{}, {}, QStringLiteral("Unter der Nummer %1 gibt es keinen Auftrag.").arg(r.job)};
         return {evaluations::layoutJobPostCalculation(*calc, text::now()),
-                QStringLiteral("Nachkalkulation zu Auftrag %1").arg(r.job), {}};
+                QStringLiteral("Nachkalkulation zu Auftrag %1").arg(r.job),
+                {}};
     }
     const QDate from = text::parseDate(r.from), to = text::parseDate(r.to);
     if (!from.isValid() || !to.isValid())
-        return {{}, {}, QStringLiteral("Bitte eine Auftrags-Nr. oder --von und --bis als Datum angeben (z.B. 01.03.2026).")};
+        return {{},
+                {},
+                QStringLiteral(
+                    "Bitte eine Auftrags-Nr. oder --von und --bis als Datum angeben (z.B. 01.03.2026).")};
     const store::FolderClaim claim(db.folder()); // the run writes KALKULA.dbf
     const evaluations::PeriodRun run = evaluations::runPeriod(db, from, to);
     return {evaluations::layoutPeriodPostCalculation(evaluations::storedPeriod(db), from, to, text::now()),
@@ -200,7 +220,8 @@ Printout orderList(store::Database& db, const PrintRequest& r) {
         range.mode = evaluations::RangeMode::Week;
         range.fromWeek = r.rangeFrom.toInt(&okFrom);
         range.toWeek = r.rangeTo.toInt(&okTo);
-        if (!okFrom || !okTo) return {{}, {}, QStringLiteral("Bitte zwei Kalenderwochen als Zahlen angeben (z.B. --kw 5 12).")};
+        if (!okFrom || !okTo)
+            return {{}, {}, QStringLiteral("Bitte zwei Kalenderwochen als Zahlen angeben (z.B. --kw 5 12).")};
     } else {
         range.mode = evaluations::RangeMode::Date;
         range.from = text::parseDate(r.rangeFrom);
@@ -209,7 +230,10 @@ Printout orderList(store::Database& db, const PrintRequest& r) {
             return {{}, {}, QStringLiteral("Bitte zwei Daten angeben (z.B. --datum 01.03.2026 31.03.2026).")};
     }
     const evaluations::JobList list = evaluations::buildJobList(db, evaluations::JobListKind::AllJobs, range);
-    if (list.rows.empty()) return {{}, {}, QStringLiteral("Im angegebenen Bereich gibt es keine Aufträge; es wurde nichts gedruckt.")};
+    if (list.rows.empty())
+        return {{},
+                {},
+                QStringLiteral("Im angegebenen Bereich gibt es keine Aufträge; es wurde nichts gedruckt.")};
     return {evaluations::layoutJobList(list, text::now()), QStringLiteral("Auftrags-Liste"), {}};
 }
 
@@ -223,7 +247,8 @@ Printout openItemsList(store::Database& db, const PrintRequest& r) {
     const openitems::CustomerItems list = openitems::collectCustomerItems(db, *customer);
     return {openitems::layoutOpenItemsList(list, text::now()),
             QStringLiteral("Offene-Posten-Liste %1").arg(customer->key.trimmed()),
-            QStringLiteral("Der Kunde %1 hat keine offenen Posten; es wurde nichts gedruckt.").arg(customer->key.trimmed())};
+            QStringLiteral("Der Kunde %1 hat keine offenen Posten; es wurde nichts gedruckt.")
+                .arg(customer->key.trimmed())};
 }
 
 // JobOrPeriod: JOBNR or --von/--bis. Range: --datum or --kw with two bounds. Customer: a customer key.
@@ -253,8 +278,8 @@ const PrintKind kinds[] = {
     {"tagesrapport", Args::JobAndDay, daySheet},
 };
 
-int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, const QString& pdf, QTextStream& out,
-          QTextStream& err) {
+int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, const QString& pdf,
+          QTextStream& out, QTextStream& err) {
     if (!QFileInfo(folder).isDir()) {
         err << "Das Datenverzeichnis " << QDir::toNativeSeparators(folder) << " gibt es nicht." << Qt::endl;
         return app::exitFailure;
@@ -264,7 +289,8 @@ int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, c
         db.open();
         const bool jobGiven = kind.args == Args::Job || kind.args == Args::JobAndAmount ||
                               kind.args == Args::JobAndDay || (kind.args == Args::JobOrPeriod && r.job > 0);
-        if (jobGiven && store::SideHandle(db, store::handles::jobs).matching(store::jobs::NR, r.job).empty()) {
+        if (jobGiven &&
+            store::SideHandle(db, store::handles::jobs).matching(store::jobs::NR, r.job).empty()) {
             err << "Unter der Nummer " << r.job << " gibt es keinen Auftrag." << Qt::endl;
             return app::exitFailure;
         }
@@ -291,9 +317,9 @@ int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, c
 
 int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
     const app::Command& self = *app::findCommand(QStringLiteral("print"));
-    const app::Arguments a = app::parseArguments(args, {"--data", "--pdf", "--von", "--bis", "--kunde", "--auftrag"},
-                                                 {"--13b", "--aufbewahrung", "--lohn", "--datum", "--kw", "--ohne-preis"},
-                                                 3);
+    const app::Arguments a =
+        app::parseArguments(args, {"--data", "--pdf", "--von", "--bis", "--kunde", "--auftrag"},
+                            {"--13b", "--aufbewahrung", "--lohn", "--datum", "--kw", "--ohne-preis"}, 3);
     if (!a.ok()) {
         err << QStringLiteral("Unbekanntes oder unvollständiges Argument: %1").arg(a.error) << Qt::endl;
         return app::usageError(self, err);
@@ -307,8 +333,8 @@ int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
         if (a.positional[0] == QLatin1String(k.name)) chosen = &k;
     }
     if (!chosen) {
-        err << "Unbekannte Druckart: " << a.positional[0] << " (möglich: " << names.join(QStringLiteral(", ")) << ")"
-            << Qt::endl;
+        err << "Unbekannte Druckart: " << a.positional[0] << " (möglich: " << names.join(QStringLiteral(", "))
+            << ")" << Qt::endl;
         return app::exitUsage;
     }
     const qsizetype given = a.positional.size();
@@ -330,7 +356,8 @@ int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
         if (given != 2) return app::usageError(self, err);
         break;
     }
-    if (chosen->args == Args::JobAndDay && !a.flag(QStringLiteral("--datum"))) return app::usageError(self, err);
+    if (chosen->args == Args::JobAndDay && !a.flag(QStringLiteral("--datum")))
+        return app::usageError(self, err);
     if (chosen->args == Args::Range && a.flag(QStringLiteral("--datum")) == a.flag(QStringLiteral("--kw"))) {
         err << "Bitte entweder --datum VON BIS oder --kw VON BIS angeben." << Qt::endl;
         return app::usageError(self, err);
@@ -358,8 +385,9 @@ int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (chosen->args == Args::Customer) {
         request.customer = a.positional[1].trimmed();
         if (request.customer.isEmpty()) return app::usageError(self, err);
-    } else if (chosen->args == Args::Job || chosen->args == Args::JobAndAmount || chosen->args == Args::Invoice ||
-               chosen->args == Args::JobAndDay || (chosen->args == Args::JobOrPeriod && given == 2)) {
+    } else if (chosen->args == Args::Job || chosen->args == Args::JobAndAmount ||
+               chosen->args == Args::Invoice || chosen->args == Args::JobAndDay ||
+               (chosen->args == Args::JobOrPeriod && given == 2)) {
         bool ok = false;
         request.job = a.positional[1].toLongLong(&ok); // the invoice number of a duplicate
         if (!ok || request.job <= 0) {
@@ -368,32 +396,38 @@ int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
             return app::exitUsage;
         }
     }
-    return print(*chosen, store::resolveDataFolder(a.value(QStringLiteral("--data"))), request, pdf, out, err);
+    return print(*chosen, store::resolveDataFolder(a.value(QStringLiteral("--data"))), request, pdf, out,
+                 err);
 }
 
 const app::CommandRegistration registration{
     {QStringLiteral("print"),
-     QStringLiteral("print --data VERZEICHNIS aufmass|angebot|auftragsbestaetigung|rechnung|zwischenrechnung "
-                    "AUFTRAGSNR --pdf DATEI [--13b | --aufbewahrung] [--lohn]\n"
-                    "       orbantis print --data VERZEICHNIS duplikat RECHNUNGSNR --pdf DATEI [--13b | --aufbewahrung]\n"
-                    "       orbantis print --data VERZEICHNIS abschlag AUFTRAGSNR BETRAG --pdf DATEI "
-                    "[--13b | --aufbewahrung]\n"
-                    "       orbantis print --data VERZEICHNIS rechnungsausgang (--von DATUM --bis DATUM | --kunde KUNDE "
-                    "| --auftrag AUFTRAGSNR) --pdf DATEI\n"
-                    "       orbantis print --data VERZEICHNIS nachkalkulation (AUFTRAGSNR | --von DATUM --bis DATUM) "
-                    "--pdf DATEI\n"
-                    "       orbantis print --data VERZEICHNIS auftragsliste (--datum VON BIS | --kw VON BIS) --pdf DATEI\n"
-                    "       orbantis print --data VERZEICHNIS op-liste KUNDE --pdf DATEI\n"
-                    "       orbantis print --data VERZEICHNIS rapport AUFTRAGSNR --von DATUM --bis DATUM --pdf DATEI "
-                    "[--ohne-preis]\n"
-                    "       orbantis print --data VERZEICHNIS tagesrapport AUFTRAGSNR --datum DATUM --pdf DATEI"),
-     QStringLiteral("schreibt einen Ausdruck (Aufmaß, Angebot, Auftragsbestätigung, End-Rechnung, "
-                    "Zwischen-Rechnung, Abschlags-Rechnung, Duplikat, Rechnungsausgangs-Liste, Nachkalkulation, "
-                    "Auftrags-Liste, Offene-Posten-Liste eines Kunden, Rapport, Tages-Rapport) als PDF-Datei; "
-                    "verbucht nichts. Die Zwischen-Rechnung liefert jede Position mit ihrer Restmenge und verrechnet die noch nicht verrechneten Abschlags-Rechnungen. Die "
-                    "Nachkalkulation eines Zeitraums rechnet den Zeitraum wie die Schaltfläche \"Drucken\" neu und "
-                    "speichert ihn in KALKULA.dbf (die vorherigen Ergebnisse werden ersetzt); die Auftrags-Liste "
-                    "nennt die Aufträge jeder Stufe nach Auftragsdatum oder Ausführungs-KW"),
+     QStringLiteral(
+         "print --data VERZEICHNIS aufmass|angebot|auftragsbestaetigung|rechnung|zwischenrechnung "
+         "AUFTRAGSNR --pdf DATEI [--13b | --aufbewahrung] [--lohn]\n"
+         "       orbantis print --data VERZEICHNIS duplikat RECHNUNGSNR --pdf DATEI [--13b | "
+         "--aufbewahrung]\n"
+         "       orbantis print --data VERZEICHNIS abschlag AUFTRAGSNR BETRAG --pdf DATEI "
+         "[--13b | --aufbewahrung]\n"
+         "       orbantis print --data VERZEICHNIS rechnungsausgang (--von DATUM --bis DATUM | --kunde KUNDE "
+         "| --auftrag AUFTRAGSNR) --pdf DATEI\n"
+         "       orbantis print --data VERZEICHNIS nachkalkulation (AUFTRAGSNR | --von DATUM --bis DATUM) "
+         "--pdf DATEI\n"
+         "       orbantis print --data VERZEICHNIS auftragsliste (--datum VON BIS | --kw VON BIS) --pdf "
+         "DATEI\n"
+         "       orbantis print --data VERZEICHNIS op-liste KUNDE --pdf DATEI\n"
+         "       orbantis print --data VERZEICHNIS rapport AUFTRAGSNR --von DATUM --bis DATUM --pdf DATEI "
+         "[--ohne-preis]\n"
+         "       orbantis print --data VERZEICHNIS tagesrapport AUFTRAGSNR --datum DATUM --pdf DATEI"),
+     QStringLiteral(
+         "schreibt einen Ausdruck (Aufmaß, Angebot, Auftragsbestätigung, End-Rechnung, "
+         "Zwischen-Rechnung, Abschlags-Rechnung, Duplikat, Rechnungsausgangs-Liste, Nachkalkulation, "
+         "Auftrags-Liste, Offene-Posten-Liste eines Kunden, Rapport, Tages-Rapport) als PDF-Datei; "
+         "verbucht nichts. Die Zwischen-Rechnung liefert jede Position mit ihrer Restmenge und verrechnet "
+         "die noch nicht verrechneten Abschlags-Rechnungen. Die "
+         "Nachkalkulation eines Zeitraums rechnet den Zeitraum wie die Schaltfläche \"Drucken\" neu und "
+         "speichert ihn in KALKULA.dbf (die vorherigen Ergebnisse werden ersetzt); die Auftrags-Liste "
+         "nennt die Aufträge jeder Stufe nach Auftragsdatum oder Ausführungs-KW"),
      runPrint}};
 
 } // namespace

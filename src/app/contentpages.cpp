@@ -60,16 +60,17 @@ JobsPage::JobsPage(MainContext& context, QWidget* parent)
                 invoicing::PrintProgramWindow window(context.db, job, context.today, this);
                 ui::runModal(window);
                 const invoicing::PrintResult& r = window.result();
-                if (r.booked && context.unpaidAdded) context.unpaidAdded(invoicing::toEuros(r.booked->openAdded));
+                if (r.booked && context.unpaidAdded)
+                    context.unpaidAdded(invoicing::toEuros(r.booked->openAdded));
                 // Whatever the print program or the windows it opened wrote, the page shows it.
                 view_->showJob(job, orders::JobEntry::ByNumber);
             }));
 
     // The quantities of the job's daily reports into its positions; the page shows the positions
     // and the job's sums as the take-over left them.
-    QPushButton* reports = ui::makeButton(this, QStringLiteral("BitBtnRapport"),
-                                          QStringLiteral("Übernahme Mengen aus Rapporten"),
-                                          QStringLiteral("Mengen aus den Tages-Rapporten in die Positionen übernehmen"));
+    QPushButton* reports = ui::makeButton(
+        this, QStringLiteral("BitBtnRapport"), QStringLiteral("Übernahme Mengen aus Rapporten"),
+        QStringLiteral("Mengen aus den Tages-Rapporten in die Positionen übernehmen"));
     entry_->addJobButton(reports);
     connect(reports, &QPushButton::clicked, this, ui::slot([this, &context] {
                 const qint64 job = view_->jobNumber();
@@ -110,7 +111,8 @@ ServiceTextsPage::ServiceTextsPage(MainContext& context, QWidget* parent)
 }
 
 OpenItemsPage::OpenItemsPage(MainContext& context, QWidget* parent)
-    : MainPage(MainPageId::OpenItems, context, parent), content_(new openitems::OpenItemPage(context.db, this)) {
+    : MainPage(MainPageId::OpenItems, context, parent),
+      content_(new openitems::OpenItemPage(context.db, this)) {
     host(this, content_);
     context.unpaidAdded = [this](double added) { content_->addUnpaid(invoicing::toCents(added)); };
     context.hooks.openItemAsked = [this] { content_->afterPageChangeQuestion(); };

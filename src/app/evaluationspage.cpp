@@ -41,8 +41,9 @@ EvaluationsPage::EvaluationsPage(store::Database& db, QWidget* parent) : QWidget
 
     // Boxes the firm asked for and that never got a function: their buttons do nothing.
     auto* rest = new QVBoxLayout;
-    for (auto [caption, button] : {std::pair{"Telefon-Liste", "Anzeigen"}, std::pair{"Kunden-Statistik", "Ausführen"},
-                                   std::pair{"Jahres-Abschluß", "Ausführen"}}) {
+    for (auto [caption, button] :
+         {std::pair{"Telefon-Liste", "Anzeigen"}, std::pair{"Kunden-Statistik", "Ausführen"},
+          std::pair{"Jahres-Abschluß", "Ausführen"}}) {
         auto* box = new QGroupBox(QString::fromUtf8(caption), page);
         auto* l = new QHBoxLayout(box);
         l->addWidget(new QPushButton(QString::fromUtf8(button), box));
@@ -93,6 +94,5 @@ void EvaluationsPage::openDuplicate(qint64 invoiceNumber) {
     invoicing::DuplicateWindow window(db_, invoiceNumber, this);
     if (window.found()) ui::runModal(window);
 }
-
 
 } // namespace app

@@ -216,8 +216,9 @@ bool deleteCustomer(store::Database& db, store::Prompter& prompter, DeletionCoun
     const std::vector<int> jobRecords = jobs.matching(store::jobs::KUNDE, key);
     const std::vector<int> invoiceRecords = reg.matching(store::invoiceRegister::KUNDE, key);
     if (!jobRecords.empty() || !invoiceRecords.empty()) {
-        if (!prompter.askToDelete(QStringLiteral("ACHTUNG!! Zu diesem Kunden existieren Angebote bzw. Aufträge und "
-                                         "Rechnungen. Diese werden auch gelöscht. Wollen Sie das ?")))
+        if (!prompter.askToDelete(
+                QStringLiteral("ACHTUNG!! Zu diesem Kunden existieren Angebote bzw. Aufträge und "
+                               "Rechnungen. Diese werden auch gelöscht. Wollen Sie das ?")))
             return false;
     }
 

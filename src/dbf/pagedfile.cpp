@@ -188,7 +188,8 @@ void PagedFile::evict() {
 
 bool PagedFile::sequentialRead(qint64 off, qint64 len) {
     // The record just read, read again (tested, then made current): neither starts nor breaks a run.
-    if (lastReadEnd_ >= 0 && off >= lastReadStart_ && off + len <= lastReadEnd_) return followingReads_ >= ScanRun;
+    if (lastReadEnd_ >= 0 && off >= lastReadStart_ && off + len <= lastReadEnd_)
+        return followingReads_ >= ScanRun;
     const bool follows =
         lastReadEnd_ >= 0 && ((off >= lastReadEnd_ && off <= lastReadEnd_ + 4096) ||
                               (off + len <= lastReadStart_ && off + len >= lastReadStart_ - 4096));
@@ -268,9 +269,9 @@ void PagedFile::read(qint64 off, char* dst, qint64 len) {
         while (done < len) {
             const ssize_t n = ::pread(fd_, dst + done, len - done, off + done);
             if (n > 0) {
-            bytesRead_ += n;
-            ++systemReads_;
-        }
+                bytesRead_ += n;
+                ++systemReads_;
+            }
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) fail(QStringLiteral("Lesefehler"));
             done += n;

@@ -392,7 +392,8 @@ void bookAdvance(const Booking& b, double amount) {
     inv.street = b.job.text(store::jobs::L_STRASSE);
     inv.postcode = b.job.text(store::jobs::L_PLZ);
     inv.town = b.job.text(store::jobs::L_ORT);
-    inv.totals = invoicing::totalsOf(invoicing::toCents(amount), invoicing::vatPercent(b.master.vatPercent()), false);
+    inv.totals =
+        invoicing::totalsOf(invoicing::toCents(amount), invoicing::vatPercent(b.master.vatPercent()), false);
     inv.ordinal = 1;
     invoicing::CopyLine line;
     line.text = b.master.text(store::masterData::ABSCH_T1);

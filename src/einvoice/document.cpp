@@ -52,7 +52,8 @@ double bookedPercent(Cents net, Cents vat, double current) {
     return -1;
 }
 
-// The copy line of an interim invoice for a settled advance names it: "./. á-cto-Anforderung 12 (02.03.2026)".
+// The copy line of an interim invoice for a settled advance names it: "./. á-cto-Anforderung 12
+// (02.03.2026)".
 invoicing::Deduction settledAdvance(const QString& text, Cents net) {
     static const QRegularExpression named(QStringLiteral("(\\d+)\\s*\\((\\d\\d\\.\\d\\d\\.\\d{4})\\)"));
     const QRegularExpressionMatch m = named.match(text);
@@ -93,8 +94,10 @@ std::vector<invoicing::Deduction> earlierInvoices(store::Database& db, qint64 jo
         const QString letter = reg->text(store::invoiceRegister::ABSCHLAG).trimmed();
         const qint64 other = reg->integer(store::invoiceRegister::RNR);
         if (other >= number) continue;
-        if (letter != QLatin1String("J") && letter != QLatin1String("V") && letter != QLatin1String("Z")) continue;
-        out.push_back({letter, other, reg->date(store::invoiceRegister::DATUM), toCents(reg->number(store::invoiceRegister::NETTO))});
+        if (letter != QLatin1String("J") && letter != QLatin1String("V") && letter != QLatin1String("Z"))
+            continue;
+        out.push_back({letter, other, reg->date(store::invoiceRegister::DATUM),
+                       toCents(reg->number(store::invoiceRegister::NETTO))});
     }
     return out;
 }
@@ -143,7 +146,8 @@ Document readBooked(store::Database& db, qint64 number) {
     store::SideHandle head(db, store::handles::invoiceCopies);
     const std::vector<int> heads = head.matching(store::invoiceCopies::RNR, number);
     if (heads.empty())
-        throw dbf::Error(QStringLiteral("Zur Rechnungs-Nr. %1 gibt es keine gebuchte Rechnungskopie.").arg(number));
+        throw dbf::Error(
+            QStringLiteral("Zur Rechnungs-Nr. %1 gibt es keine gebuchte Rechnungskopie.").arg(number));
     head->goTo(heads.front());
     d.date = head->date(store::invoiceCopies::DATUM);
     d.job = head->integer(store::invoiceCopies::AUF_NR);
@@ -161,7 +165,8 @@ Document readBooked(store::Database& db, qint64 number) {
     const bool labour = text::isYes(head->text(store::invoiceCopies::LOHN));
     const bool settling = text::isYes(head->text(store::invoiceCopies::V_ABSCHLAG));
     const QString customer = head->text(store::invoiceCopies::KUNDE).trimmed();
-    const Totals booked{toCents(head->number(store::invoiceCopies::NETTO)), toCents(head->number(store::invoiceCopies::MWST)),
+    const Totals booked{toCents(head->number(store::invoiceCopies::NETTO)),
+                        toCents(head->number(store::invoiceCopies::MWST)),
                         toCents(head->number(store::invoiceCopies::BRUTTO))};
 
     d.seller = readSeller(db);
@@ -189,10 +194,10 @@ Document readBooked(store::Database& db, qint64 number) {
     d.bic = readSellerSettings(db).bic;
     d.bankName = master.text(store::masterData::BANK).trimmed();
     const QString terms = master.zahlung().trimmed();
-    d.paymentTerms = invoicing::paymentLine(
-        terms, head->text(store::invoiceCopies::TIT).trimmed() == QLatin1String("J")
-                   ? QStringLiteral("Netto Kasse sofort nach Auftragsabwicklung")
-                   : QStringLiteral("Netto Kasse sofort"));
+    d.paymentTerms =
+        invoicing::paymentLine(terms, head->text(store::invoiceCopies::TIT).trimmed() == QLatin1String("J")
+                                          ? QStringLiteral("Netto Kasse sofort nach Auftragsabwicklung")
+                                          : QStringLiteral("Netto Kasse sofort"));
 
     // Titles of the copy, for the line notes.
     std::map<int, QString> titles;
@@ -200,7 +205,8 @@ Document readBooked(store::Database& db, qint64 number) {
         store::SideHandle t(db, store::handles::invoiceCopyTitles);
         for (int r : t.matching(store::invoiceCopyTitles::AUF_NR, number)) {
             t->goTo(r);
-            titles.emplace(int(t->integer(store::invoiceCopyTitles::TIT_NR)), t->text(store::invoiceCopyTitles::TIT_TEXT).trimmed());
+            titles.emplace(int(t->integer(store::invoiceCopyTitles::TIT_NR)),
+                           t->text(store::invoiceCopyTitles::TIT_TEXT).trimmed());
         }
     }
 
@@ -229,7 +235,8 @@ Document readBooked(store::Database& db, qint64 number) {
         Line l;
         l.name = firstLine(text);
         if (l.name.isEmpty())
-            l.name = d.kind == InvoiceKind::Advance ? d.heading() : QStringLiteral("Position %1").arg(position);
+            l.name =
+                d.kind == InvoiceKind::Advance ? d.heading() : QStringLiteral("Position %1").arg(position);
         if (text.trimmed() != l.name) l.description = text.trimmed();
         if (titles.count(title))
             l.notes << QStringLiteral("Titel %1 %2, Pos. %3").arg(title).arg(titles[title]).arg(position);
@@ -273,14 +280,16 @@ Document readBooked(store::Database& db, qint64 number) {
         d.percent = 0;
         if (booked.vat != 0 || booked.gross != booked.net)
             throw dbf::Error(
-                QStringLiteral("Die Rechnung %1 ist als Steuerschuldnerschaft des Leistungsempfängers gebucht, "
-                               "trägt aber Mehrwertsteuer.")
+                QStringLiteral(
+                    "Die Rechnung %1 ist als Steuerschuldnerschaft des Leistungsempfängers gebucht, "
+                    "trägt aber Mehrwertsteuer.")
                     .arg(number));
     } else {
         d.percent = bookedPercent(booked.net, booked.vat, invoicing::vatPercent(master.vatPercent()));
         if (d.percent < 0 || booked.gross != booked.net + booked.vat)
-            throw dbf::Error(QStringLiteral("Die gebuchte Mehrwertsteuer der Rechnung %1 passt zu keinem Steuersatz.")
-                                 .arg(number));
+            throw dbf::Error(
+                QStringLiteral("Die gebuchte Mehrwertsteuer der Rechnung %1 passt zu keinem Steuersatz.")
+                    .arg(number));
     }
     d.totals = booked;
 
@@ -296,9 +305,11 @@ Document readBooked(store::Database& db, qint64 number) {
                            .arg(invoicing::money(labourCents));
         } else {
             const Totals l = totalsOf(labourCents, d.percent, false);
-            d.notes << QStringLiteral("Im Rechnungsbetrag sind Lohnkosten in Höhe von %1 + %2 (%3) = gesamt %4 enthalten.")
-                           .arg(invoicing::money(l.net), invoicing::labourVatCaption(d.percent), invoicing::money(l.vat),
-                                invoicing::money(l.gross));
+            d.notes
+                << QStringLiteral(
+                       "Im Rechnungsbetrag sind Lohnkosten in Höhe von %1 + %2 (%3) = gesamt %4 enthalten.")
+                       .arg(invoicing::money(l.net), invoicing::labourVatCaption(d.percent),
+                            invoicing::money(l.vat), invoicing::money(l.gross));
         }
     }
     return d;

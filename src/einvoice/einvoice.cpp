@@ -12,8 +12,8 @@
 #include "store/sidehandle.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace einvoice {
@@ -57,8 +57,11 @@ report::PageModel layoutBooked(store::Database& db, const Document& d) {
     invoicing::FinalOptions additions = additionsOf(d, db);
     store::SideHandle head(db, store::handles::invoiceCopies);
     head->goTo(head.matching(store::invoiceCopies::RNR, d.number).front());
-    invoicing::Recipient recipient{{}, head->text(store::invoiceCopies::NAME), head->text(store::invoiceCopies::STRASSE),
-                                   head->text(store::invoiceCopies::PLZ), head->text(store::invoiceCopies::ORT)};
+    invoicing::Recipient recipient{{},
+                                   head->text(store::invoiceCopies::NAME),
+                                   head->text(store::invoiceCopies::STRASSE),
+                                   head->text(store::invoiceCopies::PLZ),
+                                   head->text(store::invoiceCopies::ORT)};
     QString object;
     {
         store::SideHandle jobs(db, store::handles::jobs);
@@ -106,7 +109,8 @@ report::PageModel layoutBooked(store::Database& db, const Document& d) {
         store::SideHandle titles(db, store::handles::invoiceCopyTitles);
         for (int r : titles.matching(store::invoiceCopyTitles::AUF_NR, d.number)) {
             titles->goTo(r);
-            inv.titles.push_back({int(titles->integer(store::invoiceCopyTitles::TIT_NR)), titles->text(store::invoiceCopyTitles::TIT_TEXT)});
+            inv.titles.push_back({int(titles->integer(store::invoiceCopyTitles::TIT_NR)),
+                                  titles->text(store::invoiceCopyTitles::TIT_TEXT)});
         }
         store::SideHandle lines(db, store::handles::invoiceCopyLines);
         invoicing::TotalsBuilder sum;
@@ -178,12 +182,13 @@ Outcome writeEInvoice(store::Database& db, qint64 number, Format format, const Q
     return out;
 }
 
-bool confirmDelivery(store::Database& db, store::Prompter& prompter, const QString& customer, bool reverseCharge,
-                     Delivery& delivery) {
+bool confirmDelivery(store::Database& db, store::Prompter& prompter, const QString& customer,
+                     bool reverseCharge, Delivery& delivery) {
     if (delivery == Delivery::Paper) return true;
     const QStringList missing = preflightBooking(db, customer, reverseCharge);
     if (missing.isEmpty()) return true;
-    const QString question = QStringLiteral("Für die E-Rechnung fehlt noch:\n\n• ") + missing.join(QStringLiteral("\n• ")) +
+    const QString question = QStringLiteral("Für die E-Rechnung fehlt noch:\n\n• ") +
+                             missing.join(QStringLiteral("\n• ")) +
                              QStringLiteral("\n\nDie Rechnung nur auf Papier drucken und verbuchen?");
     if (!prompter.ask(question, store::Icon::Warning)) return false;
     delivery = Delivery::Paper;
@@ -192,10 +197,10 @@ bool confirmDelivery(store::Database& db, store::Prompter& prompter, const QStri
 
 QString deliveryFile(store::Database& db, qint64 number, Delivery delivery) {
     if (delivery == Delivery::Paper) return {};
-    return QDir(db.folder()).filePath(QStringLiteral("E-Rechnungen/Rechnung_%1.%2")
-                                          .arg(number)
-                                          .arg(delivery == Delivery::XRechnung ? QStringLiteral("xml")
-                                                                               : QStringLiteral("pdf")));
+    return QDir(db.folder())
+        .filePath(QStringLiteral("E-Rechnungen/Rechnung_%1.%2")
+                      .arg(number)
+                      .arg(delivery == Delivery::XRechnung ? QStringLiteral("xml") : QStringLiteral("pdf")));
 }
 
 bool deliverBooked(store::Database& db, store::Prompter& prompter, qint64 number, Delivery delivery,
@@ -207,8 +212,8 @@ bool deliverBooked(store::Database& db, store::Prompter& prompter, qint64 number
                            .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
         return false;
     }
-    const Outcome o = writeEInvoice(db, number, delivery == Delivery::XRechnung ? Format::XRechnung : Format::Zugferd,
-                                    path, printed);
+    const Outcome o = writeEInvoice(
+        db, number, delivery == Delivery::XRechnung ? Format::XRechnung : Format::Zugferd, path, printed);
     if (!o.ok) {
         prompter.error(QStringLiteral("Die E-Rechnung zur Rechnung %1 wurde nicht geschrieben:\n\n• %2")
                            .arg(number)

@@ -46,8 +46,8 @@ Outcome writeEInvoice(store::Database& db, qint64 number, Format format, const Q
 // wants e-invoices: the check; when it finds something missing, the user is told what and where and
 // asked whether to print on paper only ("Ja": `delivery` becomes paper and printing goes on; "Nein":
 // false, nothing is printed or booked).
-bool confirmDelivery(store::Database& db, store::Prompter& prompter, const QString& customer, bool reverseCharge,
-                     Delivery& delivery);
+bool confirmDelivery(store::Database& db, store::Prompter& prompter, const QString& customer,
+                     bool reverseCharge, Delivery& delivery);
 // Where the e-invoice of a booked invoice is kept: the folder "E-Rechnungen" of the data folder,
 // "Rechnung_315.xml" or "Rechnung_315.pdf". Empty for paper.
 QString deliveryFile(store::Database& db, qint64 number, Delivery delivery);

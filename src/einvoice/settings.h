@@ -16,11 +16,11 @@ namespace einvoice {
 // How a customer wants the invoices (FORM): on paper, as PDF with the e-invoice inside, or as an
 // XRechnung file.
 enum class Delivery { Paper, Hybrid, XRechnung };
-QString deliveryLetter(Delivery d); // "P", "Z", "X"
+QString deliveryLetter(Delivery d);                 // "P", "Z", "X"
 Delivery deliveryFromLetter(const QString& letter); // anything else is paper
 
 struct SellerSettings {
-    QString iban;    // as entered; empty: derived from BLZ and KONTO of the master data
+    QString iban; // as entered; empty: derived from BLZ and KONTO of the master data
     QString bic;
     QString address; // the firm's electronic address; empty: the MAIL of the master data
 };

@@ -18,14 +18,16 @@ namespace einvoice {
 
 QString checkSellerInput(const SellerSettings& s) {
     if (!s.iban.trimmed().isEmpty() && !ibanValid(s.iban))
-        return QStringLiteral("Die IBAN „%1“ ist ungültig: Länge oder Prüfziffern stimmen nicht (E-Rechnung: „IBAN“).")
+        return QStringLiteral(
+                   "Die IBAN „%1“ ist ungültig: Länge oder Prüfziffern stimmen nicht (E-Rechnung: „IBAN“).")
             .arg(s.iban.trimmed());
     if (!s.bic.trimmed().isEmpty() && !bicValid(s.bic))
         return QStringLiteral("Die BIC „%1“ ist ungültig: sie hat 8 oder 11 Zeichen (E-Rechnung: „BIC“).")
             .arg(s.bic.trimmed());
     if (!s.address.trimmed().isEmpty() && !s.address.contains(QLatin1Char('@')))
-        return QStringLiteral("Die elektronische Adresse „%1“ ist keine E-Mail-Adresse (E-Rechnung: „Elektronische "
-                              "Adresse“).")
+        return QStringLiteral(
+                   "Die elektronische Adresse „%1“ ist keine E-Mail-Adresse (E-Rechnung: „Elektronische "
+                   "Adresse“).")
             .arg(s.address.trimmed());
     return {};
 }
@@ -62,8 +64,9 @@ SellerSettingsBox::SellerSettingsBox(store::Database& db, QWidget* parent)
     bic_ = lineEdit(this, "EditBIC");
     address_ = lineEdit(this, "EditEAdresse");
     // Wide enough for the longest IBAN with its spaces and the one proposed from the bank account.
-    iban_->setMinimumWidth(
-        iban_->fontMetrics().horizontalAdvance(QStringLiteral("aus der Bankverbindung: DE00 0000 0000 0000 0000 00")) + 16);
+    iban_->setMinimumWidth(iban_->fontMetrics().horizontalAdvance(
+                               QStringLiteral("aus der Bankverbindung: DE00 0000 0000 0000 0000 00")) +
+                           16);
     address_->setMinimumWidth(iban_->minimumWidth());
     form->addRow(QStringLiteral("IBAN"), iban_);
     form->addRow(QStringLiteral("BIC"), bic_);
@@ -80,8 +83,8 @@ void SellerSettingsBox::load() {
     // Without an IBAN of its own the firm's account in the master data gives one.
     store::MasterData m(db_);
     const QString derived = accountIban(db_);
-    iban_->setPlaceholderText(derived.isEmpty() ? QString()
-                                                : QStringLiteral("aus der Bankverbindung: ") + readableIban(derived));
+    iban_->setPlaceholderText(
+        derived.isEmpty() ? QString() : QStringLiteral("aus der Bankverbindung: ") + readableIban(derived));
     address_->setPlaceholderText(m.text(store::masterData::MAIL).trimmed());
 }
 

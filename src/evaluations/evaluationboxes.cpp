@@ -154,7 +154,9 @@ void RegisterListBox::onPrint() {
     }
     const report::PageModel pages = layoutRegisterList(std::get<RegisterList>(result), text::now());
     // A list that did not reach the printer leaves the box as it was, for another try.
-    if (!invoicing::printDocument(db_, pages, QStringLiteral("Rechnungsausgangs-Liste"), 0, text::today(), this)) return;
+    if (!invoicing::printDocument(db_, pages, QStringLiteral("Rechnungsausgangs-Liste"), 0, text::today(),
+                                  this))
+        return;
     choice_->setCurrentIndex(0);
     showFieldsFor(RegisterSelection::All);
     print_->setEnabled(false);
@@ -176,7 +178,8 @@ PostCalculationBox::PostCalculationBox(store::Database& db, QWidget* parent)
     g->addWidget(new QLabel(QStringLiteral("Auftrag:"), this), 1, 0);
     job_ = wholeNumber(QStringLiteral("NachkalkAuftrag"), this);
     g->addWidget(job_, 1, 1);
-    jobSearch_ = ui::makeButton(this, QStringLiteral("NachkalkSuche"), QStringLiteral("..."), QStringLiteral("Auftrag suchen"));
+    jobSearch_ = ui::makeButton(this, QStringLiteral("NachkalkSuche"), QStringLiteral("..."),
+                                QStringLiteral("Auftrag suchen"));
     jobSearch_->setMaximumWidth(30);
     g->addWidget(jobSearch_, 1, 2, Qt::AlignLeft);
     g->addWidget(new QLabel(QStringLiteral("Kunde:"), this), 2, 0);
@@ -283,16 +286,16 @@ void PostCalculationBox::printJob() {
         job_->setFocus();
         return;
     }
-    if (!invoicing::printDocument(db_, layoutJobPostCalculation(*calc, text::now()), QStringLiteral("Nachkalkulation"),
-                                  job, text::today(), this))
+    if (!invoicing::printDocument(db_, layoutJobPostCalculation(*calc, text::now()),
+                                  QStringLiteral("Nachkalkulation"), job, text::today(), this))
         return;
     print_->setEnabled(false);
 }
 
 void PostCalculationBox::runAndShowPeriod() {
     const QDate from = from_->date(), to = to_->date();
-    QProgressDialog progress(QStringLiteral("Nach-Kalkulation für den Zeitraum ..."), QStringLiteral("Abbrechen"), 0, 1000,
-                             this);
+    QProgressDialog progress(QStringLiteral("Nach-Kalkulation für den Zeitraum ..."),
+                             QStringLiteral("Abbrechen"), 0, 1000, this);
     progress.setWindowTitle(QStringLiteral("Nach-Kalkulation"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);
@@ -303,8 +306,8 @@ void PostCalculationBox::runAndShowPeriod() {
     });
     progress.reset();
     if (run.stopped) {
-        ui::prompter().information(
-            QStringLiteral("Die Nach-Kalkulation wurde abgebrochen; die gespeicherten Ergebnisse sind unverändert."));
+        ui::prompter().information(QStringLiteral(
+            "Die Nach-Kalkulation wurde abgebrochen; die gespeicherten Ergebnisse sind unverändert."));
         return;
     }
     report::PreviewWindow preview(layoutPeriodPostCalculation(storedPeriod(db_), from, to, text::now()),
@@ -317,7 +320,8 @@ void PostCalculationBox::runAndShowPeriod() {
 // "Liste Angebote" and "Liste offene Aufträge"
 
 JobListBox::JobListBox(store::Database& db, JobListKind kind, QWidget* parent)
-    : QGroupBox(kind == JobListKind::Quotes ? QStringLiteral("Liste Angebote") : QStringLiteral("Liste offene Aufträge"),
+    : QGroupBox(kind == JobListKind::Quotes ? QStringLiteral("Liste Angebote")
+                                            : QStringLiteral("Liste offene Aufträge"),
                 parent),
       db_(db), kind_(kind) {
     const bool quotes = kind == JobListKind::Quotes;
@@ -325,7 +329,8 @@ JobListBox::JobListBox(store::Database& db, JobListKind kind, QWidget* parent)
     auto* group = new QGroupBox(QStringLiteral(" sortiert nach "), this);
     group->setObjectName(quotes ? QStringLiteral("RadioGroup3") : QStringLiteral("RadioGroup4"));
     auto* gl = new QVBoxLayout(group);
-    byDate_ = new QRadioButton(quotes ? QStringLiteral("nach Datum (Angebot)") : QStringLiteral("nach Datum (Auftragsbestätigung)"),
+    byDate_ = new QRadioButton(quotes ? QStringLiteral("nach Datum (Angebot)")
+                                      : QStringLiteral("nach Datum (Auftragsbestätigung)"),
                                group);
     byWeek_ = new QRadioButton(QStringLiteral("nach KW (Ausführung)"), group);
     gl->addWidget(byDate_);
@@ -359,7 +364,8 @@ JobListBox::JobListBox(store::Database& db, JobListKind kind, QWidget* parent)
     frame_->setVisible(false);
     g->addWidget(frame_, 1, 0, 1, 2);
 
-    show_ = ui::makeButton(this, quotes ? QStringLiteral("BitBtn76") : QStringLiteral("BitBtn77"), QStringLiteral("Anzeigen"));
+    show_ = ui::makeButton(this, quotes ? QStringLiteral("BitBtn76") : QStringLiteral("BitBtn77"),
+                           QStringLiteral("Anzeigen"));
     g->addWidget(show_, 2, 0);
     g->setColumnStretch(1, 1);
     g->setRowStretch(3, 1);
@@ -372,8 +378,9 @@ JobListBox::JobListBox(store::Database& db, JobListKind kind, QWidget* parent)
 void JobListBox::onMode(RangeMode mode) {
     const std::optional<JobRange> offered = offeredRange(db_, kind_, mode, text::today());
     if (!offered) {
-        ui::prompter().information(kind_ == JobListKind::Quotes ? QStringLiteral("Es sind keine offenen Angebote vorhanden")
-                                                                : QStringLiteral("Es sind keine Aufträge vorhanden"));
+        ui::prompter().information(kind_ == JobListKind::Quotes
+                                       ? QStringLiteral("Es sind keine offenen Angebote vorhanden")
+                                       : QStringLiteral("Es sind keine Aufträge vorhanden"));
         // The range stays as it was, and so does the mode it belongs to.
         const bool shown = !frame_->isHidden();
         const bool wasDate = qobject_cast<QStackedWidget*>(fromDate_->parentWidget())->currentIndex() == 0;

@@ -29,9 +29,12 @@ const QString& dateField(JobListKind kind) {
 // The stage a list takes; AllJobs takes every stage.
 QString stage(JobListKind kind) {
     switch (kind) {
-    case JobListKind::Quotes: return QStringLiteral("1");
-    case JobListKind::Orders: return QStringLiteral("2");
-    case JobListKind::AllJobs: break;
+    case JobListKind::Quotes:
+        return QStringLiteral("1");
+    case JobListKind::Orders:
+        return QStringLiteral("2");
+    case JobListKind::AllJobs:
+        break;
     }
     return {};
 }
@@ -54,7 +57,8 @@ JobListRow rowAt(dbf::Table& t, JobListKind kind) {
 
 } // namespace
 
-std::optional<JobRange> offeredRange(store::Database& db, JobListKind kind, RangeMode mode, const QDate& today) {
+std::optional<JobRange> offeredRange(store::Database& db, JobListKind kind, RangeMode mode,
+                                     const QDate& today) {
     // The quote box looks at quotes; the order box at every job, whatever its stage.
     const QString art = kind == JobListKind::Quotes ? stage(kind) : QString();
     store::SideHandle jobs(db, store::handles::jobs);
@@ -134,7 +138,8 @@ JobList buildJobList(store::Database& db, JobListKind kind, const JobRange& rang
 }
 
 QString listHeading(JobListKind kind) {
-    return kind == JobListKind::Quotes ? QStringLiteral("Liste offener Angebote") : QStringLiteral("Liste vorhandene Aufträge");
+    return kind == JobListKind::Quotes ? QStringLiteral("Liste offener Angebote")
+                                       : QStringLiteral("Liste vorhandene Aufträge");
 }
 
 report::PageModel layoutJobList(const JobList& list, const QDateTime& printTime) {
@@ -162,9 +167,11 @@ report::PageModel layoutJobList(const JobList& list, const QDateTime& printTime)
     report::Band& head = rep.addColumnHeader(33);
     head.addText("Titel", {0, 0, 80, 7}, QStringLiteral("Auftrags-Liste"), Font::points(14, true));
     const bool byDate = list.range.mode == RangeMode::Date;
-    head.addText("Modus", {0, 7, 60, 5}, byDate ? QStringLiteral("(nach Datum sortiert)") : QStringLiteral("(nach KW sortiert)"),
+    head.addText("Modus", {0, 7, 60, 5},
+                 byDate ? QStringLiteral("(nach Datum sortiert)") : QStringLiteral("(nach KW sortiert)"),
                  base);
-    const QString from = byDate ? text::date(list.range.from) : QStringLiteral("%1.KW").arg(list.range.fromWeek);
+    const QString from =
+        byDate ? text::date(list.range.from) : QStringLiteral("%1.KW").arg(list.range.fromWeek);
     const QString to = byDate ? text::date(list.range.to) : QStringLiteral("%1.KW").arg(list.range.toWeek);
     head.addText("Von", {62, 7, 40, 5}, QStringLiteral("von: ") + from, base);
     head.addText("Bis", {104, 7, 40, 5}, QStringLiteral("bis: ") + to, base);
@@ -199,7 +206,8 @@ report::PageModel layoutJobList(const JobList& list, const QDateTime& printTime)
         const double values[] = {r.amount, r.invoiced, r.remaining(), r.margin};
         for (int i = 0; i < 4; ++i) {
             // A job without a sale price shows no amounts, but counts in the sums.
-            cells[size_t(3 + i)]->text = r.amount == 0 ? QString() : text::printf(QStringLiteral("%9.2M"), values[i]).trimmed();
+            cells[size_t(3 + i)]->text =
+                r.amount == 0 ? QString() : text::printf(QStringLiteral("%9.2M"), values[i]).trimmed();
             ctx.add(QLatin1String(sums[i]), values[i]);
         }
         cells[7]->text = r.week > 0 ? QString::number(r.week) : QString();
@@ -215,7 +223,8 @@ report::PageModel layoutJobList(const JobList& list, const QDateTime& printTime)
                                        {cols[i].x - 5, 1.5, cols[i].width + 5, 5}, {}, bold, Align::Right));
     foot.beforePrint = [totals, sums](report::Band&, report::Context& ctx) {
         for (int i = 0; i < 4; ++i)
-            totals[size_t(i)]->text = text::printf(QStringLiteral("%9.2M"), ctx.sum(QLatin1String(sums[i]))).trimmed();
+            totals[size_t(i)]->text =
+                text::printf(QStringLiteral("%9.2M"), ctx.sum(QLatin1String(sums[i]))).trimmed();
     };
     return report::layout(rep);
 }

@@ -27,7 +27,7 @@ enum class RangeMode { Date, Week };
 
 struct JobRange {
     RangeMode mode = RangeMode::Week;
-    QDate from, to;           // date mode, days without time
+    QDate from, to;               // date mode, days without time
     int fromWeek = 0, toWeek = 0; // week mode
 };
 
@@ -35,7 +35,8 @@ struct JobRange {
 // than today) to the latest (never earlier than 1,000 days before today) of the jobs considered; in
 // week mode from the lowest to the highest KW above 0. The quote box considers quotes only, the order
 // box every job. Nothing when no job is considered.
-std::optional<JobRange> offeredRange(store::Database& db, JobListKind kind, RangeMode mode, const QDate& today);
+std::optional<JobRange> offeredRange(store::Database& db, JobListKind kind, RangeMode mode,
+                                     const QDate& today);
 
 struct JobListRow {
     QDate date; // the list's date field, in week mode too

@@ -39,7 +39,8 @@ JobListWindow::JobListWindow(store::Database& db, JobListKind kind, const JobRan
                               ""};
     const int widths[] = {110, 80, 250, 120, 120, 120, 120, 50, 0};
     for (int c = 0; c < 9; ++c)
-        grid_->setColumn(c, QString::fromUtf8(headings[c]), widths[c], c >= 3 && c <= 7 ? Qt::AlignRight : Qt::AlignLeft);
+        grid_->setColumn(c, QString::fromUtf8(headings[c]), widths[c],
+                         c >= 3 && c <= 7 ? Qt::AlignRight : Qt::AlignLeft);
     layout->addWidget(grid_, 1);
 
     list_ = buildJobList(db, kind, range);
@@ -47,14 +48,16 @@ JobListWindow::JobListWindow(store::Database& db, JobListKind kind, const JobRan
     grid_->setRowCount(std::max(50, list_.count() + 1));
     int row = 1;
     for (const JobListRow& r : list_.rows) {
-        grid_->setRowTexts(row++, {text::date(r.date), QString::number(r.number), r.name, text::money(r.amount),
-                                   text::money(r.invoiced), text::money(r.remaining()), text::money(r.margin),
-                                   QString::number(r.week), QString::number(r.record)});
+        grid_->setRowTexts(row++,
+                           {text::date(r.date), QString::number(r.number), r.name, text::money(r.amount),
+                            text::money(r.invoiced), text::money(r.remaining()), text::money(r.margin),
+                            QString::number(r.week), QString::number(r.record)});
     }
 
     auto* summary = new QGroupBox(QStringLiteral("Zusammenstellung"), this);
     auto* s = new QGridLayout(summary);
-    auto field = [&](const QString& name, const QString& label, int decimals, double value, int column, bool euro) {
+    auto field = [&](const QString& name, const QString& label, int decimals, double value, int column,
+                     bool euro) {
         auto* e = new ui::NumericEdit(summary);
         e->setObjectName(name);
         e->setDecimals(decimals);
@@ -67,11 +70,16 @@ JobListWindow::JobListWindow(store::Database& db, JobListKind kind, const JobRan
         if (euro) s->addWidget(new QLabel(QStringLiteral("€"), summary), 1, column + 1);
         return e;
     };
-    count_ = field(QStringLiteral("FnpNumericEdit1"), QStringLiteral("Anz. Aufträge"), 0, list_.count(), 0, false);
-    amount_ = field(QStringLiteral("FnpNumericEdit2"), QStringLiteral("Auftrags-Wert"), 2, list_.amount, 1, true);
-    margin_ = field(QStringLiteral("FnpNumericEdit3"), QStringLiteral("Roh-Ertrag"), 2, list_.margin, 3, true);
-    invoiced_ = field(QStringLiteral("FnpNumericEdit4"), QStringLiteral("bereits abgerechnet"), 2, list_.invoiced, 5, true);
-    remaining_ = field(QStringLiteral("FnpNumericEdit5"), QStringLiteral("noch auszuführen"), 2, list_.remaining, 7, true);
+    count_ =
+        field(QStringLiteral("FnpNumericEdit1"), QStringLiteral("Anz. Aufträge"), 0, list_.count(), 0, false);
+    amount_ =
+        field(QStringLiteral("FnpNumericEdit2"), QStringLiteral("Auftrags-Wert"), 2, list_.amount, 1, true);
+    margin_ =
+        field(QStringLiteral("FnpNumericEdit3"), QStringLiteral("Roh-Ertrag"), 2, list_.margin, 3, true);
+    invoiced_ = field(QStringLiteral("FnpNumericEdit4"), QStringLiteral("bereits abgerechnet"), 2,
+                      list_.invoiced, 5, true);
+    remaining_ = field(QStringLiteral("FnpNumericEdit5"), QStringLiteral("noch auszuführen"), 2,
+                       list_.remaining, 7, true);
     s->setColumnStretch(9, 1);
     layout->addWidget(summary);
 
@@ -86,8 +94,8 @@ JobListWindow::JobListWindow(store::Database& db, JobListKind kind, const JobRan
 
 void JobListWindow::onPrint() {
     if (list_.rows.empty()) return;
-    invoicing::printDocument(db_, layoutJobList(list_, text::now()), QStringLiteral("Auftrags-Liste"), 0, text::today(),
-                             this);
+    invoicing::printDocument(db_, layoutJobList(list_, text::now()), QStringLiteral("Auftrags-Liste"), 0,
+                             text::today(), this);
 }
 
 } // namespace evaluations

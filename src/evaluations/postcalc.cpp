@@ -26,11 +26,20 @@ namespace {
 // Adds one report line to the cost of its kind; lines of any other kind cost nothing here.
 void addLine(DirectCosts& c, qint64 kind, double cost) {
     switch (kind) {
-    case 1: c.material += cost; break;
-    case 2: c.personnel += cost; break;
-    case 3: c.machines += cost; break;
-    case 4: c.subcontracting += cost; break;
-    default: break;
+    case 1:
+        c.material += cost;
+        break;
+    case 2:
+        c.personnel += cost;
+        break;
+    case 3:
+        c.machines += cost;
+        break;
+    case 4:
+        c.subcontracting += cost;
+        break;
+    default:
+        break;
     }
 }
 
@@ -72,12 +81,14 @@ std::optional<JobPostCalculation> jobPostCalculation(store::Database& db, qint64
     lines->setFilter(dbf::Filter::equals(D::AUF_NR, job));
     lines->setFiltered(true);
     for (lines->first(); !lines->eof(); lines->next())
-        addLine(out.figures.costs, lines->integer(D::ART), lines->number(D::MENGE) * lines->number(D::E_PREIS));
+        addLine(out.figures.costs, lines->integer(D::ART),
+                lines->number(D::MENGE) * lines->number(D::E_PREIS));
     out.figures.overheads = overheads(out.figures.costs, overheadRates(db));
     return out;
 }
 
-PeriodRun runPeriod(store::Database& db, const QDate& from, const QDate& to, const std::function<bool(int, int)>& progress) {
+PeriodRun runPeriod(store::Database& db, const QDate& from, const QDate& to,
+                    const std::function<bool(int, int)>& progress) {
     PeriodRun run;
     struct Job {
         qint64 number;
@@ -119,7 +130,8 @@ PeriodRun runPeriod(store::Database& db, const QDate& from, const QDate& to, con
         if (!tick(readTotal)) return {run.jobsInPeriod, 0, true};
         const auto it = byNumber.find(lines->integer(D::AUF_NR));
         if (it != byNumber.end())
-            addLine(jobs[it->second].costs, lines->integer(D::ART), lines->number(D::MENGE) * lines->number(D::E_PREIS));
+            addLine(jobs[it->second].costs, lines->integer(D::ART),
+                    lines->number(D::MENGE) * lines->number(D::E_PREIS));
     }
 
     const OverheadRates rates = overheadRates(db);
@@ -194,8 +206,8 @@ report::PageModel layoutPostCalculation(const PostCalculation& p, const std::vec
     head.addText("Datum", {120, 0, 70, 5}, text::date(printTime.date()), base, Align::Right);
     auto& page = head.addText("Seite", {120, 5, 70, 5}, {}, base, Align::Right);
     for (size_t i = 0; i < heading.size(); ++i)
-        head.addText(QStringLiteral("Kopf%1").arg(i + 1), {heading[i].x, 12 + 5.5 * double(i), 190 - heading[i].x, 5},
-                     heading[i].text, base);
+        head.addText(QStringLiteral("Kopf%1").arg(i + 1),
+                     {heading[i].x, 12 + 5.5 * double(i), 190 - heading[i].x, 5}, heading[i].text, base);
     const double y = 14 + headingHeight;
     head.addText("KopfKosten", {70, y, 40, 5}, QStringLiteral("Kosten"), bold, Align::Right);
     head.addText("KopfAnteil", {110, y, 25, 5}, QStringLiteral("Anteil"), bold, Align::Right);
@@ -214,14 +226,34 @@ report::PageModel layoutPostCalculation(const PostCalculation& p, const std::vec
     const double r = p.revenue;
     const std::vector<Row> rows = {
         {QStringLiteral("Abgerechnete Leistungen:"), {}, {}, money(r), QStringLiteral("100,00 %"), false},
-        {QStringLiteral("Materialkosten"), money(p.costs.material), share(p.costs.material, r), {}, {}, false},
-        {QStringLiteral("Personalkosten"), money(p.costs.personnel), share(p.costs.personnel, r), {}, {}, false},
-        {QStringLiteral("Maschinenkosten"), money(p.costs.machines), share(p.costs.machines, r), {}, {}, false},
-        {QStringLiteral("Fremdkosten"), money(p.costs.subcontracting), share(p.costs.subcontracting, r), {}, {}, false},
+        {QStringLiteral("Materialkosten"),
+         money(p.costs.material),
+         share(p.costs.material, r),
+         {},
+         {},
+         false},
+        {QStringLiteral("Personalkosten"),
+         money(p.costs.personnel),
+         share(p.costs.personnel, r),
+         {},
+         {},
+         false},
+        {QStringLiteral("Maschinenkosten"),
+         money(p.costs.machines),
+         share(p.costs.machines, r),
+         {},
+         {},
+         false},
+        {QStringLiteral("Fremdkosten"),
+         money(p.costs.subcontracting),
+         share(p.costs.subcontracting, r),
+         {},
+         {},
+         false},
         {QStringLiteral("Herstellungskosten"), money(direct), share(direct, r), {}, {}, true},
         {QStringLiteral("+ Gemeinkosten"), money(p.overheads), share(p.overheads, r), {}, {}, false},
-        {QStringLiteral("= Deckungsbeitrag"), money(p.totalCosts()), share(p.totalCosts(), r), money(p.totalCosts()),
-         share(p.totalCosts(), r), true},
+        {QStringLiteral("= Deckungsbeitrag"), money(p.totalCosts()), share(p.totalCosts(), r),
+         money(p.totalCosts()), share(p.totalCosts(), r), true},
         {QStringLiteral("= Gewinn vor Steuern"), {}, {}, money(p.profit()), share(p.profit(), r), true},
     };
     report::Band& detail = rep.addDetail(7);
@@ -258,10 +290,11 @@ report::PageModel layoutJobPostCalculation(const JobPostCalculation& job, const 
     return layoutPostCalculation(job.figures, heading, printTime);
 }
 
-report::PageModel layoutPeriodPostCalculation(const PostCalculation& period, const QDate& from, const QDate& to,
-                                              const QDateTime& printTime) {
+report::PageModel layoutPeriodPostCalculation(const PostCalculation& period, const QDate& from,
+                                              const QDate& to, const QDateTime& printTime) {
     return layoutPostCalculation(
-        period, {{0, QStringLiteral("für den Zeitraum: %1 bis %2").arg(text::date(from), text::date(to))}}, printTime);
+        period, {{0, QStringLiteral("für den Zeitraum: %1 bis %2").arg(text::date(from), text::date(to))}},
+        printTime);
 }
 
 } // namespace evaluations

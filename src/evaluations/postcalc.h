@@ -75,7 +75,7 @@ PostCalculation storedPeriod(store::Database& db);
 // The printout (TForm46): "NACHKALKULATION", the job's or the period's heading, the rows of
 // revenue, costs, overheads, total costs and profit with their shares of the revenue.
 report::PageModel layoutJobPostCalculation(const JobPostCalculation& job, const QDateTime& printTime);
-report::PageModel layoutPeriodPostCalculation(const PostCalculation& period, const QDate& from, const QDate& to,
-                                              const QDateTime& printTime);
+report::PageModel layoutPeriodPostCalculation(const PostCalculation& period, const QDate& from,
+                                              const QDate& to, const QDateTime& printTime);
 
 } // namespace evaluations

@@ -17,10 +17,8 @@ namespace R = store::invoiceRegister;
 namespace C = store::customers;
 
 RegisterRow rowAt(dbf::Table& reg) {
-    return {reg.integer(R::RNR),      reg.date(R::DATUM),
-            reg.text(R::KUNDE).trimmed(), reg.integer(R::AUFTRAG),
-            reg.number(R::NETTO),     reg.number(R::MWST),
-            reg.number(R::BRUTTO),    reg.number(R::ERTRAG)};
+    return {reg.integer(R::RNR),  reg.date(R::DATUM),  reg.text(R::KUNDE).trimmed(), reg.integer(R::AUFTRAG),
+            reg.number(R::NETTO), reg.number(R::MWST), reg.number(R::BRUTTO),        reg.number(R::ERTRAG)};
 }
 
 QString fixed(double v) {
@@ -84,7 +82,8 @@ report::PageModel layoutRegisterList(const RegisterList& list, const QDateTime& 
                         {"Kunde", 41, 38, Align::Left},    {"Auftrag", 80, 17, Align::Right},
                         {"Netto", 99, 23, Align::Right},   {"MWSt", 123, 20, Align::Right},
                         {"Brutto", 144, 23, Align::Right}, {"Ertrag", 168, 22, Align::Right}};
-    const char* headings[] = {"Re.-Nr.", "Datum", "Kunde", "Auftr.-Nr.", "Netto €", "MWSt", "Brutto €", "R-Ertrag €"};
+    const char* headings[] = {"Re.-Nr.", "Datum", "Kunde",    "Auftr.-Nr.",
+                              "Netto €", "MWSt",  "Brutto €", "R-Ertrag €"};
 
     report::Report rep;
     rep.printTime = printTime;
@@ -94,15 +93,17 @@ report::PageModel layoutRegisterList(const RegisterList& list, const QDateTime& 
     head.addText("Gedruckt", {150, 5, 40, 5}, text::dateTime(printTime), base, Align::Right);
     if (sel == RegisterSelection::All)
         head.addText("Zeitraum", {0, 8, 120, 5},
-                     QStringLiteral("vom: %1   bis: %2").arg(text::date(list.request.from), text::date(list.request.to)),
+                     QStringLiteral("vom: %1   bis: %2")
+                         .arg(text::date(list.request.from), text::date(list.request.to)),
                      base);
     head.addText("Betreff", {0, 13, 190, 5}, list.subject, base);
     head.addRule("Linie1", 0, 19, 190);
     for (int i = 0; i < 8; ++i) {
         QString heading = QString::fromUtf8(headings[i]);
-        if ((sel == RegisterSelection::Customer && i == 2) || (sel == RegisterSelection::Job && i == 3)) heading.clear();
-        head.addText(QStringLiteral("Kopf%1").arg(cols[i].name), {cols[i].x, 20, cols[i].width, 5}, heading, bold,
-                     cols[i].align);
+        if ((sel == RegisterSelection::Customer && i == 2) || (sel == RegisterSelection::Job && i == 3))
+            heading.clear();
+        head.addText(QStringLiteral("Kopf%1").arg(cols[i].name), {cols[i].x, 20, cols[i].width, 5}, heading,
+                     bold, cols[i].align);
     }
     head.addRule("Linie2", 0, 25.5, 190);
     head.beforePrint = [p = &page](report::Band&, report::Context& ctx) {
@@ -112,7 +113,8 @@ report::PageModel layoutRegisterList(const RegisterList& list, const QDateTime& 
     report::Band& detail = rep.addDetail(4.5);
     std::vector<report::TextElement*> cells;
     for (const Col& c : cols)
-        cells.push_back(&detail.addText(QString::fromLatin1(c.name), {c.x, 0, c.width, 4.5}, {}, base, c.align));
+        cells.push_back(
+            &detail.addText(QString::fromLatin1(c.name), {c.x, 0, c.width, 4.5}, {}, base, c.align));
     size_t next = 0;
     rep.onStart = [&](report::Context&) { next = 0; };
     rep.needData = [&](report::Context& ctx) {
@@ -136,8 +138,8 @@ report::PageModel layoutRegisterList(const RegisterList& list, const QDateTime& 
     foot.addText("Gesamt", {19, 1.5, 60, 5}, QStringLiteral("G E S A M T"), bold);
     std::vector<report::TextElement*> totals;
     for (int i = 4; i < 8; ++i)
-        totals.push_back(&foot.addText(QStringLiteral("Summe%1").arg(cols[i].name), {cols[i].x, 1.5, cols[i].width, 5}, {},
-                                       bold, Align::Right));
+        totals.push_back(&foot.addText(QStringLiteral("Summe%1").arg(cols[i].name),
+                                       {cols[i].x, 1.5, cols[i].width, 5}, {}, bold, Align::Right));
     foot.beforePrint = [totals](report::Band&, report::Context& ctx) {
         const char* sums[] = {"netto", "mwst", "brutto", "ertrag"};
         for (int i = 0; i < 4; ++i)

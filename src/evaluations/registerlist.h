@@ -22,8 +22,8 @@ enum class RegisterSelection { All, Customer, Job };
 
 struct RegisterListRequest {
     RegisterSelection selection = RegisterSelection::All;
-    QDate from, to;    // the period of "Alle Rechnungen", both days included
-    QString customer;  // the customer as typed (found in any case)
+    QDate from, to;   // the period of "Alle Rechnungen", both days included
+    QString customer; // the customer as typed (found in any case)
     qint64 job = 0;
 };
 

@@ -51,7 +51,8 @@ AdvanceRequest readAdvanceRequest(store::Database& db, qint64 job) {
     return r;
 }
 
-AdvanceInvoice collectAdvanceInvoice(store::Database& db, qint64 job, Cents amount, const FinalOptions& additions) {
+AdvanceInvoice collectAdvanceInvoice(store::Database& db, qint64 job, Cents amount,
+                                     const FinalOptions& additions) {
     AdvanceInvoice a;
     a.job = job;
     store::SideHandle jobs(db, store::handles::jobs);
@@ -93,7 +94,8 @@ Invoice AdvanceInvoice::invoice() const {
     return inv;
 }
 
-report::PageModel layoutAdvanceInvoice(store::Database& db, const AdvanceInvoice& a, const QDateTime& printTime) {
+report::PageModel layoutAdvanceInvoice(store::Database& db, const AdvanceInvoice& a,
+                                       const QDateTime& printTime) {
     store::MasterData master(db);
     report::Report rep;
     rep.printTime = printTime;
@@ -111,7 +113,8 @@ report::PageModel layoutAdvanceInvoice(store::Database& db, const AdvanceInvoice
     const Font base = Font::points(10);
     report::Band& detail = rep.addDetail(6);
     detail.addMemo("Text", {0, 1, columns::total.x - 4, 5}, a.text, base);
-    detail.addText("Betrag", {columns::total.x, 1, columns::total.width, 5}, money(a.totals.net), base, Align::Right);
+    detail.addText("Betrag", {columns::total.x, 1, columns::total.width, 5}, money(a.totals.net), base,
+                   Align::Right);
     bool supplied = false;
     rep.onStart = [&](report::Context&) { supplied = false; };
     rep.needData = [&](report::Context&) { return !std::exchange(supplied, true); };
@@ -124,10 +127,12 @@ report::PageModel layoutAdvanceInvoice(store::Database& db, const AdvanceInvoice
         sum.amountRow(QStringLiteral("Netto"), QStringLiteral("Netto-Rechnungsbetrag"), a.totals.net);
         sum.amountRow(QStringLiteral("MWSt"), vatCaption(a.percent), a.totals.vat);
         sum.rule("LinieBrutto");
-        sum.amountRow(QStringLiteral("Brutto"), QStringLiteral("Brutto-Rechnungsbetrag"), a.totals.gross, true);
+        sum.amountRow(QStringLiteral("Brutto"), QStringLiteral("Brutto-Rechnungsbetrag"), a.totals.gross,
+                      true);
     }
     sum.space(4);
-    sum.note("Zahlung", paymentLine(master.text(store::masterData::TEILZAH), QStringLiteral("Netto Kasse sofort")),
+    sum.note("Zahlung",
+             paymentLine(master.text(store::masterData::TEILZAH), QStringLiteral("Netto Kasse sofort")),
              false, Align::Left);
     const QString bank = frame.firm.bankLine();
     if (!bank.isEmpty()) sum.note("Bank", bank, true);

@@ -2,7 +2,6 @@
 
 #include "einvoice/einvoice.h"
 #include "einvoice/settings.h"
-
 #include "invoicing/printwindows.h"
 #include "store/database.h"
 #include "store/prompter.h"
@@ -36,8 +35,8 @@ QLineEdit* readOnlyField(QWidget* parent, const char* name, const QString& value
 
 } // namespace
 
-AdvanceWindow::AdvanceWindow(store::Database& db, qint64 job, const FinalOptions& additions, const QDate& today,
-                             QWidget* parent)
+AdvanceWindow::AdvanceWindow(store::Database& db, qint64 job, const FinalOptions& additions,
+                             const QDate& today, QWidget* parent)
     : QDialog(parent), db_(db), request_(readAdvanceRequest(db, job)), additions_(additions), today_(today) {
     setObjectName(QStringLiteral("TForm18"));
     setWindowTitle(QStringLiteral("Abschlag anfordern"));
@@ -82,7 +81,8 @@ AdvanceWindow::AdvanceWindow(store::Database& db, qint64 job, const FinalOptions
     int row = 1;
     for (const AdvanceEntry& e : request_.earlier)
         if (row < 20)
-            grid->setRowTexts(row++, {QString::number(e.number), text::date(e.date), text::fixed(toEuros(e.net), 2)});
+            grid->setRowTexts(
+                row++, {QString::number(e.number), text::date(e.date), text::fixed(toEuros(e.net), 2)});
     grid->setMinimumWidth(230);
     boxLayout->addWidget(grid);
     blocks->addWidget(box, 1);
@@ -115,7 +115,8 @@ void AdvanceWindow::showEvent(QShowEvent* event) {
     // Told once the window stands, so the message box sits over it; the request still works.
     if (request_.finalInvoiceExists && !std::exchange(told_, true))
         QTimer::singleShot(0, this, [] {
-            ui::prompter().information(QStringLiteral("Für diesen Auftrag ist bereits die Abschluß-Rechnung erstellt worden!"));
+            ui::prompter().information(
+                QStringLiteral("Für diesen Auftrag ist bereits die Abschluß-Rechnung erstellt worden!"));
         });
 }
 
@@ -136,7 +137,8 @@ void AdvanceWindow::onPrint() {
     einvoice::Delivery delivery = additions_.delivery.isEmpty()
                                       ? einvoice::readBuyerSettings(db_, advance.customer).delivery
                                       : einvoice::deliveryFromLetter(additions_.delivery);
-    if (!einvoice::confirmDelivery(db_, ui::prompter(), advance.customer, additions_.reverseCharge, delivery)) return;
+    if (!einvoice::confirmDelivery(db_, ui::prompter(), advance.customer, additions_.reverseCharge, delivery))
+        return;
     report::PageModel model = layoutAdvanceInvoice(db_, advance, text::now());
     einvoice::addPaymentCode(model, db_, advance.number, amountDue(InvoiceKind::Advance, advance.totals));
     const QString kind = QStringLiteral("%1. Abschlags-Rechnung").arg(advance.ordinal);

@@ -34,8 +34,9 @@ std::vector<BlankFormRow> blankFormRows(store::Database& db, qint64 job) {
     for (int r : positions.matching(store::positions::AUF_NR, job)) {
         positions->goTo(r);
         rows.push_back({r, int(positions->integer(store::positions::TIT_NR)),
-                        int(positions->integer(store::positions::POSITION)), positions->text(store::positions::TEXT_NR),
-                        positions->text(store::positions::TEXT), positions->number(store::positions::MENGE)});
+                        int(positions->integer(store::positions::POSITION)),
+                        positions->text(store::positions::TEXT_NR), positions->text(store::positions::TEXT),
+                        positions->number(store::positions::MENGE)});
     }
     if (!titled) {
         if (rows.size() > untitledRowLimit) rows.resize(untitledRowLimit);
@@ -67,8 +68,11 @@ report::PageModel layoutBlankForm(store::Database& db, qint64 job, const BlankFo
     const std::vector<int> found = jobs.matching(store::jobs::NR, job);
     if (found.empty()) throw dbf::Error(QStringLiteral("Den Auftrag %1 gibt es nicht.").arg(job));
     jobs->goTo(found.front());
-    const Recipient site{{}, jobs->text(store::jobs::L_NAME), jobs->text(store::jobs::L_STRASSE),
-                         jobs->text(store::jobs::L_PLZ), jobs->text(store::jobs::L_ORT)};
+    const Recipient site{{},
+                         jobs->text(store::jobs::L_NAME),
+                         jobs->text(store::jobs::L_STRASSE),
+                         jobs->text(store::jobs::L_PLZ),
+                         jobs->text(store::jobs::L_ORT)};
 
     // The positions to print in the order of the table; with a choice only the chosen ones.
     struct Line {
@@ -83,8 +87,10 @@ report::PageModel layoutBlankForm(store::Database& db, qint64 job, const BlankFo
         positions->goTo(r);
         lines.push_back({int(positions->integer(store::positions::TIT_NR)),
                          int(positions->integer(store::positions::POSITION)),
-                         positions->text(store::positions::E_POS).trimmed(), positions->text(store::positions::TEXT),
-                         positions->text(store::positions::EINHEIT).trimmed(), positions->number(store::positions::MENGE)});
+                         positions->text(store::positions::E_POS).trimmed(),
+                         positions->text(store::positions::TEXT),
+                         positions->text(store::positions::EINHEIT).trimmed(),
+                         positions->number(store::positions::MENGE)});
     }
 
     report::Report rep;
@@ -139,7 +145,8 @@ report::PageModel layoutBlankForm(store::Database& db, qint64 job, const BlankFo
     sum.addText("MWStText", {captionX, 7, total.x - captionX - 2, 5},
                 vatCaption(vatPercent(store::MasterData(db).vatPercent())), base);
     sum.addText("MWSt", at(total).translated(0, 6.5), dottedAmount, base, Align::Right);
-    sum.addText("BruttoText", {captionX, 12, total.x - captionX - 2, 5}, QStringLiteral("Gesamt-Betrag"), bold);
+    sum.addText("BruttoText", {captionX, 12, total.x - captionX - 2, 5}, QStringLiteral("Gesamt-Betrag"),
+                bold);
     sum.addText("Brutto", at(total).translated(0, 11.5), dottedAmount, bold, Align::Right);
     sum.addMemo("Schlusstext", {0, 20, contentWidth, 5}, letter.closing, base);
     return report::layout(rep);

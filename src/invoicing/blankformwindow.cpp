@@ -83,8 +83,9 @@ BlankFormWindow::BlankFormWindow(store::Database& db, qint64 job, const QDate& t
     select_->setObjectName(QStringLiteral("CheckBox1"));
     select_->setChecked(!chosen_.empty());
     hints->addWidget(select_);
-    for (const char* hint : {"Geben Sie im Feld 'LIEFERN' bei allen Positionen, die gedruckt werden sollen, eine '1' ein.",
-                             "Klicken Sie zum Schluß unten auf den DRUCKEN-Button."}) {
+    for (const char* hint :
+         {"Geben Sie im Feld 'LIEFERN' bei allen Positionen, die gedruckt werden sollen, eine '1' ein.",
+          "Klicken Sie zum Schluß unten auf den DRUCKEN-Button."}) {
         auto* l = new QLabel(QString::fromUtf8(hint), this);
         l->setWordWrap(true);
         hints->addWidget(l);
@@ -94,7 +95,8 @@ BlankFormWindow::BlankFormWindow(store::Database& db, qint64 job, const QDate& t
     layout->addLayout(middle);
 
     const std::vector<BlankFormRow> rows = blankFormRows(db, job);
-    grid_ = ui::makeListGrid(this, QStringLiteral("StringAlignGrid1"), 7, std::max<int>(2, int(rows.size()) + 1));
+    grid_ =
+        ui::makeListGrid(this, QStringLiteral("StringAlignGrid1"), 7, std::max<int>(2, int(rows.size()) + 1));
     grid_->setColumn(0, QStringLiteral("Tit"), 30);
     grid_->setColumn(1, QStringLiteral("Pos"), 30);
     grid_->setColumn(2, QStringLiteral("Text-Nr"), 80);
@@ -104,9 +106,10 @@ BlankFormWindow::BlankFormWindow(store::Database& db, qint64 job, const QDate& t
     grid_->setColumn(recordColumn, QString(), 0);
     int r = 1;
     for (const BlankFormRow& row : rows)
-        grid_->setRowTexts(r++, {QString::number(row.title), QString::number(row.position), row.number.trimmed(),
-                                 row.text.section(QLatin1Char('\n'), 0, 0).trimmed(), text::fixed(row.quantity, 3),
-                                 chosen_.count(row.record) ? chosenMark : QString(), QString::number(row.record)});
+        grid_->setRowTexts(r++,
+                           {QString::number(row.title), QString::number(row.position), row.number.trimmed(),
+                            row.text.section(QLatin1Char('\n'), 0, 0).trimmed(), text::fixed(row.quantity, 3),
+                            chosen_.count(row.record) ? chosenMark : QString(), QString::number(row.record)});
     grid_->setMinimumHeight(200);
     layout->addWidget(grid_, 1);
     connect(grid_, &ui::StringGrid::rowChosen, this, ui::slot([this](int row) { choose(row); }));
@@ -143,14 +146,14 @@ void BlankFormWindow::choose(int row) {
 
 void BlankFormWindow::onPrint() {
     BlankFormLetter letter;
-    letter.to = {address_[0]->text().trimmed(), address_[1]->text().trimmed(), address_[2]->text().trimmed(), QString(),
-                 address_[3]->text().trimmed()};
+    letter.to = {address_[0]->text().trimmed(), address_[1]->text().trimmed(), address_[2]->text().trimmed(),
+                 QString(), address_[3]->text().trimmed()};
     letter.opening = opening_->text();
     letter.closing = closing_->text();
     if (select_->isChecked()) {
         if (chosen_.empty()) {
-            ui::prompter().information(
-                QStringLiteral("Sie haben die Option einzelne Positionen gewählt, aber keine Positionen ausgewählt!"));
+            ui::prompter().information(QStringLiteral(
+                "Sie haben die Option einzelne Positionen gewählt, aber keine Positionen ausgewählt!"));
             return;
         }
         letter.only = chosen_;

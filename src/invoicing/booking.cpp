@@ -2,8 +2,8 @@
 
 #include "dbf/table.h"
 #include "store/database.h"
-#include "store/sidehandle.h"
 #include "store/masterdata.h"
+#include "store/sidehandle.h"
 #include "text/marks.h"
 #include "text/shorttext.h"
 
@@ -110,7 +110,8 @@ Booked bookInvoice(store::Database& db, const Invoice& inv, const QDate& today,
         store::SideHandle titles(db, store::handles::invoiceCopyTitles);
         for (const CopyTitle& ct : inv.titles) {
             titles->append();
-            titles->setInteger(store::invoiceCopyTitles::AUF_NR, n); // the copy's titles are keyed by invoice number
+            titles->setInteger(store::invoiceCopyTitles::AUF_NR,
+                               n); // the copy's titles are keyed by invoice number
             titles->setInteger(store::invoiceCopyTitles::TIT_NR, ct.number);
             titles->setText(store::invoiceCopyTitles::TIT_TEXT, ct.text);
             titles->post();

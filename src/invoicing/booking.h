@@ -48,24 +48,24 @@ struct CopyTitle {
 struct Invoice {
     InvoiceKind kind = InvoiceKind::Final;
     qint64 job = 0;
-    QString customer; // the job's KUNDE, trimmed
+    QString customer;                     // the job's KUNDE, trimmed
     QString name, street, postcode, town; // the recipient of the copy head
     std::optional<QString> titled;        // TIT of the copy head ("J" with titles); unset: not written
     std::optional<QString> serviceTime;   // AUSFUEHR of the copy head
     Totals totals;
     bool reverseCharge = false;
     bool retention = false;
-    std::optional<QString> labour;           // LOHN of the copy head
-    std::optional<int> ordinal;              // TOT: the n-th advance or interim invoice of the job
-    std::optional<QString> settledAdvances;  // V_ABSCHLAG of an interim invoice
-    std::optional<double> profit;            // ERTRAG of a final invoice
+    std::optional<QString> labour;          // LOHN of the copy head
+    std::optional<int> ordinal;             // TOT: the n-th advance or interim invoice of the job
+    std::optional<QString> settledAdvances; // V_ABSCHLAG of an interim invoice
+    std::optional<double> profit;           // ERTRAG of a final invoice
     std::vector<CopyLine> lines;
     std::vector<CopyTitle> titles;
 };
 
 struct Booked {
-    qint64 number = 0;      // the invoice number given
-    Cents openAdded = 0;    // what the booking added to the unpaid total
+    qint64 number = 0;   // the invoice number given
+    Cents openAdded = 0; // what the booking added to the unpaid total
 };
 
 // Writes one invoice into the register, the copy tables, the open items, the customer's turnover

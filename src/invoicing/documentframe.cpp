@@ -65,7 +65,8 @@ QString Recipient::oneLine() const {
 }
 
 QString formatAmount(double euros, AmountFormat format) {
-    return text::printf(format == AmountFormat::Money ? QStringLiteral("%9.2M") : QStringLiteral("%9.2F"), euros)
+    return text::printf(format == AmountFormat::Money ? QStringLiteral("%9.2M") : QStringLiteral("%9.2F"),
+                        euros)
         .trimmed();
 }
 
@@ -74,12 +75,14 @@ QString money(Cents cents) {
 }
 
 QString reverseChargeNote() {
-    return QStringLiteral("Die Umsatzsteuer für diese steuerpflichtige Werkleistung schuldet nach §13b UStG der "
-                          "Auftraggeber!");
+    return QStringLiteral(
+        "Die Umsatzsteuer für diese steuerpflichtige Werkleistung schuldet nach §13b UStG der "
+        "Auftraggeber!");
 }
 
 QString retentionNote() {
-    return QStringLiteral("Die Aufbewahrungspflicht von Handwerksrechnungen beträgt bei Privatpersonen zwei Jahre!");
+    return QStringLiteral(
+        "Die Aufbewahrungspflicht von Handwerksrechnungen beträgt bei Privatpersonen zwei Jahre!");
 }
 
 QString paymentLine(const QString& terms, const QString& withoutTerms) {
@@ -90,7 +93,8 @@ void addFrame(report::Report& rep, const FrameSpec& spec) {
     // First page: logo over the top, the sender line above the recipient (it shows in the window
     // of an envelope), the firm at the right.
     report::Band& letter = rep.addTitle(66);
-    if (!spec.firm.logoFile.isEmpty()) letter.addPicture("Logo", {0, 0, contentWidth, 24}, spec.firm.logoFile);
+    if (!spec.firm.logoFile.isEmpty())
+        letter.addPicture("Logo", {0, 0, contentWidth, 24}, spec.firm.logoFile);
     letter.addText("Absender", {0, 36, 95, 3.5}, spec.firm.senderLine(), Font::points(7));
     const Recipient& to = spec.recipient;
     letter.addText("Anrede", {0, 41, 95, 5}, to.salutation.trimmed(), base);
@@ -101,10 +105,13 @@ void addFrame(report::Report& rep, const FrameSpec& spec) {
     letter.addText("Firma", {firmX, 26, firmWidth, 6}, spec.firm.firm, Font::points(14, true));
     const Font small = Font::points(9);
     double y = 33;
-    for (const auto& [name, value] :
-         {std::pair{"FirmaStrasse", spec.firm.street}, {"FirmaOrt", spec.firm.town}, {"Tel", spec.firm.phone},
-          {"Fax", spec.firm.fax}, {"Mail", spec.firm.mail}, {"SteuerNr", spec.firm.taxNumber},
-          {"SteuerId", spec.firm.taxId}}) {
+    for (const auto& [name, value] : {std::pair{"FirmaStrasse", spec.firm.street},
+                                      {"FirmaOrt", spec.firm.town},
+                                      {"Tel", spec.firm.phone},
+                                      {"Fax", spec.firm.fax},
+                                      {"Mail", spec.firm.mail},
+                                      {"SteuerNr", spec.firm.taxNumber},
+                                      {"SteuerId", spec.firm.taxId}}) {
         letter.addText(name, {firmX, y, firmWidth, 4}, value, small);
         y += 4;
     }
@@ -130,8 +137,8 @@ void addFrame(report::Report& rep, const FrameSpec& spec) {
     columns.addText("Nummer", {numberX, 1, 40, 5}, QStringLiteral("Nr.: ") + spec.number, base);
     auto& pageText = columns.addText("Seite", {numberX + 40, 1, 25, 5}, {}, base);
     if (spec.job)
-        columns.addText("Auftrag", {numberX + 65, 1, 45, 5}, spec.jobCaption + QLatin1Char(' ') + QString::number(*spec.job),
-                        base);
+        columns.addText("Auftrag", {numberX + 65, 1, 45, 5},
+                        spec.jobCaption + QLatin1Char(' ') + QString::number(*spec.job), base);
     auto& printed = columns.addText("Datum", {150, 1, 40, 5}, {}, base, Align::Right);
     auto& intro = columns.addMemo("Einleitung", {0, 8, contentWidth, 5}, spec.introduction, base);
     using namespace invoicing::columns;
@@ -141,8 +148,8 @@ void addFrame(report::Report& rep, const FrameSpec& spec) {
         columns.addText("KopfPos", at(position, 15.5), QStringLiteral("Pos"), bold, Align::Right);
         if (spec.markColumn) columns.addText("KopfE", at(mark, 15.5), QStringLiteral("E"), bold);
         columns.addText("KopfText", at(text, 15.5), QStringLiteral("Text"), bold);
-        columns.addText("KopfMenge", {quantity.x, 15.5, unit.x + unit.width - quantity.x, 5}, spec.quantityHeading,
-                        bold, Align::Center);
+        columns.addText("KopfMenge", {quantity.x, 15.5, unit.x + unit.width - quantity.x, 5},
+                        spec.quantityHeading, bold, Align::Center);
         columns.addText("KopfEPreis", at(unitPrice, 15.5), spec.unitPriceHeading, bold, Align::Right);
         columns.addText("KopfGesamt", at(columns::total, 15.5), spec.totalHeading, bold, Align::Right);
     } else {
@@ -158,8 +165,8 @@ void addFrame(report::Report& rep, const FrameSpec& spec) {
     const bool fromPage = spec.carriedFromPage;
     const bool dotted = spec.dottedAmounts;
     columns.beforePrint = [page = &pageText, printed = &printed, intro = &intro, object = &object,
-                           caption = &carriedCaption, amount = &carried, sum, introduction, introEveryPage, fromPage,
-                           dotted](report::Band&, report::Context& ctx) {
+                           caption = &carriedCaption, amount = &carried, sum, introduction, introEveryPage,
+                           fromPage, dotted](report::Band&, report::Context& ctx) {
         page->text = QStringLiteral("Seite: %1").arg(ctx.page());
         printed->text = text::dateTime(ctx.printTime());
         const bool first = ctx.isFirstPage();
@@ -168,7 +175,8 @@ void addFrame(report::Report& rep, const FrameSpec& spec) {
         intro->visible = showIntro && !introduction.trimmed().isEmpty();
         object->visible = first;
         caption->visible = amount->visible = !first;
-        caption->text = fromPage ? QStringLiteral("Übertrag von Seite %1").arg(ctx.page() - 1) : QStringLiteral("Übertrag");
+        caption->text = fromPage ? QStringLiteral("Übertrag von Seite %1").arg(ctx.page() - 1)
+                                 : QStringLiteral("Übertrag");
         amount->text = dotted ? dottedAmount : formatAmount(ctx.sum(sum), AmountFormat::Money);
     };
 

@@ -113,7 +113,8 @@ double labourOfCopy(store::Database& db, qint64 number, bool titled) {
     for (int r : lines.matching(store::invoiceCopyLines::RNR, number)) {
         lines->goTo(r);
         const CopyLine l = lineOf(*lines);
-        if ((l.position == 0 && l.title == 0) || l.mark == QLatin1String("A") || (titled && l.labour <= 0)) continue;
+        if ((l.position == 0 && l.title == 0) || l.mark == QLatin1String("A") || (titled && l.labour <= 0))
+            continue;
         labour += l.labour * l.quantity;
     }
     return labour;
@@ -207,13 +208,13 @@ std::optional<Duplicate> readDuplicate(store::Database& db, qint64 number) {
                                     net});
             if (letter != QLatin1String("J") && letter != QLatin1String("V") && !interim) continue;
             const int ordinal = interim ? ++interims : ++advances;
-            d.settlements.push_back(
-                {QStringLiteral("%1. %2 %3 vom %4")
-                     .arg(ordinal)
-                     .arg(interim ? QStringLiteral("Zwischen-Rechnung") : QStringLiteral("Abschlags-Rechnung"))
-                     .arg(rnr)
-                     .arg(text::date(date)),
-                 net > 0 ? net : 0});
+            d.settlements.push_back({QStringLiteral("%1. %2 %3 vom %4")
+                                         .arg(ordinal)
+                                         .arg(interim ? QStringLiteral("Zwischen-Rechnung")
+                                                      : QStringLiteral("Abschlags-Rechnung"))
+                                         .arg(rnr)
+                                         .arg(text::date(date)),
+                                     net > 0 ? net : 0});
             if (net > 0) d.settledSum += net;
         }
     }
@@ -280,7 +281,8 @@ report::PageModel layoutDuplicate(store::Database& db, const Duplicate& d) {
         frameBefore(band, ctx);
         columnsBand.text(QStringLiteral("Datum")).text = bookedOn;
     };
-    if (advance) columnsBand.text(QStringLiteral("Auftrag")).text = QStringLiteral("zu Auftrag: %1").arg(d.job);
+    if (advance)
+        columnsBand.text(QStringLiteral("Auftrag")).text = QStringLiteral("zu Auftrag: %1").arg(d.job);
 
     const Font base = Font::points(10);
     const Font bold = base.withBold();
@@ -361,54 +363,62 @@ report::PageModel layoutDuplicate(store::Database& db, const Duplicate& d) {
     }
     sum.space(4);
     if (d.kind == QLatin1String("E"))
-        sum.note("Ausfuehrung", QStringLiteral("Zeitpunkt der Auftragsausführung: ") + d.serviceTime.trimmed(), true);
+        sum.note("Ausfuehrung",
+                 QStringLiteral("Zeitpunkt der Auftragsausführung: ") + d.serviceTime.trimmed(), true);
     if (!advance) {
         const QString closing = master.text(store::masterData::RE_END1).trimmed();
         if (!closing.isEmpty()) sum.note("Schlusstext", closing, false);
         if (d.labour) {
             const Totals labour = totalsOf(d.labourAmount(), d.percent, false);
             sum.note("Lohnhinweis",
-                     QStringLiteral("Im Netto-Rechnungsbetrag sind Lohnkosten in Höhe von ") + money(labour.net) +
-                         QStringLiteral(" zzgl. ") + labourVatCaption(d.percent) + QStringLiteral(" (") +
-                         money(labour.vat) + QStringLiteral(") = gesamt ") + money(labour.gross) +
-                         QStringLiteral(" enthalten"),
+                     QStringLiteral("Im Netto-Rechnungsbetrag sind Lohnkosten in Höhe von ") +
+                         money(labour.net) + QStringLiteral(" zzgl. ") + labourVatCaption(d.percent) +
+                         QStringLiteral(" (") + money(labour.vat) + QStringLiteral(") = gesamt ") +
+                         money(labour.gross) + QStringLiteral(" enthalten"),
                      true);
         }
     }
     const QString terms = !d.paymentTerms.isEmpty() ? d.paymentTerms : frame.firm.paymentTerms;
     sum.note("Zahlung",
-             terms.isEmpty() ? QStringLiteral("Zahlbar: Netto Kasse sofort") : QStringLiteral("Zahlbar: ") + terms,
+             terms.isEmpty() ? QStringLiteral("Zahlbar: Netto Kasse sofort")
+                             : QStringLiteral("Zahlbar: ") + terms,
              false, Align::Left);
     if (d.reverseCharge)
-        sum.note("Steuerhinweis",
-                 QStringLiteral("Die Umsatzsteuer für diese steuerpflichtige Werkleistung schuldet nach §13b UStG "
-                                "der Auftraggeber!"),
-                 true);
+        sum.note(
+            "Steuerhinweis",
+            QStringLiteral("Die Umsatzsteuer für diese steuerpflichtige Werkleistung schuldet nach §13b UStG "
+                           "der Auftraggeber!"),
+            true);
     else if (d.retention)
-        sum.note("Steuerhinweis",
-                 QStringLiteral("Die Aufbewahrungspflicht von Handwerksrechnungen beträgt bei Privatpersonen zwei "
-                                "Jahre!"),
-                 true);
+        sum.note(
+            "Steuerhinweis",
+            QStringLiteral("Die Aufbewahrungspflicht von Handwerksrechnungen beträgt bei Privatpersonen zwei "
+                           "Jahre!"),
+            true);
     const QString bank = frame.firm.bankLine();
     if (!bank.isEmpty()) sum.note("Bank", bank, true);
     return report::layout(rep);
 }
 
 CopyLineCorrection::CopyLineCorrection(dbf::Table& line)
-    : labour_(line.number(store::invoiceCopyLines::LOHN)), material_(line.number(store::invoiceCopyLines::MAT)) {}
+    : labour_(line.number(store::invoiceCopyLines::LOHN)),
+      material_(line.number(store::invoiceCopyLines::MAT)) {}
 
 void CopyLineCorrection::recompute(dbf::Table& line) {
     const double labour = line.number(store::invoiceCopyLines::LOHN);
     const double material = line.number(store::invoiceCopyLines::MAT);
     const double difference = (labour - labour_) + (material - material_);
     if (difference != 0)
-        line.setNumber(store::invoiceCopyLines::E_PREIS, line.number(store::invoiceCopyLines::E_PREIS) + difference);
+        line.setNumber(store::invoiceCopyLines::E_PREIS,
+                       line.number(store::invoiceCopyLines::E_PREIS) + difference);
     labour_ = labour;
     material_ = material;
     const bool alternative = line.text(store::invoiceCopyLines::E_P).trimmed() == QLatin1String("A");
-    const double total =
-        alternative ? 0.0 : line.number(store::invoiceCopyLines::ME) * line.number(store::invoiceCopyLines::E_PREIS);
-    if (total != line.number(store::invoiceCopyLines::G_PREIS)) line.setNumber(store::invoiceCopyLines::G_PREIS, total);
+    const double total = alternative ? 0.0
+                                     : line.number(store::invoiceCopyLines::ME) *
+                                           line.number(store::invoiceCopyLines::E_PREIS);
+    if (total != line.number(store::invoiceCopyLines::G_PREIS))
+        line.setNumber(store::invoiceCopyLines::G_PREIS, total);
 }
 
 } // namespace invoicing

@@ -92,5 +92,4 @@ private:
     double labour_ = 0, material_ = 0;
 };
 
-
 } // namespace invoicing

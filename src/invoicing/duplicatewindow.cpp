@@ -177,7 +177,8 @@ void DuplicateWindow::buildOrderTab(QWidget* tab) {
     numbers->addWidget(total_, row++, 1);
     numbers->addWidget(new QLabel(QStringLiteral("- Abschlags-/Zwischen-Rechn."), tab), row, 0);
     numbers->addWidget(settled_, row++, 1);
-    for (const auto& [name, caption] : {std::pair{"NETTO", "Netto"}, {"MWST", "+ MWSt"}, {"BRUTTO", "Brutto"}}) {
+    for (const auto& [name, caption] :
+         {std::pair{"NETTO", "Netto"}, {"MWST", "+ MWSt"}, {"BRUTTO", "Brutto"}}) {
         numbers->addWidget(new QLabel(QString::fromUtf8(caption), tab), row, 0);
         ui::DbEdit* e = field(h, QString::fromLatin1(name), QStringLiteral("DBEdit%1").arg(i++), tab, true);
         e->setReadOnly(true);
@@ -223,11 +224,13 @@ void DuplicateWindow::buildOrderTab(QWidget* tab) {
                                                     ? formatAmount(toEuros(s.amount), AmountFormat::Money)
                                                     : QString()});
 
-    reverseCharge_ = new QRadioButton(
-        QStringLiteral("Steuerschuldnerschaft des Leistungsempfängers gem § 13b UStG"), tab);
+    reverseCharge_ =
+        new QRadioButton(QStringLiteral("Steuerschuldnerschaft des Leistungsempfängers gem § 13b UStG"), tab);
     reverseCharge_->setObjectName(QStringLiteral("RadioButton1"));
     retention_ = new QRadioButton(
-        QStringLiteral("Die Aufbewahrungspflicht von Handwerksrechnungen beträgt bei Privatpersonen zwei Jahre"), tab);
+        QStringLiteral(
+            "Die Aufbewahrungspflicht von Handwerksrechnungen beträgt bei Privatpersonen zwei Jahre"),
+        tab);
     retention_->setObjectName(QStringLiteral("RadioButton2"));
     reverseCharge_->setChecked(duplicate_->reverseCharge);
     retention_->setChecked(duplicate_->retention && !duplicate_->reverseCharge);
@@ -243,16 +246,17 @@ void DuplicateWindow::buildLinesTab(QWidget* tab) {
     auto* layout = new QVBoxLayout(tab);
     lineGrid_ = new ui::DataGrid(tab);
     lineGrid_->setObjectName(QStringLiteral("DBGrid1"));
-    lineGrid_->setColumns({{store::invoiceCopyLines::TIT, QStringLiteral("Tit"), 22},
-                           {store::invoiceCopyLines::POS, QStringLiteral("Pos"), 27},
-                           {store::invoiceCopyLines::E_P, QStringLiteral("EP"), 19},
-                           {store::invoiceCopyLines::EINH, QStringLiteral("Einh.")},
-                           {store::invoiceCopyLines::TEXT_K, QStringLiteral("Kurz-Text"), 263},
-                           {store::invoiceCopyLines::ME, QStringLiteral("Menge"), 56},
-                           {store::invoiceCopyLines::LOHN, QStringLiteral("Lohn €"), -1, Qt::AlignRight},
-                           {store::invoiceCopyLines::MAT, QStringLiteral("Material €"), -1, Qt::AlignRight},
-                           {store::invoiceCopyLines::E_PREIS, QStringLiteral("E-Preis €"), -1, Qt::AlignRight},
-                           {store::invoiceCopyLines::G_PREIS, QStringLiteral("G-Preis €"), -1, Qt::AlignRight}});
+    lineGrid_->setColumns(
+        {{store::invoiceCopyLines::TIT, QStringLiteral("Tit"), 22},
+         {store::invoiceCopyLines::POS, QStringLiteral("Pos"), 27},
+         {store::invoiceCopyLines::E_P, QStringLiteral("EP"), 19},
+         {store::invoiceCopyLines::EINH, QStringLiteral("Einh.")},
+         {store::invoiceCopyLines::TEXT_K, QStringLiteral("Kurz-Text"), 263},
+         {store::invoiceCopyLines::ME, QStringLiteral("Menge"), 56},
+         {store::invoiceCopyLines::LOHN, QStringLiteral("Lohn €"), -1, Qt::AlignRight},
+         {store::invoiceCopyLines::MAT, QStringLiteral("Material €"), -1, Qt::AlignRight},
+         {store::invoiceCopyLines::E_PREIS, QStringLiteral("E-Preis €"), -1, Qt::AlignRight},
+         {store::invoiceCopyLines::G_PREIS, QStringLiteral("G-Preis €"), -1, Qt::AlignRight}});
     lineGrid_->setTable(&l);
     lineGrid_->setRowSelect(true);
     layout->addWidget(lineGrid_, 1);
@@ -260,9 +264,15 @@ void DuplicateWindow::buildLinesTab(QWidget* tab) {
     auto* fields = new QGridLayout;
     int column = 0;
     int i = 20;
-    for (const auto& [name, caption] :
-         {std::pair{"TIT", "Tit"}, {"POS", "Pos"}, {"E_P", "EP"}, {"EINH", "Einh."}, {"ME", "Menge"},
-          {"LOHN", "Lohn"}, {"MAT", "Material"}, {"E_PREIS", "E-Preis"}, {"G_PREIS", "Gesamt €"}}) {
+    for (const auto& [name, caption] : {std::pair{"TIT", "Tit"},
+                                        {"POS", "Pos"},
+                                        {"E_P", "EP"},
+                                        {"EINH", "Einh."},
+                                        {"ME", "Menge"},
+                                        {"LOHN", "Lohn"},
+                                        {"MAT", "Material"},
+                                        {"E_PREIS", "E-Preis"},
+                                        {"G_PREIS", "Gesamt €"}}) {
         const QString f = QString::fromLatin1(name);
         const bool amount = f == QLatin1String("LOHN") || f == QLatin1String("MAT") ||
                             f == QLatin1String("E_PREIS") || f == QLatin1String("G_PREIS");
@@ -403,7 +413,8 @@ void DuplicateWindow::onEInvoice() {
     // Written from the copy as it stands, so a corrected address is saved first.
     if (lineCorrection_) onSaveLine();
     if ((*head_)->editing()) onSaveAddress();
-    einvoice::deliverBooked(db_, ui::prompter(), number_, einvoice::Delivery(einvoiceForm_->currentData().toInt()));
+    einvoice::deliverBooked(db_, ui::prompter(), number_,
+                            einvoice::Delivery(einvoiceForm_->currentData().toInt()));
 }
 
 void DuplicateWindow::reject() {

@@ -51,14 +51,14 @@ public:
     void setOutput(DuplicateOutput output) { output_ = std::move(output); }
 
     // Handlers, callable from tests as the controls call them.
-    void onEditAddress();  // Button4
-    void onSaveAddress();  // Button5
-    void onLineChosen();   // a cell of the line grid
-    void onEditLine();     // Button1
+    void onEditAddress();   // Button4
+    void onSaveAddress();   // Button5
+    void onLineChosen();    // a cell of the line grid
+    void onEditLine();      // Button1
     void onLineFieldLeft(); // "Menge", "E-Preis", "Lohn" or "Material" left
-    void onSaveLine();     // Button2
-    void onPrint();        // BitBtn1
-    void onEInvoice();     // BitBtn3: the e-invoice of the booked invoice again
+    void onSaveLine();      // Button2
+    void onPrint();         // BitBtn1
+    void onEInvoice();      // BitBtn3: the e-invoice of the booked invoice again
     void reject() override;
 
 private:

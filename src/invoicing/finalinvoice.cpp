@@ -4,8 +4,8 @@
 #include "dbf/filter.h"
 #include "dbf/table.h"
 #include "store/database.h"
-#include "store/sidehandle.h"
 #include "store/masterdata.h"
+#include "store/sidehandle.h"
 #include "text/format.h"
 #include "text/marks.h"
 
@@ -48,7 +48,7 @@ std::vector<PrintedPosition> positionsInPrintOrder(store::Database& db, qint64 j
 
 QString deductionText(const Deduction& x) {
     return (x.letter == QLatin1String("Z") ? QStringLiteral("./. Zwischen-Rechnung ")
-                                            : QStringLiteral("./. á-cto-Anforderung ")) +
+                                           : QStringLiteral("./. á-cto-Anforderung ")) +
            QString::number(x.number) + QStringLiteral(" (") + text::date(x.date) + QLatin1Char(')');
 }
 
@@ -60,8 +60,7 @@ FinalInvoice collectFinalInvoice(store::Database& db, qint64 job, const FinalOpt
 
     store::SideHandle jobs(db, store::handles::jobs);
     const std::vector<int> jobRecords = jobs.matching(store::jobs::NR, job);
-    if (jobRecords.empty())
-        throw dbf::Error(QStringLiteral("Den Auftrag %1 gibt es nicht.").arg(job));
+    if (jobRecords.empty()) throw dbf::Error(QStringLiteral("Den Auftrag %1 gibt es nicht.").arg(job));
     jobs->goTo(jobRecords.front());
     inv.customer = jobs->text(store::jobs::KUNDE).trimmed();
     inv.name = jobs->text(store::jobs::L_NAME);
@@ -113,8 +112,10 @@ FinalInvoice collectFinalInvoice(store::Database& db, qint64 job, const FinalOpt
     for (int r : reg.matching(store::invoiceRegister::AUFTRAG, job)) {
         reg->goTo(r);
         const QString letter = reg->text(store::invoiceRegister::ABSCHLAG).trimmed();
-        if (letter != QLatin1String("J") && letter != QLatin1String("V") && letter != QLatin1String("Z")) continue;
-        Deduction d{letter, reg->integer(store::invoiceRegister::RNR), reg->date(store::invoiceRegister::DATUM),
+        if (letter != QLatin1String("J") && letter != QLatin1String("V") && letter != QLatin1String("Z"))
+            continue;
+        Deduction d{letter, reg->integer(store::invoiceRegister::RNR),
+                    reg->date(store::invoiceRegister::DATUM),
                     toCents(reg->number(store::invoiceRegister::NETTO))};
         totals.deduct(d.net);
         fi.deductions.push_back(d);
@@ -138,7 +139,8 @@ Booked bookFinalInvoice(store::Database& db, const FinalInvoice& fi, const QDate
         const double rest = positions->number(store::positions::REST);
         if (rest == 0) continue;
         positions->edit();
-        positions->setNumber(store::positions::GELIEFERT, positions->number(store::positions::GELIEFERT) + rest);
+        positions->setNumber(store::positions::GELIEFERT,
+                             positions->number(store::positions::GELIEFERT) + rest);
         positions->setNumber(store::positions::REST, 0);
         positions->post();
         written();

@@ -76,7 +76,8 @@ InterimDocument collectInterimDocument(store::Database& db, qint64 job, const In
     {
         JobRecord j(db, job);
         d.customer = j.text("KUNDE").trimmed();
-        d.recipient = {j.text("ANREDE"), j.text("L_NAME"), j.text("L_STRASSE"), j.text("L_PLZ"), j.text("L_ORT")};
+        d.recipient = {j.text("ANREDE"), j.text("L_NAME"), j.text("L_STRASSE"), j.text("L_PLZ"),
+                       j.text("L_ORT")};
         d.titleMark = j.text("TITEL").trimmed();
         d.titled = text::isYes(d.titleMark);
     }
@@ -133,7 +134,8 @@ InterimDocument collectInterimDocument(store::Database& db, qint64 job, const In
         const QString letter = reg->text(store::invoiceRegister::ABSCHLAG).trimmed();
         if (letter == QLatin1String("Z")) ++d.ordinal;
         if (options.settle && letter == QLatin1String("J")) {
-            Deduction x{letter, reg->integer(store::invoiceRegister::RNR), reg->date(store::invoiceRegister::DATUM),
+            Deduction x{letter, reg->integer(store::invoiceRegister::RNR),
+                        reg->date(store::invoiceRegister::DATUM),
                         toCents(reg->number(store::invoiceRegister::NETTO))};
             totals.deduct(x.net);
             d.deductions.push_back(x);
@@ -205,7 +207,8 @@ std::vector<Row> rowsOf(const InterimDocument& d) {
 
 } // namespace
 
-report::PageModel layoutInterimDocument(store::Database& db, const InterimDocument& d, const QDateTime& printTime) {
+report::PageModel layoutInterimDocument(store::Database& db, const InterimDocument& d,
+                                        const QDateTime& printTime) {
     if (d.empty()) return {};
     const std::vector<Row> rows = rowsOf(d);
     store::MasterData master(db);
@@ -311,12 +314,14 @@ report::PageModel layoutInterimDocument(store::Database& db, const InterimDocume
         if (!add.reverseCharge) sum.amountRow(QStringLiteral("MWSt"), vatCaption(d.percent), t.vat);
         sum.rule("LinieGesamt");
         sum.amountRow(QStringLiteral("Brutto"),
-                      titled ? QStringLiteral("Brutto-Rechnungsbetrag") : QStringLiteral("Gesamt-Rechnungsbetrag"),
+                      titled ? QStringLiteral("Brutto-Rechnungsbetrag")
+                             : QStringLiteral("Gesamt-Rechnungsbetrag"),
                       t.gross, true);
     }
     sum.space(4);
 
-    const QString closing = master.text(titled ? store::masterData::TEIL2 : store::masterData::RE_END1).trimmed();
+    const QString closing =
+        master.text(titled ? store::masterData::TEIL2 : store::masterData::RE_END1).trimmed();
     if (!closing.isEmpty()) sum.note("Schlusstext", closing, false);
     if (add.labour) {
         // The labour of what is delivered now, its VAT at the rate charged.
@@ -326,28 +331,32 @@ report::PageModel layoutInterimDocument(store::Database& db, const InterimDocume
             const QString intro =
                 d.deductions.empty()
                     ? QStringLiteral("Im Rechnungsbetrag sind Lohnkosten in Höhe von ")
-                    : QStringLiteral("Im Rechnungsbetrag incl. verrechneter á-cto-Anforderungen sind Lohnkosten in "
-                                     "Höhe von ");
+                    : QStringLiteral(
+                          "Im Rechnungsbetrag incl. verrechneter á-cto-Anforderungen sind Lohnkosten in "
+                          "Höhe von ");
             if (add.reverseCharge) {
                 sum.note("Lohnhinweis", intro + money(labour.net) + QStringLiteral(" enthalten."), true);
             } else {
                 sum.note("Lohnhinweis", intro + money(labour.net) + QLatin1Char(','), true);
                 sum.note("LohnhinweisGesamt",
                          QStringLiteral("zzgl. ") + vat + QStringLiteral(" (= ") + money(labour.vat) +
-                             QStringLiteral(" = gesamt ") + money(labour.gross) + QStringLiteral(" enthalten."),
+                             QStringLiteral(" = gesamt ") + money(labour.gross) +
+                             QStringLiteral(" enthalten."),
                          true);
             }
         } else {
             sum.note("Lohnhinweis", QStringLiteral("Im Rechnungsbetrag sind Lohnkosten in Höhe von:"), true);
             sum.note("LohnhinweisGesamt",
-                     add.reverseCharge ? money(labour.net) + QStringLiteral(" enthalten")
-                                       : money(labour.net) + QStringLiteral(" zzgl. ") + vat + QStringLiteral(" (") +
-                                             money(labour.vat) + QStringLiteral(") = gesamt ") +
-                                             money(labour.gross) + QStringLiteral(" enthalten"),
+                     add.reverseCharge
+                         ? money(labour.net) + QStringLiteral(" enthalten")
+                         : money(labour.net) + QStringLiteral(" zzgl. ") + vat + QStringLiteral(" (") +
+                               money(labour.vat) + QStringLiteral(") = gesamt ") + money(labour.gross) +
+                               QStringLiteral(" enthalten"),
                      true);
         }
     }
-    const QString terms = titled ? master.text(store::masterData::TEILZAH).trimmed() : frame.firm.paymentTerms;
+    const QString terms =
+        titled ? master.text(store::masterData::TEILZAH).trimmed() : frame.firm.paymentTerms;
     sum.note("Zahlung", paymentLine(terms, QStringLiteral("Netto Kasse sofort")), false, Align::Left);
     if (add.reverseCharge)
         sum.note("Steuerhinweis", reverseChargeNote(), true);
@@ -430,7 +439,8 @@ InterimEntry::InterimEntry(store::Database& db, store::Prompter& prompter, qint6
         const QString letter = reg->text(store::invoiceRegister::ABSCHLAG).trimmed();
         const Cents net = toCents(reg->number(store::invoiceRegister::NETTO));
         if (letter == QLatin1String("J")) {
-            unsettled_.push_back({reg->integer(store::invoiceRegister::RNR), reg->date(store::invoiceRegister::DATUM), net,
+            unsettled_.push_back({reg->integer(store::invoiceRegister::RNR),
+                                  reg->date(store::invoiceRegister::DATUM), net,
                                   toCents(reg->number(store::invoiceRegister::BRUTTO))});
             advancesBooked_ += net;
         } else if (letter == QLatin1String("V")) {
@@ -493,7 +503,8 @@ bool InterimEntry::save(size_t row, double toDeliver, double delivered, double r
     store::SideHandle positions(db_, store::handles::positions);
     if (!positions->goTo(p.record) || positions->isDeleted() ||
         positions->integer(store::positions::AUF_NR) != job_)
-        throw dbf::Error(QStringLiteral("Die Position %1 des Auftrags %2 gibt es nicht mehr.").arg(p.position).arg(job_));
+        throw dbf::Error(
+            QStringLiteral("Die Position %1 des Auftrags %2 gibt es nicht mehr.").arg(p.position).arg(job_));
     positions->edit();
     positions->setNumber(store::positions::LIEFERN, toDeliver);
     positions->setNumber(store::positions::GELIEFERT, delivered);
@@ -507,7 +518,8 @@ bool InterimEntry::save(size_t row, double toDeliver, double delivered, double r
 }
 
 bool InterimEntry::hasDeliveries() const {
-    return std::any_of(positions_.begin(), positions_.end(), [](const InterimPosition& p) { return p.toDeliver > 0; });
+    return std::any_of(positions_.begin(), positions_.end(),
+                       [](const InterimPosition& p) { return p.toDeliver > 0; });
 }
 
 Cents InterimEntry::sum() const {
@@ -536,14 +548,16 @@ void InterimEntry::reset() {
     tx.commit();
 }
 
-InterimPrintResult InterimEntry::print(bool settle, const FinalOptions& additions, const InterimOutput& output,
-                                       const QDate& today, const QDateTime& printTime) {
+InterimPrintResult InterimEntry::print(bool settle, const FinalOptions& additions,
+                                       const InterimOutput& output, const QDate& today,
+                                       const QDateTime& printTime) {
     InterimPrintResult result;
     if (!hasDeliveries()) {
         prompter_.information(nothingToDeliver);
         return result;
     }
-    if (canSettle() && !settle) settle = prompter_.ask(QStringLiteral("Bisherige Abschlags-Rechnungen verrechnen ?"));
+    if (canSettle() && !settle)
+        settle = prompter_.ask(QStringLiteral("Bisherige Abschlags-Rechnungen verrechnen ?"));
     result.settled = settle;
     InterimOptions options;
     options.additions = additions;

@@ -1,10 +1,9 @@
 #include "invoicing/interimwindow.h"
 
-#include "invoicing/printwindows.h"
-
 #include "dbf/filter.h"
 #include "einvoice/einvoice.h"
 #include "einvoice/settings.h"
+#include "invoicing/printwindows.h"
 #include "report/preview.h"
 #include "store/database.h"
 #include "store/sidehandle.h"
@@ -60,8 +59,8 @@ QLineEdit* readOnlyEdit(QWidget* parent, const char* name, const QString& value 
 
 } // namespace
 
-InterimWindow::InterimWindow(store::Database& db, qint64 job, const FinalOptions& additions, const QDate& today,
-                             QWidget* parent)
+InterimWindow::InterimWindow(store::Database& db, qint64 job, const FinalOptions& additions,
+                             const QDate& today, QWidget* parent)
     : QDialog(parent), db_(db), entry_(db, ui::prompter(), job), additions_(additions), today_(today) {
     setObjectName(QStringLiteral("TForm19"));
     setWindowTitle(QStringLiteral("Zwischen-Rechnung erstellen"));
@@ -102,7 +101,8 @@ InterimWindow::InterimWindow(store::Database& db, qint64 job, const FinalOptions
     advances_->setFocusPolicy(Qt::NoFocus);
     int row = 1;
     for (const UnsettledAdvance& a : entry_.unsettled())
-        advances_->setRowTexts(row++, {QString::number(a.number), text::date(a.date), money(a.net), money(a.gross)});
+        advances_->setRowTexts(row++,
+                               {QString::number(a.number), text::date(a.date), money(a.net), money(a.gross)});
     advances_->setFixedHeight(advances_->verticalHeader()->defaultSectionSize() * 6 + 4);
     advanceLayout->addWidget(advances_);
     layout->addWidget(advanceBox);
@@ -296,20 +296,23 @@ void InterimWindow::onPrint() {
     einvoice::Delivery delivery = additions_.delivery.isEmpty()
                                       ? einvoice::readBuyerSettings(db_, entry_.customer()).delivery
                                       : einvoice::deliveryFromLetter(additions_.delivery);
-    if (entry_.hasDeliveries() &&
-        !einvoice::confirmDelivery(db_, ui::prompter(), entry_.customer(), additions_.reverseCharge, delivery))
+    if (entry_.hasDeliveries() && !einvoice::confirmDelivery(db_, ui::prompter(), entry_.customer(),
+                                                             additions_.reverseCharge, delivery))
         return;
     report::PageModel printed;
-    const InterimOutput output = [this, &printed](const report::PageModel& model, const InterimDocument& document) {
+    const InterimOutput output = [this, &printed](const report::PageModel& model,
+                                                  const InterimDocument& document) {
         printed = model;
-        einvoice::addPaymentCode(printed, db_, document.number, amountDue(InvoiceKind::Interim, document.totals));
+        einvoice::addPaymentCode(printed, db_, document.number,
+                                 amountDue(InvoiceKind::Interim, document.totals));
         return printDocument(db_, printed, QStringLiteral("%1. Zwischen-Rechnung").arg(document.ordinal),
                              document.number, today_, this);
     };
     result_ = entry_.print(settle_->isChecked(), additions_, output, today_, text::now());
     settle_->setChecked(result_.settled);
     if (!result_.closes()) return; // nothing printed: the quantities stay for another try
-    if (result_.booked) einvoice::deliverBooked(db_, ui::prompter(), result_.booked->number, delivery, &printed);
+    if (result_.booked)
+        einvoice::deliverBooked(db_, ui::prompter(), result_.booked->number, delivery, &printed);
     const Totals& t = result_.document->totals;
     net_->setValue(t.netEuros());
     vat_->setValue(t.vatEuros());

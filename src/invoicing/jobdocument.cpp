@@ -25,9 +25,12 @@ DocumentKind documentKind(const QString& heading) {
 
 QString headingOf(DocumentKind kind) {
     switch (kind) {
-    case DocumentKind::OrderConfirmation: return QStringLiteral("Auftragsbestätigung");
-    case DocumentKind::FinalInvoice: return QStringLiteral("End-Rechnung");
-    default: return QStringLiteral("Angebot");
+    case DocumentKind::OrderConfirmation:
+        return QStringLiteral("Auftragsbestätigung");
+    case DocumentKind::FinalInvoice:
+        return QStringLiteral("End-Rechnung");
+    default:
+        return QStringLiteral("Angebot");
     }
 }
 
@@ -69,7 +72,8 @@ JobDocument collectJobDocument(store::Database& db, qint64 job, const DocumentOp
         // Quotes and order confirmations deduct nothing.
         d.number = job;
         d.invoice.deductions.clear();
-        d.invoice.invoice.totals = totalsOf(d.invoice.subtotal, d.invoice.percent, options.additions.reverseCharge);
+        d.invoice.invoice.totals =
+            totalsOf(d.invoice.subtotal, d.invoice.percent, options.additions.reverseCharge);
     }
     return d;
 }
@@ -106,17 +110,23 @@ std::vector<Row> rowsOf(const JobDocument& d) {
 
 QString introductionField(DocumentKind kind) {
     switch (kind) {
-    case DocumentKind::OrderConfirmation: return store::masterData::AUF_ANF1;
-    case DocumentKind::FinalInvoice: return store::masterData::RE_ANF1;
-    default: return store::masterData::ANG_ANF1;
+    case DocumentKind::OrderConfirmation:
+        return store::masterData::AUF_ANF1;
+    case DocumentKind::FinalInvoice:
+        return store::masterData::RE_ANF1;
+    default:
+        return store::masterData::ANG_ANF1;
     }
 }
 
 QString closingField(DocumentKind kind) {
     switch (kind) {
-    case DocumentKind::OrderConfirmation: return store::masterData::AUF_END1;
-    case DocumentKind::FinalInvoice: return store::masterData::RE_END1;
-    default: return store::masterData::ANG_END1;
+    case DocumentKind::OrderConfirmation:
+        return store::masterData::AUF_END1;
+    case DocumentKind::FinalInvoice:
+        return store::masterData::RE_END1;
+    default:
+        return store::masterData::ANG_END1;
     }
 }
 
@@ -247,44 +257,44 @@ report::PageModel layoutJobDocument(store::Database& db, const JobDocument& d, c
     if (add.reverseCharge) {
         if (titled) sum.rule("LinieNetto");
         sum.amountRow(QStringLiteral("Netto"),
-                      titled && invoice ? QStringLiteral("Netto-Rechnungssumme") : QStringLiteral("Netto-Gesamtsumme"),
+                      titled && invoice ? QStringLiteral("Netto-Rechnungssumme")
+                                        : QStringLiteral("Netto-Gesamtsumme"),
                       t.net, true);
     } else {
         sum.rule("LinieNetto");
         sum.amountRow(QStringLiteral("Netto"),
-                      quoteLike ? QStringLiteral("Netto-Betrag") : QStringLiteral("Netto-Rechnungsbetrag"), t.net);
+                      quoteLike ? QStringLiteral("Netto-Betrag") : QStringLiteral("Netto-Rechnungsbetrag"),
+                      t.net);
         sum.amountRow(QStringLiteral("MWSt"), vatCaption(d.invoice.percent), t.vat);
         sum.rule("LinieGesamt");
         sum.amountRow(QStringLiteral("Brutto"),
-                      quoteLike ? QStringLiteral("Gesamt-Betrag") : QStringLiteral("Gesamt-Rechnungsbetrag"), t.gross,
-                      true);
+                      quoteLike ? QStringLiteral("Gesamt-Betrag") : QStringLiteral("Gesamt-Rechnungsbetrag"),
+                      t.gross, true);
     }
     sum.space(4);
 
     auto labourNote = [&] {
         if (!invoice || !add.labour) return;
-        const QString intro = d.advanceDeducted
-                                  ? QStringLiteral("Im Rechnungsbetrag incl. á-cto sind Lohnkosten in Höhe von ")
-                                  : QStringLiteral("Im Rechnungsbetrag sind Lohnkosten in Höhe von ");
+        const QString intro =
+            d.advanceDeducted ? QStringLiteral("Im Rechnungsbetrag incl. á-cto sind Lohnkosten in Höhe von ")
+                              : QStringLiteral("Im Rechnungsbetrag sind Lohnkosten in Höhe von ");
         if (add.reverseCharge) {
             // The customer owes the VAT: the labour is stated without it.
             sum.note("Lohnhinweis", intro + money(d.labour) + QStringLiteral(" enthalten."), true);
             return;
         }
         const Totals labour = totalsOf(d.labour, d.invoice.percent, false);
-        sum.note("Lohnhinweis", intro + money(labour.net) + QStringLiteral(" + ") +
-                                    labourVatCaption(d.invoice.percent) + QStringLiteral(" (") + money(labour.vat) +
-                                    QLatin1Char(')'),
+        sum.note("Lohnhinweis",
+                 intro + money(labour.net) + QStringLiteral(" + ") + labourVatCaption(d.invoice.percent) +
+                     QStringLiteral(" (") + money(labour.vat) + QLatin1Char(')'),
                  true);
         sum.note("LohnhinweisGesamt",
-                 QStringLiteral(" = gesamt ") + money(labour.gross) +
-                     QStringLiteral(" enthalten."),
-                 true);
+                 QStringLiteral(" = gesamt ") + money(labour.gross) + QStringLiteral(" enthalten."), true);
     };
     auto serviceAndClosing = [&] {
         if (invoice)
-            sum.note("Ausfuehrung", QStringLiteral("Zeitpunkt der Auftragsausführung: ") + d.serviceTime.trimmed(),
-                     true);
+            sum.note("Ausfuehrung",
+                     QStringLiteral("Zeitpunkt der Auftragsausführung: ") + d.serviceTime.trimmed(), true);
         const QString closing = master.text(closingField(d.kind)).trimmed();
         if (!closing.isEmpty()) sum.note("Schlusstext", closing, false);
     };
@@ -296,8 +306,9 @@ report::PageModel layoutJobDocument(store::Database& db, const JobDocument& d, c
         serviceAndClosing();
     }
     sum.note("Zahlung",
-             paymentLine(frame.firm.paymentTerms, titled ? QStringLiteral("Netto Kasse sofort nach Auftragsabwicklung")
-                                                         : QStringLiteral("Netto Kasse sofort")),
+             paymentLine(frame.firm.paymentTerms,
+                         titled ? QStringLiteral("Netto Kasse sofort nach Auftragsabwicklung")
+                                : QStringLiteral("Netto Kasse sofort")),
              false, Align::Left);
     if (add.reverseCharge)
         sum.note("Steuerhinweis", reverseChargeNote(), true);

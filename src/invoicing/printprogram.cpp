@@ -8,12 +8,15 @@
 namespace invoicing {
 
 const QStringList& printEntries() {
-    static const QStringList entries{
-        QStringLiteral("Angebot"),      QStringLiteral("Nachtrags-Angebot"),
-        QStringLiteral("Auftragsbestätigung"), QStringLiteral("Nachtrags-Auftragsbestätigung"),
-        QStringLiteral("End-Rechnung"), QStringLiteral("Abschlags-Rechnung"),
-        QStringLiteral("Teil-Rechnung"), QStringLiteral("Blankett"),
-        QStringLiteral("Tages-Rapport (SOLL)")};
+    static const QStringList entries{QStringLiteral("Angebot"),
+                                     QStringLiteral("Nachtrags-Angebot"),
+                                     QStringLiteral("Auftragsbestätigung"),
+                                     QStringLiteral("Nachtrags-Auftragsbestätigung"),
+                                     QStringLiteral("End-Rechnung"),
+                                     QStringLiteral("Abschlags-Rechnung"),
+                                     QStringLiteral("Teil-Rechnung"),
+                                     QStringLiteral("Blankett"),
+                                     QStringLiteral("Tages-Rapport (SOLL)")};
     return entries;
 }
 
@@ -77,7 +80,8 @@ PrintResult PrintProgram::print(const QString& entry, const FinalOptions& additi
     options.additions = additions;
     const JobDocument document = collectJobDocument(db_, job_, options);
     report::PageModel model = layoutJobDocument(db_, document, printTime);
-    if (kind == DocumentKind::FinalInvoice && seams.finishPages && !model.empty()) seams.finishPages(model, document);
+    if (kind == DocumentKind::FinalInvoice && seams.finishPages && !model.empty())
+        seams.finishPages(model, document);
     result.printed = !model.empty() && seams.output && seams.output(model, document);
     if (!result.printed) return result;
 

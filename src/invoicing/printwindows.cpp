@@ -2,18 +2,16 @@
 
 #include "einvoice/einvoice.h"
 #include "einvoice/settings.h"
-
 #include "invoicing/advancewindow.h"
 #include "invoicing/blankformwindow.h"
 #include "invoicing/interimwindow.h"
 #include "invoicing/supplementwindow.h"
-
 #include "report/preview.h"
 #include "store/database.h"
 #include "text/clock.h"
+#include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/prompter.h"
-#include "ui/guard.h"
 #include "ui/widgets.h"
 
 #include <QCheckBox>
@@ -57,20 +55,23 @@ void setEntryWindow(const QString& entry, EntryWindow open) {
 
 void registerInvoicingWindows() {
     setEntryWindow(QStringLiteral("Abschlags-Rechnung"), requestAdvance);
-    setEntryWindow(QStringLiteral("Blankett"), [](store::Database& db, qint64 job, const FinalOptions&, const QDate& today,
-                                                  QWidget* parent) -> std::optional<Booked> {
-        BlankFormWindow window(db, job, today, parent);
-        ui::runModal(window);
-        return std::nullopt;
-    });
+    setEntryWindow(QStringLiteral("Blankett"),
+                   [](store::Database& db, qint64 job, const FinalOptions&, const QDate& today,
+                      QWidget* parent) -> std::optional<Booked> {
+                       BlankFormWindow window(db, job, today, parent);
+                       ui::runModal(window);
+                       return std::nullopt;
+                   });
     // The supplement window prints the kind chosen in the print program; it books nothing.
-    for (const QString& kind : {QStringLiteral("Nachtrags-Angebot"), QStringLiteral("Nachtrags-Auftragsbestätigung")})
-        setEntryWindow(kind, [kind](store::Database& db, qint64 job, const FinalOptions& additions, const QDate& today,
-                                    QWidget* parent) -> std::optional<Booked> {
-            SupplementWindow window(db, job, kind, additions, today, parent);
-            ui::runModal(window);
-            return std::nullopt;
-        });
+    for (const QString& kind :
+         {QStringLiteral("Nachtrags-Angebot"), QStringLiteral("Nachtrags-Auftragsbestätigung")})
+        setEntryWindow(kind,
+                       [kind](store::Database& db, qint64 job, const FinalOptions& additions,
+                              const QDate& today, QWidget* parent) -> std::optional<Booked> {
+                           SupplementWindow window(db, job, kind, additions, today, parent);
+                           ui::runModal(window);
+                           return std::nullopt;
+                       });
     setEntryWindow(QStringLiteral("Teil-Rechnung"), &InterimWindow::open);
 }
 
@@ -108,9 +109,10 @@ ServiceTimeWindow::ServiceTimeWindow(QWidget* parent) : QDialog(parent) {
     pal.setColor(QPalette::Window, QColor(255, 255, 192));
     setPalette(pal);
     auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(QStringLiteral("Zu den Pflichtangaben einer Rechnung gehört u.a. der Zeitpunkt der "
-                                           "Lieferung oder Leistung. Bitte eingeben."),
-                            this);
+    auto* text =
+        new QLabel(QStringLiteral("Zu den Pflichtangaben einer Rechnung gehört u.a. der Zeitpunkt der "
+                                  "Lieferung oder Leistung. Bitte eingeben."),
+                   this);
     text->setWordWrap(true);
     layout->addWidget(text);
     auto* examples = new QLabel(QStringLiteral("(z.B. \"vom 01.04. - 31.05.2008\", \"i.d.Woche vom "
@@ -138,7 +140,8 @@ QString ServiceTimeWindow::statement() const {
 
 void ServiceTimeWindow::onOk() {
     if (statement().size() > serviceTimeWidth) {
-        ui::prompter().error(QStringLiteral("Die Angabe ist zu lang: höchstens %1 Zeichen.").arg(serviceTimeWidth));
+        ui::prompter().error(
+            QStringLiteral("Die Angabe ist zu lang: höchstens %1 Zeichen.").arg(serviceTimeWidth));
         memo_->setFocus();
         return;
     }
@@ -184,7 +187,8 @@ PrintProgramWindow::PrintProgramWindow(store::Database& db, qint64 job, const QD
     layout->addWidget(list_);
 
     layout->addWidget(new QLabel(QStringLiteral("Zusätze für Rechnungen:"), this));
-    retention_ = new QRadioButton(QStringLiteral("Die Aufbewahrungsfrist von Handwerkerrechnungen beträgt"), this);
+    retention_ =
+        new QRadioButton(QStringLiteral("Die Aufbewahrungsfrist von Handwerkerrechnungen beträgt"), this);
     retention_->setObjectName(QStringLiteral("RadioButton1"));
     layout->addWidget(retention_);
     auto* continued = new QLabel(QStringLiteral("bei Privatpersonen zwei Jahre"), this);
@@ -244,7 +248,8 @@ void PrintProgramWindow::onPrint() {
         const auto it = entryWindows().find(entry);
         if (it == entryWindows().end() || !it->second) {
             ui::prompter().information(
-                QStringLiteral("Der Ausdruck „%1“ ist in diesem Programmstand noch nicht eingerichtet.").arg(entry));
+                QStringLiteral("Der Ausdruck „%1“ ist in diesem Programmstand noch nicht eingerichtet.")
+                    .arg(entry));
             return;
         }
         bookedByWindow = it->second(db_, program_.job(), additions(), today_, this);
@@ -254,9 +259,11 @@ void PrintProgramWindow::onPrint() {
     };
     // A final invoice for a customer who wants e-invoices: checked before printing, the payment code
     // on its pages, the e-invoice written from what was booked.
-    auto delivery = std::make_shared<einvoice::Delivery>(einvoice::Delivery(delivery_->currentData().toInt()));
+    auto delivery =
+        std::make_shared<einvoice::Delivery>(einvoice::Delivery(delivery_->currentData().toInt()));
     seams.beforeFinalInvoice = [this, delivery](const FinalOptions& chosen) {
-        return einvoice::confirmDelivery(db_, ui::prompter(), program_.customer(), chosen.reverseCharge, *delivery);
+        return einvoice::confirmDelivery(db_, ui::prompter(), program_.customer(), chosen.reverseCharge,
+                                         *delivery);
     };
     seams.finishPages = [this](report::PageModel& pages, const JobDocument& document) {
         einvoice::addPaymentCode(pages, db_, document.number, document.totals().gross);

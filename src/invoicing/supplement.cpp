@@ -55,8 +55,9 @@ std::vector<SupplementRow> supplementRows(store::Database& db, qint64 job) {
     for (int r : positions.matching(store::positions::AUF_NR, job)) {
         positions->goTo(r);
         rows.push_back({r, int(positions->integer(store::positions::TIT_NR)),
-                        int(positions->integer(store::positions::POSITION)), positions->text(store::positions::TEXT),
-                        positions->number(store::positions::MENGE), positions->number(store::positions::E_PREIS)});
+                        int(positions->integer(store::positions::POSITION)),
+                        positions->text(store::positions::TEXT), positions->number(store::positions::MENGE),
+                        positions->number(store::positions::E_PREIS)});
     }
     if (head.titled) {
         // Title by title up to the highest title of the job, each in position order.
@@ -105,9 +106,17 @@ report::PageModel layoutSupplement(store::Database& db, qint64 job, const QStrin
             const auto t = titles.find(row.title);
             if (t != titles.end()) lines.push_back({true, t->second, row.title, 0, {}, {}, {}, 0, 0, 0, 0});
         }
-        lines.push_back({false, {}, row.title, row.position, positions->text(store::positions::E_POS).trimmed(),
-                         row.text, positions->text(store::positions::EINHEIT).trimmed(), q->second, row.unitPrice,
-                         positions->number(store::positions::LOHN_VK), positions->number(store::positions::MAT_VK)});
+        lines.push_back({false,
+                         {},
+                         row.title,
+                         row.position,
+                         positions->text(store::positions::E_POS).trimmed(),
+                         row.text,
+                         positions->text(store::positions::EINHEIT).trimmed(),
+                         q->second,
+                         row.unitPrice,
+                         positions->number(store::positions::LOHN_VK),
+                         positions->number(store::positions::MAT_VK)});
     }
 
     store::MasterData master(db);
@@ -182,9 +191,11 @@ report::PageModel layoutSupplement(store::Database& db, qint64 job, const QStrin
     sum.rule("LinieNetto");
     if (add.reverseCharge) {
         sum.amountRow(QStringLiteral("Netto"),
-                      titled ? QStringLiteral("Netto-Gesamtsumme") : QStringLiteral("Netto-Rechnungsbetrag"), totals.net,
-                      titled);
-        if (!titled) sum.amountRow(QStringLiteral("Brutto"), QStringLiteral("Gesamt-Rechnungsbetrag"), totals.gross, true);
+                      titled ? QStringLiteral("Netto-Gesamtsumme") : QStringLiteral("Netto-Rechnungsbetrag"),
+                      totals.net, titled);
+        if (!titled)
+            sum.amountRow(QStringLiteral("Brutto"), QStringLiteral("Gesamt-Rechnungsbetrag"), totals.gross,
+                          true);
     } else {
         sum.amountRow(QStringLiteral("Netto"), QStringLiteral("Netto-Rechnungsbetrag"), totals.net);
         sum.amountRow(QStringLiteral("MWSt"), vatCaption(percent), totals.vat);
@@ -196,8 +207,9 @@ report::PageModel layoutSupplement(store::Database& db, qint64 job, const QStrin
         master.text(quote ? store::masterData::NT_ANG_END : store::masterData::NT_AUF_END).trimmed();
     if (!closing.isEmpty()) sum.note("Schlusstext", closing, false);
     sum.note("Zahlung",
-             paymentLine(frame.firm.paymentTerms, titled ? QStringLiteral("Netto Kasse sofort nach Auftragsabwicklung")
-                                                         : QStringLiteral("Netto Kasse sofort")),
+             paymentLine(frame.firm.paymentTerms,
+                         titled ? QStringLiteral("Netto Kasse sofort nach Auftragsabwicklung")
+                                : QStringLiteral("Netto Kasse sofort")),
              false, Align::Left);
     if (add.reverseCharge) sum.note("Steuerhinweis", reverseChargeNote(), true);
     const QString bank = frame.firm.bankLine();

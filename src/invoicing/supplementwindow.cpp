@@ -75,9 +75,10 @@ SupplementWindow::SupplementWindow(store::Database& db, qint64 job, const QStrin
     int r = 1;
     for (const SupplementRow& row : rows_) {
         if (r > 100) break;
-        grid_->setRowTexts(r++, {QString::number(row.title), QString::number(row.position),
-                                 row.text.section(QLatin1Char('\n'), 0, 0).trimmed(), quantityText(row.quantity),
-                                 text::money(row.unitPrice), QString(), QString::number(row.record)});
+        grid_->setRowTexts(r++,
+                           {QString::number(row.title), QString::number(row.position),
+                            row.text.section(QLatin1Char('\n'), 0, 0).trimmed(), quantityText(row.quantity),
+                            text::money(row.unitPrice), QString(), QString::number(row.record)});
     }
     grid_->setMinimumHeight(220);
     layout->addWidget(grid_, 1);
@@ -106,7 +107,8 @@ SupplementWindow::SupplementWindow(store::Database& db, qint64 job, const QStrin
     layout->addLayout(edit);
 
     auto* navigation = new QHBoxLayout;
-    const std::pair<const char*, const char*> buttons[] = {{"first", "|<"}, {"prior", "<"}, {"next", ">"}, {"last", ">|"}};
+    const std::pair<const char*, const char*> buttons[] = {
+        {"first", "|<"}, {"prior", "<"}, {"next", ">"}, {"last", ">|"}};
     for (const auto& [name, label] : buttons) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
@@ -190,7 +192,8 @@ void SupplementWindow::onSave() {
 }
 
 void SupplementWindow::onPrint() {
-    const report::PageModel model = layoutSupplement(db_, job_, heading_, quantities_, additions_, text::now());
+    const report::PageModel model =
+        layoutSupplement(db_, job_, heading_, quantities_, additions_, text::now());
     // Nothing to offer closes without a document; a print that failed or was cancelled keeps the
     // window and its quantities, so that the user can try again.
     if (!model.empty() && !printDocument(db_, model, heading_, job_, today_, this)) return;

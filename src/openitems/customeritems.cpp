@@ -157,7 +157,8 @@ report::PageModel layoutOpenItemsList(const CustomerItems& list, const QDateTime
 
     // Every page names the list and the customer, so a loose sheet can be put back.
     report::Band& head = rep.addTitle(24, report::TitlePages::Every);
-    head.addText("Ueberschrift", {0, 0, 120, 8}, QStringLiteral("Offene-Posten-Liste"), Font::points(16, true));
+    head.addText("Ueberschrift", {0, 0, 120, 8}, QStringLiteral("Offene-Posten-Liste"),
+                 Font::points(16, true));
     auto& printed = head.addText("Druckzeit", {130, 1, width - 130, 5}, {}, base, Align::Right);
     head.addText("KundeText", {0, 10, 18, 5}, QStringLiteral("Kunde:"), bold);
     head.addText("Kunde", {18, 10, width - 18, 5}, list.customer.name.trimmed(), bold);
@@ -175,7 +176,8 @@ report::PageModel layoutOpenItemsList(const CustomerItems& list, const QDateTime
     report::Band& detail = rep.addDetail(5);
     std::vector<report::TextElement*> cells;
     for (const Col& c : cols)
-        cells.push_back(&detail.addText(QString::fromLatin1(c.name), {c.x, 0, c.width, 5}, {}, base, c.align));
+        cells.push_back(
+            &detail.addText(QString::fromLatin1(c.name), {c.x, 0, c.width, 5}, {}, base, c.align));
 
     size_t next = 0;
     rep.onStart = [&](report::Context&) { next = 0; };

@@ -25,7 +25,7 @@ namespace openitems {
 
 // A customer as the open-items list names it.
 struct Customer {
-    QString key; // KUNDE as stored
+    QString key;        // KUNDE as stored
     QString salutation; // ANREDE
     QString name;
     QString street, postcode, town;

@@ -66,7 +66,8 @@ invoicing::Recipient recipientOf(store::Database& db, const Customer& customer, 
     if (found.empty() || !jobs->goTo(found.front()))
         return {customer.salutation, customer.name, customer.street, customer.postcode, customer.town};
     dbf::Table& job = *jobs;
-    if (level >= 3) return {job.text(ANREDE), job.text(L_NAME), job.text(L_STRASSE), job.text(L_PLZ), job.text(L_ORT)};
+    if (level >= 3)
+        return {job.text(ANREDE), job.text(L_NAME), job.text(L_STRASSE), job.text(L_PLZ), job.text(L_ORT)};
     invoicing::Recipient r{job.text(ANREDE), job.text(NAME), job.text(STRASSE), job.text(PLZ), job.text(ORT)};
     // Jobs entered with the delivery address only leave the customer's name empty here.
     if (r.salutation.trimmed().isEmpty()) r.salutation = customer.salutation;
@@ -75,12 +76,15 @@ invoicing::Recipient recipientOf(store::Database& db, const Customer& customer, 
 }
 
 const QString& letterField(int level) {
-    return level == 1 ? store::masterData::MAHN1 : level == 2 ? store::masterData::MAHN2 : store::masterData::MAHN3;
+    return level == 1   ? store::masterData::MAHN1
+           : level == 2 ? store::masterData::MAHN2
+                        : store::masterData::MAHN3;
 }
 
 } // namespace
 
-Reminder collectReminder(store::Database& db, const Customer& customer, const QDate& dueBy, const QDate& today) {
+Reminder collectReminder(store::Database& db, const Customer& customer, const QDate& dueBy,
+                         const QDate& today) {
     Reminder r;
     r.customer = customer;
     r.dueBy = dueBy;
@@ -127,8 +131,8 @@ QString euros(double amount) {
     return invoicing::money(toCents(amount));
 }
 
-const QString postscript =
-    QStringLiteral("Falls die Zahlung inzwischen erfolgt ist, betrachten Sie dieses Schreiben bitte als erledigt.");
+const QString postscript = QStringLiteral(
+    "Falls die Zahlung inzwischen erfolgt ist, betrachten Sie dieses Schreiben bitte als erledigt.");
 
 } // namespace
 
@@ -158,25 +162,32 @@ report::PageModel layoutReminder(const Reminder& reminder, const invoicing::Lett
     const double firmX = 120, firmWidth = width - firmX;
     letter.addText("Firma", {firmX, 26, firmWidth, 6}, firm.firm, Font::points(14, true));
     double y = 33;
-    for (const auto& [name, value] :
-         {std::pair{"FirmaStrasse", firm.street}, {"FirmaOrt", firm.town}, {"Tel", firm.phone}, {"Fax", firm.fax},
-          {"Mail", firm.mail}, {"SteuerNr", firm.taxNumber}, {"SteuerId", firm.taxId}}) {
+    for (const auto& [name, value] : {std::pair{"FirmaStrasse", firm.street},
+                                      {"FirmaOrt", firm.town},
+                                      {"Tel", firm.phone},
+                                      {"Fax", firm.fax},
+                                      {"Mail", firm.mail},
+                                      {"SteuerNr", firm.taxNumber},
+                                      {"SteuerId", firm.taxId}}) {
         letter.addText(name, {firmX, y, firmWidth, 4}, value, small);
         y += 4;
     }
     letter.addText("Druckdatum", {firmX, 66, firmWidth, 5}, text::date(printTime.date()), base, Align::Right);
-    letter.addText("Ueberschrift", {0, 72, 120, 6}, QStringLiteral("%1. Mahnung").arg(level), Font::points(12, true));
+    letter.addText("Ueberschrift", {0, 72, 120, 6}, QStringLiteral("%1. Mahnung").arg(level),
+                   Font::points(12, true));
     letter.addMemo("Text", {0, 80, width, 5}, reminder.letter, base);
     if (level == 3) {
         letter.addText("Frist", {0, 86, width, 5}, text::date(reminder.deadline()), bold);
-        letter.addMemo("Frist2", {0, 91, width, 5},
-                       QStringLiteral("auf unser Konto eingehend. Andernfalls werden wir die Angelegenheit unserem "
-                                      "Rechtsanwalt übergeben."),
-                       base);
-        letter.addMemo("Frist3", {0, 96, width, 5},
-                       QStringLiteral("Ersparen Sie sich die zusätzlichen Kosten und Unannehmlichkeiten durch "
-                                      "pünktliche Zahlung."),
-                       base);
+        letter.addMemo(
+            "Frist2", {0, 91, width, 5},
+            QStringLiteral("auf unser Konto eingehend. Andernfalls werden wir die Angelegenheit unserem "
+                           "Rechtsanwalt übergeben."),
+            base);
+        letter.addMemo(
+            "Frist3", {0, 96, width, 5},
+            QStringLiteral("Ersparen Sie sich die zusätzlichen Kosten und Unannehmlichkeiten durch "
+                           "pünktliche Zahlung."),
+            base);
     }
 
     // Later pages of a letter printed once: the firm, the level and the customer, so that a loose
@@ -192,12 +203,15 @@ report::PageModel layoutReminder(const Reminder& reminder, const invoicing::Lett
     const QString euro = level == 1 ? QString() : QStringLiteral(" €");
     report::Band& captions = rep.addColumnHeader(8);
     captions.addBar("Balken", {0, 1, width, 6});
-    for (const auto& [col, caption] :
-         {std::pair{&colNumber, QStringLiteral("Re-Nr")}, {&colDate, QStringLiteral("Datum")},
-          {&colAmount, QStringLiteral("Betrag") + euro}, {&colPaid, QStringLiteral("Zahlung")},
-          {&colOpen, QStringLiteral("offen")}, {&colDue, QStringLiteral("fällig") + euro},
-          {&colLevel, QStringLiteral("MS")}})
-        captions.addText(QStringLiteral("Kopf") + QLatin1String(col->name), cell(*col, 1.5), caption, bold, col->align);
+    for (const auto& [col, caption] : {std::pair{&colNumber, QStringLiteral("Re-Nr")},
+                                       {&colDate, QStringLiteral("Datum")},
+                                       {&colAmount, QStringLiteral("Betrag") + euro},
+                                       {&colPaid, QStringLiteral("Zahlung")},
+                                       {&colOpen, QStringLiteral("offen")},
+                                       {&colDue, QStringLiteral("fällig") + euro},
+                                       {&colLevel, QStringLiteral("MS")}})
+        captions.addText(QStringLiteral("Kopf") + QLatin1String(col->name), cell(*col, 1.5), caption, bold,
+                         col->align);
 
     report::Band& detail = rep.addDetail(5);
     std::vector<report::TextElement*> cells;
@@ -230,8 +244,9 @@ report::PageModel layoutReminder(const Reminder& reminder, const invoicing::Lett
     foot.addRule("FussLinie", 0, 1, width);
     std::vector<std::pair<report::TextElement*, QString>> sums;
     for (const Col* c : {&colAmount, &colPaid, &colOpen, &colDue})
-        sums.emplace_back(&foot.addText(QStringLiteral("Summe") + QLatin1String(c->name), cell(*c, 2), {}, bold, c->align),
-                          QString::fromLatin1(c->name));
+        sums.emplace_back(
+            &foot.addText(QStringLiteral("Summe") + QLatin1String(c->name), cell(*c, 2), {}, bold, c->align),
+            QString::fromLatin1(c->name));
     foot.addDoubleRule("FussDoppelLinie", 0, 8, width);
     if (level == 2) {
         foot.addText("PS", {0, 10, 10, 5}, QStringLiteral("P.S."), small);
@@ -259,9 +274,10 @@ int raiseLevels(store::Database& db, const Reminder& reminder) {
         // The level written is the one printed; an item changed or removed since it was read stops
         // the whole run, so that the letter and the file never disagree.
         if (!op.goTo(l.item.record) || op.isDeleted() || op.integer(RNR) != l.item.number)
-            throw dbf::Error(QStringLiteral("Der offene Posten zur Rechnung %1 ist nicht mehr vorhanden; es wurde "
-                                            "keine Mahnstufe erhöht.")
-                                 .arg(l.item.number));
+            throw dbf::Error(
+                QStringLiteral("Der offene Posten zur Rechnung %1 ist nicht mehr vorhanden; es wurde "
+                               "keine Mahnstufe erhöht.")
+                    .arg(l.item.number));
         op.edit();
         op.setInteger(MS, l.level);
         op.setDate(LMAHN, reminder.today);

@@ -64,7 +64,8 @@ bool isDue(const ItemRow& item, const QDate& dueBy);
 // level's text. The address comes from the customer's first job (levels 1 and 2: ANREDE, NAME,
 // STRASSE, PLZ, ORT, the customer's salutation and name where the job has none; level 3 the
 // delivery address), read through a handle of its own; without any job it is the customer's own.
-Reminder collectReminder(store::Database& db, const Customer& customer, const QDate& dueBy, const QDate& today);
+Reminder collectReminder(store::Database& db, const Customer& customer, const QDate& dueBy,
+                         const QDate& today);
 
 // The letter of the reminder's level (A4 portrait): letterhead, address, date and text, the
 // deadline on the third; the items with their due amounts; on every page a footer with the sums so

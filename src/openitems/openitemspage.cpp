@@ -56,7 +56,7 @@ OpenItemPage::OpenItemPage(store::Database& db, QWidget* parent) : QWidget(paren
     const struct {
         const QString& field;
         const char* caption;
-    } shown[] = {{RNR, "Rech.-Nr"},    {RDAT, "Datum"},      {KUNDE, "Kunde"}, {RBETRAG, "Betrag €"},
+    } shown[] = {{RNR, "Rech.-Nr"},    {RDAT, "Datum"},     {KUNDE, "Kunde"}, {RBETRAG, "Betrag €"},
                  {RZAHL, "bezahlt €"}, {ROFFEN, "offen €"}, {MS, "MS"},       {LMAHN, "le.Mahnu."}};
     int i = 0;
     for (const auto& s : shown) {

@@ -65,9 +65,10 @@ PaymentWindow::PaymentWindow(store::Database& db, int record, QWidget* parent)
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
     int row = 0;
-    for (const auto& [field, caption, name] :
-         {std::tuple{&store::openItems::RNR, "Rech.-Nr.", "DBEdit1"}, {&store::openItems::KUNDE, "Kunde", "DBEdit2"},
-          {&store::openItems::RBETRAG, "Rech.-Betrag", "DBEdit3"}, {&store::openItems::ROFFEN, "Offener Betrag", "DBEdit4"}}) {
+    for (const auto& [field, caption, name] : {std::tuple{&store::openItems::RNR, "Rech.-Nr.", "DBEdit1"},
+                                               {&store::openItems::KUNDE, "Kunde", "DBEdit2"},
+                                               {&store::openItems::RBETRAG, "Rech.-Betrag", "DBEdit3"},
+                                               {&store::openItems::ROFFEN, "Offener Betrag", "DBEdit4"}}) {
         auto* edit = new ui::DbEdit(&op, *field, this);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setReadOnly(true);
@@ -126,7 +127,8 @@ CustomerItemsWindow::CustomerItemsWindow(store::Database& db, QWidget* parent)
       items_(std::make_unique<store::SideHandle>(db, store::handles::openItems)) {
     setObjectName(QStringLiteral("TForm23"));
     setWindowTitle(QStringLiteral("Offene Rechnungen Kunde"));
-    for (const QString* amount : {&store::openItems::RBETRAG, &store::openItems::RZAHL, &store::openItems::ROFFEN})
+    for (const QString* amount :
+         {&store::openItems::RBETRAG, &store::openItems::RZAHL, &store::openItems::ROFFEN})
         ui::setDisplayFormat(**items_, *amount, QStringLiteral("0.00"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading(QStringLiteral("Offene Rechnungen Kunde"), this));
@@ -137,8 +139,9 @@ CustomerItemsWindow::CustomerItemsWindow(store::Database& db, QWidget* parent)
     key_ = ui::makeUpperCaseEdit(this, QStringLiteral("Edit1"));
     key_->setMinimumWidth(160);
     top->addWidget(key_);
-    search_ = ui::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("Suchen"),
-                             QStringLiteral("Geben Sie den Anfang des Namens des Kunden ein, den Sie suchen..."));
+    search_ =
+        ui::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("Suchen"),
+                       QStringLiteral("Geben Sie den Anfang des Namens des Kunden ein, den Sie suchen..."));
     top->addWidget(search_);
     previous_ = ui::makeButton(this, QStringLiteral("BitBtn5"), QStringLiteral("vorheriger Kunde"),
                                QStringLiteral("vorheriger Kunde"));
@@ -267,7 +270,8 @@ ReminderWindow::ReminderWindow(store::Database& db, QWidget* parent)
     setObjectName(QStringLiteral("TForm16"));
     setWindowTitle(QStringLiteral("Mahnung schreiben"));
     setProperty("helpContext", reminderHelpTopic);
-    for (const QString* amount : {&store::openItems::RBETRAG, &store::openItems::RZAHL, &store::openItems::ROFFEN})
+    for (const QString* amount :
+         {&store::openItems::RBETRAG, &store::openItems::RZAHL, &store::openItems::ROFFEN})
         ui::setDisplayFormat(**items_, *amount, QStringLiteral("0.00"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading(QStringLiteral("Mahnung schreiben"), this));
@@ -278,8 +282,9 @@ ReminderWindow::ReminderWindow(store::Database& db, QWidget* parent)
     key_ = ui::makeUpperCaseEdit(this, QStringLiteral("Edit1"));
     key_->setMinimumWidth(160);
     top->addWidget(key_);
-    search_ = ui::makeButton(this, QStringLiteral("BitBtn3"), QStringLiteral("Suchen"),
-                             QStringLiteral("Geben Sie den Anfang des Namens des Kunden ein, den Sie suchen..."));
+    search_ =
+        ui::makeButton(this, QStringLiteral("BitBtn3"), QStringLiteral("Suchen"),
+                       QStringLiteral("Geben Sie den Anfang des Namens des Kunden ein, den Sie suchen..."));
     top->addWidget(search_);
     previous_ = ui::makeButton(this, QStringLiteral("BitBtn5"), QStringLiteral("vorheriger Kunde"),
                                QStringLiteral("vorheriger Kunde"));
@@ -405,9 +410,10 @@ void ReminderWindow::onPrint() {
     // same pages and writes nothing more.
     produced_ = produceReminder(db_, *customer_, dueBy_->date(), text::now());
     if (!produced_->pages.empty()) {
-        report::PreviewWindow preview(produced_->pages,
-                                      QStringLiteral("%1. Mahnung %2").arg(produced_->reminder.level).arg(customer_->key.trimmed()),
-                                      this);
+        report::PreviewWindow preview(
+            produced_->pages,
+            QStringLiteral("%1. Mahnung %2").arg(produced_->reminder.level).arg(customer_->key.trimmed()),
+            this);
         ui::runModal(preview);
     }
     leaveItemsAsFound();

@@ -1,8 +1,8 @@
 #include "report/layout.h"
 
-#include "text/clock.h"
 #include "report/fonts.h"
 #include "report/picture.h"
+#include "text/clock.h"
 
 #include <algorithm>
 #include <map>

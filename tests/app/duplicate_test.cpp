@@ -1,7 +1,7 @@
-#include "fixture.h"
 #include "einvoice/einvoice.h"
 #include "einvoice/fixture.h"
 #include "einvoice/settings.h"
+#include "fixture.h"
 #include "invoicing/duplicatewindow.h"
 #include "invoicing/finalinvoice.h"
 #include "invoicing/fixture.h"
@@ -35,7 +35,8 @@ void click(QWidget& w, const char* name) {
 struct Office {
     fixture::Folder f;
     qint64 number =
-        invoicing::bookFinalInvoice(f.db, invoicing::collectFinalInvoice(f.db, 7, {}), QDate(2026, 11, 20)).number;
+        invoicing::bookFinalInvoice(f.db, invoicing::collectFinalInvoice(f.db, 7, {}), QDate(2026, 11, 20))
+            .number;
     ui::ScriptedModalRunner runner;
     ui::ScopedModalRunner scopedRunner{runner};
     apptest::Window w{f.db};
@@ -65,7 +66,8 @@ TEST(DuplicateFromCustomerPage, CorrectsTheCopyAndPrintsIt) {
         EXPECT_EQ(d.windowTitle(), "End-Rechnung (Duplikat)");
         EXPECT_EQ(in<ui::NumericEdit>(d, "FnpNumericEdit1")->text(), "4000,00");
         EXPECT_EQ(in<ui::NumericEdit>(d, "FnpNumericEdit2")->text(), "1800,00");
-        EXPECT_EQ(in<ui::StringGrid>(d, "StringAlignGrid1")->cell(0, 3), "1. Zwischen-Rechnung 34 vom 07.03.2026");
+        EXPECT_EQ(in<ui::StringGrid>(d, "StringAlignGrid1")->cell(0, 3),
+                  "1. Zwischen-Rechnung 34 vom 07.03.2026");
         qobject_cast<invoicing::DuplicateWindow*>(&d)->setOutput(
             {[&](const report::PageModel& model, const QString& title) {
                  printed = model;
@@ -99,7 +101,8 @@ TEST(DuplicateFromCustomerPage, CorrectsTheCopyAndPrintsIt) {
         EXPECT_EQ(in<ui::NumericEdit>(d, "FnpNumericEdit1")->text(), "4500,00");
         click(d, "BitBtn1");
     });
-    QTest::mouseClick(invoices->viewport(), Qt::LeftButton, {}, invoices->visualRect(invoices->model()->index(0, 0)).center());
+    QTest::mouseClick(invoices->viewport(), Qt::LeftButton, {},
+                      invoices->visualRect(invoices->model()->index(0, 0)).center());
     EXPECT_EQ(runner.opened(), QStringList{"TForm48"});
     EXPECT_DOUBLE_EQ(w.find<ui::NumericEdit>("FnpNumericEdit12")->value(), double(number));
     EXPECT_EQ(printedTitle, QString("End-Rechnung %1 (Duplikat)").arg(number));

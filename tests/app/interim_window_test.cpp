@@ -1,13 +1,13 @@
 // "Teil-Rechnung" as the user reaches it: "&Drucken" on the first page, "Druckprogramm", the window
 // "Zwischen-Rechnung erstellen", the questions, and the first page afterwards.
-#include "fixture.h"
 #include "einvoice/einvoice.h"
 #include "einvoice/fixture.h"
 #include "einvoice/settings.h"
-#include "report/capture.h"
+#include "fixture.h"
 #include "invoicing/interimwindow.h"
 #include "invoicing/printwindows.h"
 #include "orders/jobview.h"
+#include "report/capture.h"
 #include "store/masterdata.h"
 #include "ui/modal.h"
 #include "ui/navigator.h"
@@ -16,9 +16,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -80,7 +80,6 @@ void fillFolder(Folder& f) {
     m.post();
 }
 
-
 // Opens "Teil-Rechnung" from the print program; the script then works on TForm19.
 void openInterim(Window& w, Printing& p, ui::ScriptedModalRunner::Script script) {
     p.runner
@@ -132,8 +131,8 @@ TEST(InterimWindow, DeliverSaveSettlePrintAndBookFromTheFirstPage) {
         auto* advances = d.findChild<ui::StringGrid*>("StringAlignGrid1");
         EXPECT_EQ(advances->rowTexts(1).mid(0, 2), (QStringList{"16", "01.02.2026"}));
         auto* grid = d.findChild<ui::StringGrid*>("StringAlignGrid2");
-        EXPECT_EQ(grid->rowTexts(1).mid(0, 8), (QStringList{"0", "1", "Arbeit 1", "10,000", "42,50\u00A0€", "4,000",
-                                                            "6,000", "0,000"}));
+        EXPECT_EQ(grid->rowTexts(1).mid(0, 8),
+                  (QStringList{"0", "1", "Arbeit 1", "10,000", "42,50\u00A0€", "4,000", "6,000", "0,000"}));
         auto* save = d.findChild<QPushButton*>("BitBtn4");
         auto* deliver = d.findChild<ui::NumericEdit*>("FnpNumericEdit7");
         EXPECT_FALSE(save->isEnabled());
@@ -143,7 +142,8 @@ TEST(InterimWindow, DeliverSaveSettlePrintAndBookFromTheFirstPage) {
         EXPECT_TRUE(save->isEnabled());
         EXPECT_EQ(deliver->text(), "6,000");
         typeAndLeave(d, "FnpNumericEdit7", "7", save);
-        EXPECT_EQ(w.prompter.notices(), QStringList{"Die zu liefernde Menge ist höher als Menge lt. Auftrag!"});
+        EXPECT_EQ(w.prompter.notices(),
+                  QStringList{"Die zu liefernde Menge ist höher als Menge lt. Auftrag!"});
         EXPECT_DOUBLE_EQ(deliver->value(), 0);
         typeAndLeave(d, "FnpNumericEdit7", "6", save);
         save->click();
@@ -210,7 +210,8 @@ TEST(InterimWindow, AbbruchEscapeAndNoLeaveNothingToDeliver) {
     const std::vector<std::pair<const char*, Leave>> ways = {
         {"Abbruch", [](QDialog& d) { d.findChild<QPushButton*>("BitBtn2")->click(); }},
         {"Escape", [](QDialog& d) { d.reject(); }},
-        {"Nein", [&](QDialog& d) {
+        {"Nein",
+         [&](QDialog& d) {
              w.prompter.answers({false, false});
              d.findChild<QPushButton*>("BitBtn1")->click();
          }},
@@ -240,7 +241,8 @@ TEST(InterimWindow, CommandLinePrintsWithoutChangingTheFolder) {
     ASSERT_EQ(demo.exitCode(), 0);
     auto tables = [&] {
         QStringList out;
-        for (const QString& name : QDir(folder).entryList({"*.DBF", "*.dbf", "*.DBT", "*.dbt"}, QDir::Files)) {
+        for (const QString& name :
+             QDir(folder).entryList({"*.DBF", "*.dbf", "*.DBT", "*.dbt"}, QDir::Files)) {
             QFile file(QDir(folder).filePath(name));
             file.open(QIODevice::ReadOnly);
             out << name + QLatin1Char(' ') + QString::number(qHash(file.readAll()));
@@ -250,9 +252,9 @@ TEST(InterimWindow, CommandLinePrintsWithoutChangingTheFolder) {
     const QStringList before = tables();
     const QString pdf = dir.file(QStringLiteral("z.pdf"));
     QProcess command;
-    command.start(QStringLiteral(ORBANTIS_EXE), {QStringLiteral("print"), QStringLiteral("--data"), folder,
-                                                 QStringLiteral("zwischenrechnung"), QStringLiteral("242"),
-                                                 QStringLiteral("--pdf"), pdf});
+    command.start(QStringLiteral(ORBANTIS_EXE),
+                  {QStringLiteral("print"), QStringLiteral("--data"), folder,
+                   QStringLiteral("zwischenrechnung"), QStringLiteral("242"), QStringLiteral("--pdf"), pdf});
     ASSERT_TRUE(command.waitForFinished(60000));
     ASSERT_EQ(command.exitCode(), 0) << command.readAllStandardError().toStdString();
     EXPECT_TRUE(QString::fromUtf8(command.readAllStandardOutput()).contains("Zwischen-Rechnung"));
@@ -277,7 +279,8 @@ TEST(InterimWindow, ForACustomerWantingEInvoicesPrintsThePaymentCodeAndWritesThe
         k.setText("ORT", "Musterstadt");
         k.post();
     }
-    einvoice::writeBuyerSettings(f.db, "HUBER", {"einkauf@huber.example", {}, {}, false, einvoice::Delivery::XRechnung});
+    einvoice::writeBuyerSettings(f.db, "HUBER",
+                                 {"einkauf@huber.example", {}, {}, false, einvoice::Delivery::XRechnung});
     Window w(f.db);
     Printing p;
     w.window->findChild<orders::JobView*>()->showJob(5, orders::JobEntry::ByNumber);
@@ -300,10 +303,11 @@ TEST(InterimWindow, ForACustomerWantingEInvoicesPrintsThePaymentCodeAndWritesThe
     EXPECT_TRUE(shown.texts(shown.pageCount()).contains("Zahlen mit Code"));
     const QString file = einvoice::deliveryFile(f.db, 17, einvoice::Delivery::XRechnung);
     ASSERT_TRUE(QFile::exists(file)) << w.prompter.notices().join('\n').toStdString()
-                                      << w.prompter.questions().join('\n').toStdString();
+                                     << w.prompter.questions().join('\n').toStdString();
     QFile xml(file);
     ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
     const QByteArray text = xml.readAll();
     EXPECT_TRUE(text.contains("<ram:DuePayableAmount>303.45</ram:DuePayableAmount>")) << text.toStdString();
-    EXPECT_TRUE(w.prompter.notices().join('\n').contains("Rechnung_17.xml")) << w.prompter.notices().join('\n').toStdString();
+    EXPECT_TRUE(w.prompter.notices().join('\n').contains("Rechnung_17.xml"))
+        << w.prompter.notices().join('\n').toStdString();
 }

@@ -65,7 +65,6 @@ void fillFolder(Folder& f) {
     m.post();
 }
 
-
 TEST(PrintProgramWindow, FinalInvoiceFromTheFirstPageToTheOpenItems) {
     Folder f;
     fillFolder(f);
@@ -237,8 +236,9 @@ TEST(PrintProgramWindow, SupplementaryQuoteAndBlankFormFromThePrintProgram) {
     });
     w.find<QPushButton>("BitBtn9")->click();
     EXPECT_EQ(p.kinds, (QStringList{"Nachtrags-Angebot", "Blankett"}));
-    EXPECT_EQ(w.prompter.notices(),
-              QStringList{"Sie haben die Option einzelne Positionen gewählt, aber keine Positionen ausgewählt!"});
+    EXPECT_EQ(
+        w.prompter.notices(),
+        QStringList{"Sie haben die Option einzelne Positionen gewählt, aber keine Positionen ausgewählt!"});
     EXPECT_TRUE(w.prompter.questions().isEmpty());
 }
 
@@ -248,7 +248,8 @@ QString pdfText(const QString& pdf) {
     EXPECT_TRUE(p.waitForFinished(30000));
     // The time of printing differs between the two runs.
     return QString::fromUtf8(p.readAllStandardOutput())
-        .replace(QRegularExpression(QStringLiteral("\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d")), QStringLiteral("ZEIT"));
+        .replace(QRegularExpression(QStringLiteral("\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d")),
+                 QStringLiteral("ZEIT"));
 }
 
 // The sub-command prints the pages the window prints.
@@ -261,9 +262,9 @@ TEST(PrintProgramWindow, CommandLinePrintsTheSamePagesAsTheWindow) {
     ASSERT_EQ(demo.exitCode(), 0);
     const QString cli = dir.file(QStringLiteral("cli.pdf"));
     QProcess command;
-    command.start(QStringLiteral(ORBANTIS_EXE), {QStringLiteral("print"), QStringLiteral("--data"), folder,
-                                                 QStringLiteral("rechnung"), QStringLiteral("242"),
-                                                 QStringLiteral("--pdf"), cli, QStringLiteral("--lohn")});
+    command.start(QStringLiteral(ORBANTIS_EXE),
+                  {QStringLiteral("print"), QStringLiteral("--data"), folder, QStringLiteral("rechnung"),
+                   QStringLiteral("242"), QStringLiteral("--pdf"), cli, QStringLiteral("--lohn")});
     ASSERT_TRUE(command.waitForFinished(60000));
     ASSERT_EQ(command.exitCode(), 0) << command.readAllStandardError().toStdString();
 

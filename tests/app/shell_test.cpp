@@ -3,14 +3,14 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
-#include <memory>
-#include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -68,27 +68,49 @@ TEST(Commands, ErrorsGiveAGermanMessageAndANonZeroCode) {
         {{"demo"}, 2, "Aufruf: orbantis demo ORDNER"},
         {{"gibtsnicht"}, 2, "Unbekannter Befehl: gibtsnicht"},
         {{"--data"}, 2, "Unbekannter Aufruf"},
-        {{"datanorm-import", "--data", dir.path(), "a.dat", "--kind", "falsch"}, 2,
+        {{"datanorm-import", "--data", dir.path(), "a.dat", "--kind", "falsch"},
+         2,
          "Aufruf: orbantis datanorm-import"},
-        {{"datanorm-import", "--data", dir.path(), "a.dat", "b.dat"}, 2, "Unbekanntes oder unvollständiges Argument: b.dat"},
+        {{"datanorm-import", "--data", dir.path(), "a.dat", "b.dat"},
+         2,
+         "Unbekanntes oder unvollständiges Argument: b.dat"},
         {{"datanorm-import", "--data", dir.path(), "a.dat", "--prefix", "LANG"}, 2, "höchstens 3 Zeichen"},
         {{"datanorm-import", "--data", dir.path(), dir.file("fehlt.dat")}, 1, "gibt es nicht"},
-        {{"print", "--data", dir.path(), "lieferschein", "6", "--pdf", "a.pdf"}, 2, "Unbekannte Druckart: lieferschein"},
-        {{"print", "--data", dir.path(), "rechnung", "6", "--pdf", "a.pdf", "--13b", "--aufbewahrung"}, 2, "schließen einander aus"},
-        {{"print", "--data", dir.path(), "rechnung", "6", "--pdf", "a.pdf"}, 1, "Unter der Nummer 6 gibt es keinen Auftrag."},
+        {{"print", "--data", dir.path(), "lieferschein", "6", "--pdf", "a.pdf"},
+         2,
+         "Unbekannte Druckart: lieferschein"},
+        {{"print", "--data", dir.path(), "rechnung", "6", "--pdf", "a.pdf", "--13b", "--aufbewahrung"},
+         2,
+         "schließen einander aus"},
+        {{"print", "--data", dir.path(), "rechnung", "6", "--pdf", "a.pdf"},
+         1,
+         "Unter der Nummer 6 gibt es keinen Auftrag."},
         {{"print", "--data", dir.path(), "aufmass", "6"}, 2, "Aufruf: orbantis print"},
         {{"print", "--data", dir.path(), "abschlag", "6", "--pdf", "a.pdf"}, 2, "Aufruf: orbantis print"},
         {{"print", "--data", dir.file("fehlt"), "aufmass", "6", "--pdf", "a.pdf"}, 1, "gibt es nicht"},
         {{"print", "--data", dir.path(), "rechnungsausgang", "--pdf", "a.pdf"}, 1, "Bitte --von und --bis"},
-        {{"print", "--data", dir.path(), "rechnungsausgang", "--kunde", "NIEMAND", "--pdf", "a.pdf"}, 1,
+        {{"print", "--data", dir.path(), "rechnungsausgang", "--kunde", "NIEMAND", "--pdf", "a.pdf"},
+         1,
          "Kunde nicht gefunden..."},
         {{"print", "--data", dir.path(), "aufmass", "x", "--pdf", "a.pdf"}, 2, "Ungültige Auftrags-Nr."},
-        {{"print", "--data", dir.path(), "nachkalkulation", "--pdf", "a.pdf"}, 1, "Bitte eine Auftrags-Nr. oder --von"},
-        {{"print", "--data", dir.path(), "nachkalkulation", "6", "--pdf", "a.pdf"}, 1, "Unter der Nummer 6 gibt es keinen"},
-        {{"print", "--data", dir.path(), "auftragsliste", "1", "2", "--pdf", "a.pdf"}, 2, "entweder --datum VON BIS"},
-        {{"print", "--data", dir.path(), "auftragsliste", "--kw", "1", "--pdf", "a.pdf"}, 2, "Aufruf: orbantis print"},
-        {{"print", "--data", dir.path(), "auftragsliste", "--kw", "a", "9", "--pdf", "a.pdf"}, 1, "zwei Kalenderwochen"},
-        {{"print", "--data", dir.path(), "auftragsliste", "--datum", "1.1.2026", "31.1.2026", "--pdf", "a.pdf"}, 1,
+        {{"print", "--data", dir.path(), "nachkalkulation", "--pdf", "a.pdf"},
+         1,
+         "Bitte eine Auftrags-Nr. oder --von"},
+        {{"print", "--data", dir.path(), "nachkalkulation", "6", "--pdf", "a.pdf"},
+         1,
+         "Unter der Nummer 6 gibt es keinen"},
+        {{"print", "--data", dir.path(), "auftragsliste", "1", "2", "--pdf", "a.pdf"},
+         2,
+         "entweder --datum VON BIS"},
+        {{"print", "--data", dir.path(), "auftragsliste", "--kw", "1", "--pdf", "a.pdf"},
+         2,
+         "Aufruf: orbantis print"},
+        {{"print", "--data", dir.path(), "auftragsliste", "--kw", "a", "9", "--pdf", "a.pdf"},
+         1,
+         "zwei Kalenderwochen"},
+        {{"print", "--data", dir.path(), "auftragsliste", "--datum", "1.1.2026", "31.1.2026", "--pdf",
+          "a.pdf"},
+         1,
          "keine Aufträge"},
         {{"print", "--data"}, 2, "Unbekanntes oder unvollständiges Argument: --data"},
     };
@@ -111,11 +133,13 @@ TEST(Commands, PrintWritesThePostCalculationAndTheOrderList) {
     const QString folder = dir.file(QStringLiteral("firma"));
     ASSERT_EQ(orbantis({QStringLiteral("demo"), folder}).code, 0);
     const QString pdf = dir.file(QStringLiteral("liste.pdf"));
-    const Result period = orbantis({"print", "--data", folder, "nachkalkulation", "--von", "01.01.2000", "--bis",
-                                    "31.12.2099", "--pdf", pdf});
+    const Result period = orbantis({"print", "--data", folder, "nachkalkulation", "--von", "01.01.2000",
+                                    "--bis", "31.12.2099", "--pdf", pdf});
     ASSERT_EQ(period.code, 0) << period.err.toStdString();
-    EXPECT_TRUE(period.out.contains(QStringLiteral("in KALKULA.dbf gespeichert"))) << period.out.toStdString();
-    const Result weeks = orbantis({"print", "--data", folder, "auftragsliste", "--kw", "0", "53", "--pdf", pdf});
+    EXPECT_TRUE(period.out.contains(QStringLiteral("in KALKULA.dbf gespeichert")))
+        << period.out.toStdString();
+    const Result weeks =
+        orbantis({"print", "--data", folder, "auftragsliste", "--kw", "0", "53", "--pdf", pdf});
     ASSERT_EQ(weeks.code, 0) << weeks.err.toStdString();
     EXPECT_TRUE(weeks.out.contains(QStringLiteral("Auftrags-Liste gespeichert")));
     EXPECT_TRUE(QFileInfo(pdf).size() > 1000);
@@ -127,16 +151,18 @@ TEST(Commands, PrintWritesTheMeasurementPrintoutIntoAPdf) {
     const QString folder = dir.file(QStringLiteral("firma"));
     ASSERT_EQ(orbantis({QStringLiteral("demo"), folder}).code, 0);
     const QString pdf = dir.file(QStringLiteral("aufmass.pdf"));
-    const Result print = orbantis({QStringLiteral("print"), QStringLiteral("--data"), folder, QStringLiteral("aufmass"),
-                                   QStringLiteral("244"), QStringLiteral("--pdf"), pdf});
+    const Result print =
+        orbantis({QStringLiteral("print"), QStringLiteral("--data"), folder, QStringLiteral("aufmass"),
+                  QStringLiteral("244"), QStringLiteral("--pdf"), pdf});
     ASSERT_EQ(print.code, 0) << print.err.toStdString();
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(30000));
     const QString content = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(content.contains(QStringLiteral("244"))) << content.toStdString();
-    const Result unknown = orbantis({QStringLiteral("print"), QStringLiteral("--data"), folder, QStringLiteral("aufmass"),
-                                     QStringLiteral("99999"), QStringLiteral("--pdf"), pdf + ".x"});
+    const Result unknown =
+        orbantis({QStringLiteral("print"), QStringLiteral("--data"), folder, QStringLiteral("aufmass"),
+                  QStringLiteral("99999"), QStringLiteral("--pdf"), pdf + ".x"});
     EXPECT_EQ(unknown.code, 1);
     EXPECT_FALSE(unknown.err.isEmpty());
 }
@@ -146,8 +172,9 @@ TEST(Commands, PrintWritesTheDuplicateOfABookedInvoice) {
     const QString folder = dir.file(QStringLiteral("firma"));
     ASSERT_EQ(orbantis({QStringLiteral("demo"), folder}).code, 0);
     const QString pdf = dir.file(QStringLiteral("duplikat.pdf"));
-    const Result print = orbantis({QStringLiteral("print"), QStringLiteral("--data"), folder,
-                                   QStringLiteral("duplikat"), QStringLiteral("315"), QStringLiteral("--pdf"), pdf});
+    const Result print =
+        orbantis({QStringLiteral("print"), QStringLiteral("--data"), folder, QStringLiteral("duplikat"),
+                  QStringLiteral("315"), QStringLiteral("--pdf"), pdf});
     ASSERT_EQ(print.code, 0) << print.err.toStdString();
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
@@ -155,9 +182,9 @@ TEST(Commands, PrintWritesTheDuplicateOfABookedInvoice) {
     const QString content = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(content.contains(QStringLiteral("Abschlags-Rechnung (Duplikat)"))) << content.toStdString();
     EXPECT_TRUE(content.contains(QStringLiteral("Nr.: 315"))) << content.toStdString();
-    const Result unknown = orbantis({QStringLiteral("print"), QStringLiteral("--data"), folder,
-                                     QStringLiteral("duplikat"), QStringLiteral("99999"), QStringLiteral("--pdf"),
-                                     pdf + ".x"});
+    const Result unknown =
+        orbantis({QStringLiteral("print"), QStringLiteral("--data"), folder, QStringLiteral("duplikat"),
+                  QStringLiteral("99999"), QStringLiteral("--pdf"), pdf + ".x"});
     EXPECT_EQ(unknown.code, 1);
     EXPECT_TRUE(unknown.err.contains(QStringLiteral("Rechnungs-Nummer"))) << unknown.err.toStdString();
     EXPECT_FALSE(QFile::exists(pdf + ".x"));
@@ -171,7 +198,8 @@ namespace {
 // file with its bytes and its time.
 QMap<QString, QPair<QByteArray, QDateTime>> tableFiles(const QString& folder) {
     QMap<QString, QPair<QByteArray, QDateTime>> files;
-    for (const QFileInfo& info : QDir(folder).entryInfoList({"*.DBF", "*.DBT", "*.NDX", "*.dbf", "*.dbt"}, QDir::Files)) {
+    for (const QFileInfo& info :
+         QDir(folder).entryInfoList({"*.DBF", "*.DBT", "*.NDX", "*.dbf", "*.dbt"}, QDir::Files)) {
         QFile f(info.filePath());
         f.open(QIODevice::ReadOnly);
         files.insert(info.fileName(), {f.readAll(), info.lastModified()});
@@ -232,13 +260,17 @@ TEST(OneProgramPerFolder, ASecondProgramAndAWritingCommandAreRefusedUntilTheFirs
     ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_NE(second.exitCode(), 0);
     const QString message = QString::fromUtf8(second.readAllStandardError());
-    EXPECT_TRUE(message.contains(QStringLiteral("wird bereits von einem anderen Programm benutzt"))) << message.toStdString();
-    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(QFileInfo(folder).canonicalFilePath()))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("wird bereits von einem anderen Programm benutzt")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(QFileInfo(folder).canonicalFilePath())))
+        << message.toStdString();
     EXPECT_TRUE(message.contains(QString::number(first->processId()))) << message.toStdString();
 
-    const Result import = orbantis({QStringLiteral("datanorm-import"), QStringLiteral("--data"), folder, articles});
+    const Result import =
+        orbantis({QStringLiteral("datanorm-import"), QStringLiteral("--data"), folder, articles});
     EXPECT_EQ(import.code, 1);
-    EXPECT_TRUE(import.err.contains(QStringLiteral("wird bereits von einem anderen Programm benutzt"))) << import.err.toStdString();
+    EXPECT_TRUE(import.err.contains(QStringLiteral("wird bereits von einem anderen Programm benutzt")))
+        << import.err.toStdString();
 
     // Reading beside the running program is allowed.
     const Result dump = orbantis({QStringLiteral("dump"), folder + QStringLiteral("/KUNDEN.DBF")});
@@ -248,7 +280,8 @@ TEST(OneProgramPerFolder, ASecondProgramAndAWritingCommandAreRefusedUntilTheFirs
 
     first->kill(); // SIGKILL: no chance to let go of anything
     first->waitForFinished();
-    const Result importAfter = orbantis({QStringLiteral("datanorm-import"), QStringLiteral("--data"), folder, articles});
+    const Result importAfter =
+        orbantis({QStringLiteral("datanorm-import"), QStringLiteral("--data"), folder, articles});
     EXPECT_EQ(importAfter.code, 0) << importAfter.err.toStdString();
     auto again = startProgram(folder);
     EXPECT_EQ(again->state(), QProcess::Running);
@@ -319,8 +352,8 @@ TEST(Commands, PrintWritesACustomersOpenItemsListAndChangesNothing) {
     const auto before = tableFiles(folder);
     const QString pdf = dir.file(QStringLiteral("op.pdf"));
     // The key as leaving the field finds it: letters in any case.
-    const Result print = orbantis({QStringLiteral("print"), QStringLiteral("--data"), folder, QStringLiteral("op-liste"),
-                                   key.toLower(), QStringLiteral("--pdf"), pdf});
+    const Result print = orbantis({QStringLiteral("print"), QStringLiteral("--data"), folder,
+                                   QStringLiteral("op-liste"), key.toLower(), QStringLiteral("--pdf"), pdf});
     ASSERT_EQ(print.code, 0) << print.err.toStdString();
     EXPECT_TRUE(print.out.contains(QStringLiteral("Offene-Posten-Liste ") + key)) << print.out.toStdString();
     QProcess text;
@@ -331,9 +364,9 @@ TEST(Commands, PrintWritesACustomersOpenItemsListAndChangesNothing) {
     EXPECT_TRUE(content.contains(QStringLiteral("Gesamt:"))) << content.toStdString();
     EXPECT_EQ(tableFiles(folder), before) << "printing changes no table";
 
-    const Result unknown = orbantis({QStringLiteral("print"), QStringLiteral("--data"), folder,
-                                     QStringLiteral("op-liste"), QStringLiteral("NIEMAND"), QStringLiteral("--pdf"),
-                                     pdf + ".x"});
+    const Result unknown =
+        orbantis({QStringLiteral("print"), QStringLiteral("--data"), folder, QStringLiteral("op-liste"),
+                  QStringLiteral("NIEMAND"), QStringLiteral("--pdf"), pdf + ".x"});
     EXPECT_EQ(unknown.code, 1);
     EXPECT_TRUE(unknown.err.contains(QStringLiteral("NIEMAND"))) << unknown.err.toStdString();
     EXPECT_FALSE(QFile::exists(pdf + ".x"));

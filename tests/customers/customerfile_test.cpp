@@ -80,7 +80,7 @@ TEST(CustomerSearch, ListsAtMostFiveHundredCustomersAndRowNumbersFindThemAgain) 
     const CustomerSearch s = searchCustomers(f.db, "K", SearchMode::Prefix);
     ASSERT_EQ(s.customers.size(), 500u);
     EXPECT_EQ(s.customers.back().key, "K0499");
-    EXPECT_EQ(s.customerRowCount, 0);                // filled to the limit: the count is left as it is
+    EXPECT_EQ(s.customerRowCount, 0); // filled to the limit: the count is left as it is
     EXPECT_EQ(f.db.kunden().text(store::customers::KUNDE), "K0000"); // the page shows the found customer
 
     const CustomerChoice c = chooseCustomer(f.db, s.customers[123].record);

@@ -461,7 +461,8 @@ TEST(Filter, EqualityOnADateFieldShowsItsRecords) {
 TEST(LookupFilter, ScatteredPairsShowWhatWasWrittenSinceTheyWereRead) {
     testsupport::TempDir dir;
     const QString path = dir.file("OP.DBF");
-    Table::create(path, {charField("KUNDE", 15), numField("NR", 8), numField("ROFFEN", 12, 2)}, TableLevel::DBase4);
+    Table::create(path, {charField("KUNDE", 15), numField("NR", 8), numField("ROFFEN", 12, 2)},
+                  TableLevel::DBase4);
     Table w(path);
     w.open();
     int wanted = 0;

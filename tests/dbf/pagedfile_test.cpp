@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
-
 #include <vector>
 
 using dbf::PagedFile;
@@ -45,7 +44,7 @@ TEST(PagedFile, ScansReadAheadPickedRecordsReadOnlyThemselves) {
         std::vector<qint64> picked;
         qint64 atMost; // bytes read from the file
         qint64 atLeast;
-        qint64 calls;  // system calls at most
+        qint64 calls; // system calls at most
     };
     std::vector<qint64> all, pairs, single;
     for (qint64 i = 0; i < records; ++i)

@@ -21,8 +21,8 @@ TEST(Iban, DerivedFromBankCodeAndAccountWithCheckDigitsModulo97) {
         {"10020030", "1234", "DE61100200300000001234"},
         {"12030000", "202051", "DE02120300000000202051"},
         {"50010517", "137075030", "DE02500105170137075030"},
-        {"3704004", "532013000", ""},     // a bank code has eight digits
-        {"37040044", "12345678901", ""},  // an account at most ten
+        {"3704004", "532013000", ""},    // a bank code has eight digits
+        {"37040044", "12345678901", ""}, // an account at most ten
         {"37040044", "53201300X", ""},
         {"", "", ""},
     };
@@ -93,9 +93,10 @@ TEST(Iban, AnIbanWrittenIntoTheAccountFieldIsTakenWhenValid) {
 
 TEST(Units, FirmUnitsAsRecommendation20Codes) {
     const std::pair<const char*, const char*> cases[] = {
-        {"m", "MTR"},   {"m²", "MTK"},  {"qm", "MTK"}, {"m³", "MTQ"},  {"lfm", "LM"},  {"Stck", "H87"},
-        {"St.", "H87"}, {"Stk.", "H87"}, {"h", "HUR"}, {"Std.", "HUR"}, {"STD", "HUR"}, {"kg", "KGM"},
-        {"l", "LTR"},   {"psch", "LS"}, {" Psch. ", "LS"}, {"t", "TNE"}, {"Gebinde", "C62"}, {"", "C62"},
+        {"m", "MTR"},    {"m²", "MTK"},      {"qm", "MTK"},   {"m³", "MTQ"},  {"lfm", "LM"},
+        {"Stck", "H87"}, {"St.", "H87"},     {"Stk.", "H87"}, {"h", "HUR"},   {"Std.", "HUR"},
+        {"STD", "HUR"},  {"kg", "KGM"},      {"l", "LTR"},    {"psch", "LS"}, {" Psch. ", "LS"},
+        {"t", "TNE"},    {"Gebinde", "C62"}, {"", "C62"},
     };
     for (const auto& [unit, code] : cases)
         EXPECT_EQ(unitCode(unit).code, code) << unit;
@@ -134,19 +135,24 @@ TEST(Preflight, NamesEveryMissingFieldAndWhereToFillItIn) {
          "MEIER", false, "„USt-Id.Nummer“ oder „Steuernummer“"},
         {"no IBAN", [&](einvoicefixture::Folder& g) { master("KONTO", "")(g); }, "MEIER", false, "„IBAN“"},
         {"wrong IBAN entered",
-         [](einvoicefixture::Folder& g) { writeSellerSettings(g.db, {"DE88370400440532013000", {}, {}}); }, "MEIER",
-         false, "IBAN der Firma fehlt oder ist ungültig"},
+         [](einvoicefixture::Folder& g) {
+             writeSellerSettings(g.db, {"DE88370400440532013000", {}, {}});
+         },
+         "MEIER", false, "IBAN der Firma fehlt oder ist ungültig"},
         {"public buyer without Leitweg-ID",
          [](einvoicefixture::Folder& g) {
              writeBuyerSettings(g.db, "STADT", {"bauamt@musterstadt.de", {}, {}, true, Delivery::Hybrid});
          },
          "STADT", false, "„Leitweg-ID / Käuferreferenz“"},
-        {"reverse charge without the buyer's VAT id", [](einvoicefixture::Folder&) {}, "MEIER", true, "„USt-IdNr.“"},
+        {"reverse charge without the buyer's VAT id", [](einvoicefixture::Folder&) {}, "MEIER", true,
+         "„USt-IdNr.“"},
         {"customer without e-mail",
-         [](einvoicefixture::Folder& g) { writeBuyerSettings(g.db, "MEIER", {{}, {}, {}, false, Delivery::XRechnung}); },
+         [](einvoicefixture::Folder& g) {
+             writeBuyerSettings(g.db, "MEIER", {{}, {}, {}, false, Delivery::XRechnung});
+         },
          "MEIER", false, "E-Mail-Adresse des Kunden"},
-        {"town without postcode", [&](einvoicefixture::Folder& g) { master("ORT", "Musterstadt")(g); }, "MEIER", false,
-         "„PLZ/Ort“"},
+        {"town without postcode", [&](einvoicefixture::Folder& g) { master("ORT", "Musterstadt")(g); },
+         "MEIER", false, "„PLZ/Ort“"},
         {"no phone", [&](einvoicefixture::Folder& g) { master("TEL", "")(g); }, "MEIER", false, "„Telefon“"},
     };
     for (const Case& c : cases) {

@@ -110,10 +110,13 @@ struct Folder {
         customer(db, "MEIER", "Meier Haustechnik");
         customer(db, "STADT", "Stadt Musterstadt Bauamt");
         customer(db, "BAU", "Bau & Partner GmbH");
-        einvoice::writeBuyerSettings(db, "MEIER", {"meier@example.de", {}, {}, false, einvoice::Delivery::XRechnung});
-        einvoice::writeBuyerSettings(db, "STADT",
-                                     {"bauamt@musterstadt.de", "04011000-12345-03", {}, true, einvoice::Delivery::Hybrid});
-        einvoice::writeBuyerSettings(db, "BAU", {"buchhaltung@bau.de", {}, "DE987654321", false, einvoice::Delivery::XRechnung});
+        einvoice::writeBuyerSettings(db, "MEIER",
+                                     {"meier@example.de", {}, {}, false, einvoice::Delivery::XRechnung});
+        einvoice::writeBuyerSettings(
+            db, "STADT",
+            {"bauamt@musterstadt.de", "04011000-12345-03", {}, true, einvoice::Delivery::Hybrid});
+        einvoice::writeBuyerSettings(
+            db, "BAU", {"buchhaltung@bau.de", {}, "DE987654321", false, einvoice::Delivery::XRechnung});
 
         // Job 10: untitled final invoice.
         job(db, 10, "MEIER", false);
@@ -134,7 +137,8 @@ struct Folder {
         position(db, 20, {2, 2, "Leuchten montieren", "h", 16, 58.0});
         firstAdvance = bookAdvance(20, 100000);
         secondAdvance = bookAdvance(20, 50000);
-        interim = bookInterim(20, {{1, 1, "Kabel NYM 3x1,5", "m", 100, 1.85}, {1, 3, "Kleinmaterial", "psch", 1, 115.0}}, {});
+        interim = bookInterim(
+            20, {{1, 1, "Kabel NYM 3x1,5", "m", 100, 1.85}, {1, 3, "Kleinmaterial", "psch", 1, 115.0}}, {});
         titledFinal = bookFinal(20, {false, false, false});
 
         // Job 30: an interim invoice that settles the advance before it.
@@ -163,7 +167,8 @@ struct Folder {
     // Writes what an interim booking writes: register "Z", copy head "Z" (settling: V_ABSCHLAG "J" and
     // one line with position 0 per settled advance, its net subtracted) and turns the settled advances
     // into "V".
-    qint64 bookInterim(qint64 jobNumber, const std::vector<Position>& delivered, const std::vector<qint64>& settled) {
+    qint64 bookInterim(qint64 jobNumber, const std::vector<Position>& delivered,
+                       const std::vector<qint64>& settled) {
         invoicing::Invoice inv;
         inv.kind = invoicing::InvoiceKind::Interim;
         inv.job = jobNumber;
@@ -194,7 +199,9 @@ struct Folder {
         for (qint64 n : settled) {
             reg->goTo(reg.matching("RNR", n).front());
             invoicing::CopyLine l;
-            l.text = QString("./. á-cto-Anforderung %1 (%2)").arg(n).arg(reg->date("DATUM").toString("dd.MM.yyyy"));
+            l.text = QString("./. á-cto-Anforderung %1 (%2)")
+                         .arg(n)
+                         .arg(reg->date("DATUM").toString("dd.MM.yyyy"));
             l.quantity = 1;
             l.total = reg->number("NETTO");
             l.unitPrice = l.total;

@@ -179,8 +179,10 @@ TEST(EvaluationBoxes, PostCalculationOfAJobAndOfAPeriod) {
     ASSERT_EQ(f.kinds, QStringList{"Nachkalkulation"});
     report::CaptureTarget doc;
     doc.output(f.printed[0]);
-    EXPECT_EQ(doc.lineWith(1, "Abgerechnete Leistungen:"), QStringLiteral("Abgerechnete Leistungen: | 400,00\u00a0€ | 100,00 %"));
-    EXPECT_EQ(doc.lineWith(1, "Herstellungskosten"), QStringLiteral("Herstellungskosten | 300,00\u00a0€ | 75,00 %"));
+    EXPECT_EQ(doc.lineWith(1, "Abgerechnete Leistungen:"),
+              QStringLiteral("Abgerechnete Leistungen: | 400,00\u00a0€ | 100,00 %"));
+    EXPECT_EQ(doc.lineWith(1, "Herstellungskosten"),
+              QStringLiteral("Herstellungskosten | 300,00\u00a0€ | 75,00 %"));
     EXPECT_FALSE(print->isEnabled());
 
     // The period: run into KALKULA.dbf and shown in the preview.

@@ -38,7 +38,8 @@ struct Jobs {
         invoice(7, 500, "J");
         invoice(1, 50, "J");
     }
-    void job(qint64 nr, const char* art, QDate quoted, QDate ordered, int week, double amount, double margin) {
+    void job(qint64 nr, const char* art, QDate quoted, QDate ordered, int week, double amount,
+             double margin) {
         dbf::Table& a = db.auftrag();
         a.append();
         a.setInteger(J::NR, nr);
@@ -84,7 +85,10 @@ TEST(JobLists, WhichJobsInWhichOrder) {
         std::vector<qint64> listed;
     };
     const Case cases[] = {
-        {"quotes by date, within a date in record order", JobListKind::Quotes, dates({2026, 2, 1}, {2026, 2, 28}), {3, 1, 5}},
+        {"quotes by date, within a date in record order",
+         JobListKind::Quotes,
+         dates({2026, 2, 1}, {2026, 2, 28}),
+         {3, 1, 5}},
         {"orders by date", JobListKind::Orders, dates({2026, 2, 1}, {2026, 2, 28}), {4, 7, 2}},
         {"the last day counts", JobListKind::Orders, dates({2026, 2, 3}, {2026, 2, 3}), {4, 7}},
         {"start after end: only the start day", JobListKind::Orders, dates({2026, 2, 12}, {2026, 2, 1}), {2}},
@@ -92,7 +96,9 @@ TEST(JobLists, WhichJobsInWhichOrder) {
         {"orders by week", JobListKind::Orders, weeks(9, 12), {2, 4}},
         {"weeks 0 to 0: the jobs without a week", JobListKind::Quotes, weeks(0, 0), {5}},
         {"start week above end week: nothing", JobListKind::Orders, weeks(12, 9), {}},
-        {"the printout without window: every stage", JobListKind::AllJobs, dates({2026, 2, 1}, {2026, 2, 28}),
+        {"the printout without window: every stage",
+         JobListKind::AllJobs,
+         dates({2026, 2, 1}, {2026, 2, 28}),
          {4, 7, 2, 6}},
         {"every stage by week", JobListKind::AllJobs, weeks(9, 9), {2, 6, 8}},
     };

@@ -137,7 +137,8 @@ TEST(PostCalculation, OneJobPrintsTheWorkedExample) {
         EXPECT_EQ(lineOf("Herstellungskosten"), "Herstellungskosten | 5.000,00 € | 50,00 %");
         if (materialRate > 0) {
             EXPECT_EQ(lineOf("+ Gemeinkosten"), "+ Gemeinkosten | 1.050,00 € | 10,50 %");
-            EXPECT_EQ(lineOf("= Deckungsbeitrag"), "= Deckungsbeitrag | 6.050,00 € | 60,50 % | 6.050,00 € | 60,50 %");
+            EXPECT_EQ(lineOf("= Deckungsbeitrag"),
+                      "= Deckungsbeitrag | 6.050,00 € | 60,50 % | 6.050,00 € | 60,50 %");
             EXPECT_EQ(lineOf("= Gewinn vor Steuern"), "= Gewinn vor Steuern | 3.950,00 € | 39,50 %");
         } else {
             EXPECT_EQ(lineOf("+ Gemeinkosten"), "+ Gemeinkosten | 850,00 € | 8,50 %");
@@ -164,15 +165,15 @@ TEST(PostCalculation, WithoutRevenueTheSharesStayEmpty) {
 TEST(PostCalculation, APeriodIsTheSumOfItsJobs) {
     Folder f;
     f.rates(10, 20, 5);
-    f.workedExample(1, QDate(2026, 1, 31));                 // revenue 10,000
+    f.workedExample(1, QDate(2026, 1, 31));                // revenue 10,000
     f.job(2, QStringLiteral("SCHULZ"), QDate(2026, 1, 1)); // revenue 2,000, machines and subcontracting
     f.invoice(2, 2000, "E", QDate(2025, 12, 1));           // invoiced before the period: counts
     f.line(2, 3, 4, 25);
     f.line(2, 4, 1, 300);
     f.line(2, 2, 2, 50);
-    f.job(3, QStringLiteral("LEER"), QDate(2026, 1, 15));  // invoiced, no report lines
+    f.job(3, QStringLiteral("LEER"), QDate(2026, 1, 15)); // invoiced, no report lines
     f.invoice(3, 500, "E");
-    f.workedExample(4, QDate(2026, 2, 1));                 // after the period
+    f.workedExample(4, QDate(2026, 2, 1)); // after the period
 
     const PeriodRun run = runPeriod(f.db, QDate(2026, 1, 1), QDate(2026, 1, 31));
     EXPECT_EQ(run.jobsInPeriod, 3);

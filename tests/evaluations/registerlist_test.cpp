@@ -64,14 +64,24 @@ TEST(RegisterList, SelectionsAndTheirMessages) {
         QString message;
     };
     const Case cases[] = {
-        {"March, both ends included", {RegisterSelection::All, {2026, 3, 1}, {2026, 3, 31}, {}, 0}, {302, 303, 305}, {}},
-        {"a customer typed in other case, any date", {RegisterSelection::Customer, {2026, 3, 1}, {2026, 3, 1}, "meier", 0},
-         {301, 303, 304}, {}},
+        {"March, both ends included",
+         {RegisterSelection::All, {2026, 3, 1}, {2026, 3, 31}, {}, 0},
+         {302, 303, 305},
+         {}},
+        {"a customer typed in other case, any date",
+         {RegisterSelection::Customer, {2026, 3, 1}, {2026, 3, 1}, "meier", 0},
+         {301, 303, 304},
+         {}},
         {"a key with a quote", {RegisterSelection::Customer, {}, {}, "o'neil", 0}, {302, 305}, {}},
         {"a job", {RegisterSelection::Job, {}, {}, {}, 12}, {303, 304}, {}},
-        {"an empty period", {RegisterSelection::All, {2025, 1, 1}, {2025, 12, 31}, {}, 0}, {},
+        {"an empty period",
+         {RegisterSelection::All, {2025, 1, 1}, {2025, 12, 31}, {}, 0},
+         {},
          "Keine übereinstimmende Rechnung gefunden..."},
-        {"an unknown customer", {RegisterSelection::Customer, {}, {}, "SCHULZ", 0}, {}, "Kunde nicht gefunden..."},
+        {"an unknown customer",
+         {RegisterSelection::Customer, {}, {}, "SCHULZ", 0},
+         {},
+         "Kunde nicht gefunden..."},
         {"an unknown job", {RegisterSelection::Job, {}, {}, {}, 99}, {}, "Auftrag nicht gefunden..."},
         {"no job number", {RegisterSelection::Job, {}, {}, {}, 0}, {}, "Keine Auftrags-Nummer eingegeben..."},
     };
@@ -79,7 +89,8 @@ TEST(RegisterList, SelectionsAndTheirMessages) {
         SCOPED_TRACE(c.name);
         const auto result = registerList(f.db, c.request);
         if (c.message.isEmpty()) {
-            ASSERT_TRUE(std::holds_alternative<RegisterList>(result)) << std::get<QString>(result).toStdString();
+            ASSERT_TRUE(std::holds_alternative<RegisterList>(result))
+                << std::get<QString>(result).toStdString();
             EXPECT_EQ(numbers(std::get<RegisterList>(result)), c.listed);
         } else {
             ASSERT_TRUE(std::holds_alternative<QString>(result));

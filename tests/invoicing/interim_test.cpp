@@ -1,12 +1,12 @@
 // Interim invoices: the quantities entered, the document in both layouts, the settlement of advance
 // payments, the booking and what the final invoice makes of it afterwards.
-#include "invoicing/interim.h"
+#include "crash.h"
 #include "dbf/filter.h"
+#include "fixture.h"
 #include "invoicing/duplicate.h"
 #include "invoicing/finalinvoice.h"
+#include "invoicing/interim.h"
 #include "invoicing/jobdocument.h"
-#include "crash.h"
-#include "fixture.h"
 #include "report/capture.h"
 #include "store/masterdata.h"
 #include "store/prompter.h"
@@ -56,7 +56,8 @@ struct Job {
             return printerWorks;
         };
     }
-    InterimPrintResult print(InterimEntry& entry, bool settle = false, FinalOptions additions = {false, true, false}) {
+    InterimPrintResult print(InterimEntry& entry, bool settle = false,
+                             FinalOptions additions = {false, true, false}) {
         return entry.print(settle, additions, output(), today, printTime);
     }
     // Saves a quantity to deliver for the row of a position number.
@@ -231,8 +232,8 @@ TEST(InterimInvoice, SettlesTheAdvancesItDeducts) {
     EXPECT_EQ(head.t.text("V_ABSCHLAG"), "J");
     Read lines(job.f.db, "Dbf9i");
     EXPECT_EQ(lines.column("POS"), (QStringList{"1", "0", "0"}));
-    EXPECT_EQ(lines.column("TEXT_K").mid(1),
-              (QStringList{"./. á-cto-Anforderung 20 (21.03.2026)", "./. á-cto-Anforderung 21 (22.03.2026)"}));
+    EXPECT_EQ(lines.column("TEXT_K").mid(1), (QStringList{"./. á-cto-Anforderung 20 (21.03.2026)",
+                                                          "./. á-cto-Anforderung 21 (22.03.2026)"}));
     EXPECT_EQ(lines.column("G_PREIS"), (QStringList{"4000", "1000", "500"}));
 
     // The final invoice deducts the interim invoice's 2.500,00 and both advances (and the one
@@ -348,7 +349,10 @@ TEST(InterimInvoice, OnlyTheJobsOwnQuantitiesCount) {
 // A titled job: each title with delivered positions under its heading, what stands under no title
 // record after them; the copy keeps the titles under the invoice number.
 TEST(InterimInvoice, TitledJobPrintsAndCopiesTheTitlesWithDeliveredPositions) {
-    Job job({{2, 1, 4, 20, 10, {}, 4}, {1, 2, 2, 10, 5, {}, 2}, {1, 1, 3, 11, 5, {}, 3}, {3, 1, 1, 50, 20, {}, 1},
+    Job job({{2, 1, 4, 20, 10, {}, 4},
+             {1, 2, 2, 10, 5, {}, 2},
+             {1, 1, 3, 11, 5, {}, 3},
+             {3, 1, 1, 50, 20, {}, 1},
              {9, 1, 5, 2, 1, {}, 5}},
             true);
     fixture::title(job.f.db, job.number, 1, "Bad");
@@ -374,7 +378,8 @@ TEST(InterimInvoice, TitledJobPrintsAndCopiesTheTitlesWithDeliveredPositions) {
         if (!t.startsWith("Zeichen")) texts << t.left(14); // not the second line of a long text
     EXPECT_EQ(texts, (QStringList{"Bad", "Position 1.1 m", "Küche", "Position 2.1 m", "Position 9.1 m"}));
     EXPECT_EQ(doc.elementTexts(1, "Menge"), (QStringList{"1,50", "4,00", "5,00"}));
-    EXPECT_EQ(doc.lineWith(1, "Brutto-Rechnungsbetrag"), "Brutto-Rechnungsbetrag | " + amount(126.74)); // 106,50 net
+    EXPECT_EQ(doc.lineWith(1, "Brutto-Rechnungsbetrag"),
+              "Brutto-Rechnungsbetrag | " + amount(126.74)); // 106,50 net
 
     Read titles(job.f.db, "Dbf9j");
     EXPECT_EQ(titles.column("AUF_NR"), (QStringList{"41", "41"}));
@@ -426,7 +431,8 @@ TEST(InterimInvoice, UntitledDocumentOverSeveralPages) {
     EXPECT_EQ(d.totals, totalsOf(net, 19, false));
     const int last = doc.pageCount();
     EXPECT_EQ(doc.text(last, "Lohnhinweis"), "Im Rechnungsbetrag sind Lohnkosten in Höhe von:");
-    EXPECT_TRUE(doc.text(last, "LohnhinweisGesamt").contains(" zzgl. 19 % MWSt (")) << doc.text(last, "LohnhinweisGesamt").toStdString();
+    EXPECT_TRUE(doc.text(last, "LohnhinweisGesamt").contains(" zzgl. 19 % MWSt ("))
+        << doc.text(last, "LohnhinweisGesamt").toStdString();
 }
 
 // One rate for paper and booking; reverse charge books no VAT and prints none.
@@ -549,7 +555,8 @@ TEST(InterimInvoice, PrintingWithoutTheWindowChangesNothing) {
     job.f.db.closeAll();
     auto files = [&] {
         QStringList out;
-        for (const QString& name : QDir(job.f.dir.path()).entryList({"*.DBF", "*.dbf", "*.DBT"}, QDir::Files)) {
+        for (const QString& name :
+             QDir(job.f.dir.path()).entryList({"*.DBF", "*.dbf", "*.DBT"}, QDir::Files)) {
             QFile file(QDir(job.f.dir.path()).filePath(name));
             file.open(QIODevice::ReadOnly);
             out << name + QString::number(qHash(file.readAll()));
@@ -600,7 +607,8 @@ TEST(InterimInvoice, TheFinalInvoicesLabourNoteLeavesOutWhatInterimInvoicesDeliv
         std::vector<fixture::Position> positions; // labour per unit: a quarter of the price
     };
     const Case cases[] = {
-        {"untitled, with an alternative", false,
+        {"untitled, with an alternative",
+         false,
          {{0, 1, 10, 250, 150, {}, 10}, {0, 2, 3, 20, 10, {}, 3}, {0, 3, 2, 100, 50, "A", 2}}},
         {"titled, with a credit position", true, {{1, 1, 10, 250, 150, {}, 10}, {1, 2, 1, -40, 0, {}, 1}}},
     };

@@ -1,8 +1,7 @@
-#include "openitems/dunning.h"
-
 #include "dbf/error.h"
 #include "dbf/table.h"
 #include "invoicing/documentframe.h"
+#include "openitems/dunning.h"
 #include "report/capture.h"
 #include "report/render.h"
 #include "store/database.h"
@@ -48,11 +47,13 @@ struct Folder {
         r.setText(store::masterData::FIRMA, "Elektro Muster GmbH");
         r.setText(store::masterData::STRASSE, "Hauptstraße 5");
         r.setText(store::masterData::ORT, "34117 Kassel");
-        r.setText(store::masterData::MAHN1, "Sehr geehrte Damen und Herren,\r\n\r\nbitte begleichen Sie die Rechnungen.");
+        r.setText(store::masterData::MAHN1,
+                  "Sehr geehrte Damen und Herren,\r\n\r\nbitte begleichen Sie die Rechnungen.");
         // As older installations stored it: rich text.
-        r.setText(store::masterData::MAHN2, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20 "
-                                            "Sehr geehrte Damen und Herren,\\par\\par leider ist bis heute keine "
-                                            "Zahlung eingegangen. Wir bitten Sie dringend um Ausgleich.\\par}");
+        r.setText(store::masterData::MAHN2,
+                  "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20 "
+                  "Sehr geehrte Damen und Herren,\\par\\par leider ist bis heute keine "
+                  "Zahlung eingegangen. Wir bitten Sie dringend um Ausgleich.\\par}");
         r.setText(store::masterData::MAHN3, "Wir fordern Sie letztmalig auf, den Betrag bis zum");
         r.post();
         // The main window's handles stand where the user left them.
@@ -71,7 +72,8 @@ struct Folder {
         k.setText(store::customers::ORT, "Kassel");
         k.post();
     }
-    void job(qint64 number, const QString& key, const QString& salutation, const QString& name, const QString& site) {
+    void job(qint64 number, const QString& key, const QString& salutation, const QString& name,
+             const QString& site) {
         using namespace store::jobs;
         dbf::Table& j = db.auftrag();
         j.append();
@@ -145,27 +147,55 @@ TEST(Dunning, ThreeLevelsRaiseExactlyTheDueItems) {
         QDateTime printed;
         int level;
         const char* amountCaption;
-        QString due;                      // the due sum
-        QStringList column;               // the due column, "" where an item is not due
-        std::vector<int> printedLevels;   // MS as printed, 315, 318, 321
-        const char* name;                 // the address
+        QString due;                    // the due sum
+        QStringList column;             // the due column, "" where an item is not due
+        std::vector<int> printedLevels; // MS as printed, 315, 318, 321
+        const char* name;               // the address
         const char* postscript;
     };
     const Run runs[] = {
         // Due by 20 Feb: 315 and 318; the address is the job's, salutation and name the customer's.
-        {{2026, 2, 20}, at(3, 5), 1, "Betrag", eur("3.165,00"), {eur("1.190,00"), eur("1.975,00"), ""}, {1, 1, 0},
+        {{2026, 2, 20},
+         at(3, 5),
+         1,
+         "Betrag",
+         eur("3.165,00"),
+         {eur("1.190,00"), eur("1.975,00"), ""},
+         {1, 1, 0},
          "Sean O'Brien",
-         "P. S. Falls die Zahlung inzwischen erfolgt ist, betrachten Sie dieses Schreiben bitte als erledigt."},
+         "P. S. Falls die Zahlung inzwischen erfolgt ist, betrachten Sie dieses Schreiben bitte als "
+         "erledigt."},
         // The next run is the second reminder, all three due by now.
-        {{2026, 3, 5}, at(3, 19), 2, "Betrag €", eur("3.760,00"), {eur("1.190,00"), eur("1.975,00"), eur("595,00")}, {2, 2, 1},
-         "Sean O'Brien", "P.S."},
+        {{2026, 3, 5},
+         at(3, 19),
+         2,
+         "Betrag €",
+         eur("3.760,00"),
+         {eur("1.190,00"), eur("1.975,00"), eur("595,00")},
+         {2, 2, 1},
+         "Sean O'Brien",
+         "P.S."},
         // Then the third, to the site address, with a deadline ten days on.
-        {{2026, 3, 20}, at(4, 2), 3, "Betrag €", eur("3.760,00"), {eur("1.190,00"), eur("1.975,00"), eur("595,00")}, {3, 3, 2},
+        {{2026, 3, 20},
+         at(4, 2),
+         3,
+         "Betrag €",
+         eur("3.760,00"),
+         {eur("1.190,00"), eur("1.975,00"), eur("595,00")},
+         {3, 3, 2},
          "Baustelle Hafenstraße",
-         "P.S. Falls die Zahlung inzwischen erfolgt ist, betrachten Sie dieses Schreiben bitte als erledigt."},
+         "P.S. Falls die Zahlung inzwischen erfolgt ist, betrachten Sie dieses Schreiben bitte als "
+         "erledigt."},
         // And the third again: the levels go on counting.
-        {{2026, 4, 20}, at(4, 21), 3, "Betrag €", eur("3.760,00"), {eur("1.190,00"), eur("1.975,00"), eur("595,00")}, {4, 4, 3},
-         "Baustelle Hafenstraße", "P.S. Falls"},
+        {{2026, 4, 20},
+         at(4, 21),
+         3,
+         "Betrag €",
+         eur("3.760,00"),
+         {eur("1.190,00"), eur("1.975,00"), eur("595,00")},
+         {4, 4, 3},
+         "Baustelle Hafenstraße",
+         "P.S. Falls"},
     };
     for (const Run& run : runs) {
         SCOPED_TRACE(run.level);
@@ -187,7 +217,8 @@ TEST(Dunning, ThreeLevelsRaiseExactlyTheDueItems) {
         column.removeAll(QString());
         EXPECT_EQ(pages.elementTexts(1, "Faellig"), column);
         QStringList levels;
-        for (int l : run.printedLevels) levels << QString::number(l);
+        for (int l : run.printedLevels)
+            levels << QString::number(l);
         EXPECT_EQ(pages.elementTexts(1, "MS"), levels);
         EXPECT_EQ(pages.text(1, "SummeBetrag"), eur("4.760,00"));
         EXPECT_EQ(pages.text(1, "SummeZahlung"), eur("1.000,00"));
@@ -195,7 +226,8 @@ TEST(Dunning, ThreeLevelsRaiseExactlyTheDueItems) {
         EXPECT_EQ(pages.text(1, "SummeFaellig"), run.due);
         EXPECT_EQ(money(r.reminder.due), run.due);
         EXPECT_TRUE(pages.text(1, "PS").startsWith(run.postscript)) << pages.text(1, "PS").toStdString();
-        const QString deadline = run.level == 3 ? run.printed.date().addDays(10).toString("dd.MM.yyyy") : QString();
+        const QString deadline =
+            run.level == 3 ? run.printed.date().addDays(10).toString("dd.MM.yyyy") : QString();
         EXPECT_EQ(pages.text(1, "Frist"), deadline);
 
         // Stored: the levels printed and the day, on the due items only.
@@ -271,9 +303,11 @@ TEST(Dunning, LevelDueDateAndReference) {
         std::vector<int> levels;
         int next;
     };
-    for (const LevelCase& c : std::vector<LevelCase>{{{}, 1}, {{0, 0}, 1}, {{1, 0}, 2}, {{0, 2}, 3}, {{7, 1}, 3}}) {
+    for (const LevelCase& c :
+         std::vector<LevelCase>{{{}, 1}, {{0, 0}, 1}, {{1, 0}, 2}, {{0, 2}, 3}, {{7, 1}, 3}}) {
         std::vector<ItemRow> items;
-        for (int l : c.levels) items.push_back(row(0, {}, 0, l));
+        for (int l : c.levels)
+            items.push_back(row(0, {}, 0, l));
         EXPECT_EQ(nextReminderLevel(items), c.next);
     }
     const QDate dueBy(2026, 3, 1);
@@ -320,7 +354,8 @@ TEST(Dunning, AddressOfACustomerWithoutJobAndRichTextAsParagraphs) {
     const QStringList text = pages.elementTexts(1, "Text");
     ASSERT_GE(text.size(), 2);
     EXPECT_EQ(text.front(), "Sehr geehrte Damen und Herren,");
-    EXPECT_TRUE(text.join(' ').contains("leider ist bis heute keine Zahlung eingegangen.")) << text.join('|').toStdString();
+    EXPECT_TRUE(text.join(' ').contains("leider ist bis heute keine Zahlung eingegangen."))
+        << text.join('|').toStdString();
     EXPECT_FALSE(text.join(' ').contains("rtf"));
     EXPECT_FALSE(text.join(' ').contains("Arial"));
 }
@@ -343,7 +378,8 @@ TEST(Dunning, LongReminderCarriesItsSumsAndItsHeadOverThePages) {
         EXPECT_EQ(pages.text(2, "KopfKunde").isEmpty(), level == 2);
         const int onFirst = int(pages.elementTexts(1, "ReNr").size());
         // Page 1: 315, 318, 321 and onFirst - 3 items of 100,00.
-        EXPECT_EQ(pages.text(1, "SummeBetrag"), money(invoicing::toCents(1190 + 2975 + 595 + 100.0 * (onFirst - 3))));
+        EXPECT_EQ(pages.text(1, "SummeBetrag"),
+                  money(invoicing::toCents(1190 + 2975 + 595 + 100.0 * (onFirst - 3))));
         EXPECT_EQ(pages.text(last, "SummeBetrag"), money(r.amount));
         EXPECT_EQ(pages.text(last, "SummeFaellig"), money(r.due));
         EXPECT_EQ(r.due, 119000 + 197500 + 30 * 10000 + 30 * 6000);
