@@ -39,15 +39,6 @@ struct Busy {
     ~Busy() { flag = was; }
 };
 
-QDateEdit* datePicker(QWidget* parent, const QString& name) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    d->setMinimumWidth(110);
-    return d;
-}
-
 QLineEdit* edit(QWidget* parent, const QString& name, bool readOnly = false) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
@@ -78,15 +69,10 @@ DailyReportWindow::DailyReportWindow(store::Database& db, const QDate& today, QW
     setObjectName(QStringLiteral("TForm43"));
     setWindowTitle(QStringLiteral("Tagesrapport erfassen"));
     auto* v = new QVBoxLayout(this);
-    auto* heading = new QLabel(QStringLiteral("Tagesrapport erfassen"), this);
-    QFont big = heading->font();
-    big.setPointSize(big.pointSize() + 4);
-    big.setBold(true);
-    heading->setFont(big);
-    v->addWidget(heading);
+    v->addWidget(ui::makeHeading(this, QStringLiteral("Tagesrapport erfassen")));
 
     auto* head = new QHBoxLayout;
-    date_ = datePicker(this, QStringLiteral("DateTimePicker1"));
+    date_ = ui::makeDatePicker(this, QStringLiteral("DateTimePicker1"));
     date_->setDate(today);
     job_ = edit(this, QStringLiteral("Edit1"));
     job_->setValidator(new QIntValidator(0, 999999999, job_));

@@ -21,18 +21,7 @@
 
 namespace dailyreports {
 
-namespace {
-
-QDateEdit* datePicker(QWidget* parent, const QString& name, const QDate& date) {
-    auto* d = new QDateEdit(date, parent);
-    d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    d->setMinimumWidth(110);
-    return d;
-}
-
-} // namespace
+namespace {} // namespace
 
 ReportEntryBox::ReportEntryBox(store::Database& db, const QDate& today, QWidget* parent)
     : QGroupBox(QStringLiteral("Tages-Rapport"), parent), db_(db), today_(today) {
@@ -61,8 +50,8 @@ ReportPrintBox::ReportPrintBox(store::Database& db, const QDate& today, QWidget*
     customer_->setObjectName(QStringLiteral("Edit21"));
     customer_->setReadOnly(true);
     customer_->setFocusPolicy(Qt::NoFocus);
-    from_ = datePicker(this, QStringLiteral("DateTimePicker5"), today);
-    to_ = datePicker(this, QStringLiteral("DateTimePicker6"), today);
+    from_ = ui::makeDatePicker(this, QStringLiteral("DateTimePicker5"), today);
+    to_ = ui::makeDatePicker(this, QStringLiteral("DateTimePicker6"), today);
     withPrices_ = new QRadioButton(QStringLiteral("mit E-Preis"), this);
     withPrices_->setObjectName(QStringLiteral("RadioButton5"));
     withPrices_->setChecked(true);

@@ -35,18 +35,10 @@ TargetSheetWindow::TargetSheetWindow(store::Database& db, qint64 job, const QDat
     setObjectName(QStringLiteral("TForm58"));
     setWindowTitle(QStringLiteral("Tagesrapport erfassen (Soll)"));
     auto* v = new QVBoxLayout(this);
-    auto* heading = new QLabel(QStringLiteral("Tagesrapport erfassen (Soll)"), this);
-    QFont big = heading->font();
-    big.setPointSize(big.pointSize() + 4);
-    big.setBold(true);
-    heading->setFont(big);
-    v->addWidget(heading);
+    v->addWidget(ui::makeHeading(this, QStringLiteral("Tagesrapport erfassen (Soll)")));
 
     auto* head = new QHBoxLayout;
-    date_ = new QDateEdit(today, this);
-    date_->setObjectName(QStringLiteral("DateTimePicker1"));
-    date_->setCalendarPopup(true);
-    date_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    date_ = ui::makeDatePicker(this, QStringLiteral("DateTimePicker1"), today);
     auto* jobField = new QLineEdit(QString::number(job), this);
     jobField->setObjectName(QStringLiteral("Edit1"));
     jobField->setReadOnly(true);

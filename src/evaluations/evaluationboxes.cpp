@@ -33,15 +33,6 @@ namespace evaluations {
 
 namespace {
 
-QDateEdit* datePicker(const QString& name, QWidget* parent) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    d->setMinimumWidth(110);
-    return d;
-}
-
 ui::NumericEdit* wholeNumber(const QString& name, QWidget* parent) {
     auto* e = new ui::NumericEdit(parent);
     e->setObjectName(name);
@@ -65,10 +56,10 @@ RegisterListBox::RegisterListBox(store::Database& db, QWidget* parent)
                        QStringLiteral("Rechnungen zu einer Auftrags-Nr")});
     g->addWidget(choice_, 0, 1, 1, 3);
     g->addWidget(new QLabel(QStringLiteral("vom:"), this), 1, 0);
-    from_ = datePicker(QStringLiteral("DateTimePicker1"), this);
+    from_ = ui::makeDatePicker(this, QStringLiteral("DateTimePicker1"));
     g->addWidget(from_, 1, 1);
     g->addWidget(new QLabel(QStringLiteral("bis:"), this), 2, 0);
-    to_ = datePicker(QStringLiteral("DateTimePicker2"), this);
+    to_ = ui::makeDatePicker(this, QStringLiteral("DateTimePicker2"));
     g->addWidget(to_, 2, 1);
     customerLabel_ = new QLabel(QStringLiteral("Kunde:"), this);
     g->addWidget(customerLabel_, 3, 0);
@@ -191,10 +182,10 @@ PostCalculationBox::PostCalculationBox(store::Database& db, QWidget* parent)
     exchange_ = new QLineEdit(this);
     exchange_->setVisible(false);
     g->addWidget(new QLabel(QStringLiteral("von"), this), 3, 0);
-    from_ = datePicker(QStringLiteral("DateTimePicker3"), this);
+    from_ = ui::makeDatePicker(this, QStringLiteral("DateTimePicker3"));
     g->addWidget(from_, 3, 1);
     g->addWidget(new QLabel(QStringLiteral("bis"), this), 4, 0);
-    to_ = datePicker(QStringLiteral("DateTimePicker4"), this);
+    to_ = ui::makeDatePicker(this, QStringLiteral("DateTimePicker4"));
     g->addWidget(to_, 4, 1);
     print_ = ui::makeButton(this, QStringLiteral("NachkalkDrucken"), QStringLiteral("Drucken"));
     print_->setEnabled(false);
@@ -351,8 +342,8 @@ JobListBox::JobListBox(store::Database& db, JobListKind kind, QWidget* parent)
     auto* fromStack = new QStackedWidget(frame_);
     auto* toStack = new QStackedWidget(frame_);
     const QString n = quotes ? QStringLiteral("Angebote") : QStringLiteral("Auftraege");
-    fromDate_ = datePicker(QStringLiteral("%1VonDatum").arg(n), fromStack);
-    toDate_ = datePicker(QStringLiteral("%1BisDatum").arg(n), toStack);
+    fromDate_ = ui::makeDatePicker(fromStack, QStringLiteral("%1VonDatum").arg(n));
+    toDate_ = ui::makeDatePicker(toStack, QStringLiteral("%1BisDatum").arg(n));
     fromWeek_ = wholeNumber(QStringLiteral("%1VonKW").arg(n), fromStack);
     toWeek_ = wholeNumber(QStringLiteral("%1BisKW").arg(n), toStack);
     fromStack->addWidget(fromDate_);

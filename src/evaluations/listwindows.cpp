@@ -20,12 +20,7 @@ JobListWindow::JobListWindow(store::Database& db, JobListKind kind, const JobRan
     setObjectName(kind == JobListKind::Quotes ? QStringLiteral("TForm63") : QStringLiteral("TForm62"));
     setWindowTitle(listHeading(kind));
     auto* layout = new QVBoxLayout(this);
-    auto* heading = new QLabel(listHeading(kind), this);
-    QFont f = heading->font();
-    f.setPointSize(f.pointSize() + 4);
-    f.setBold(true);
-    heading->setFont(f);
-    layout->addWidget(heading);
+    layout->addWidget(ui::makeHeading(this, listHeading(kind)));
 
     grid_ = ui::makeListGrid(this, QStringLiteral("StringAlignGrid1"), 9, 50);
     const char* headings[] = {"vom",

@@ -2,6 +2,10 @@
 
 #include "ui/stringgrid.h"
 
+#include <QDateEdit>
+#include <QFont>
+#include <QLabel>
+
 namespace ui {
 
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text, const QString& hint) {
@@ -32,6 +36,25 @@ StringGrid* makeListGrid(QWidget* parent, const QString& name, int columns, int 
     g->setRowSelect(true);
     g->setEditable(false);
     return g;
+}
+
+QLabel* makeHeading(QWidget* parent, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    QFont f = label->font();
+    f.setPointSize(f.pointSize() + 4);
+    f.setBold(true);
+    label->setFont(f);
+    return label;
+}
+
+QDateEdit* makeDatePicker(QWidget* parent, const QString& name, const QDate& date) {
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    d->setMinimumWidth(110);
+    if (date.isValid()) d->setDate(date);
+    return d;
 }
 
 QHBoxLayout* makeButtonRow(std::initializer_list<QPushButton*> buttons) {

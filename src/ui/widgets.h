@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QDate>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
 #include <initializer_list>
+
+class QDateEdit;
+class QLabel;
 
 namespace ui {
 
@@ -20,6 +24,13 @@ QLineEdit* makeUpperCaseEdit(QWidget* parent, const QString& name, const QString
 
 // A list of found records: a click chooses a whole row, nothing is typed into it.
 StringGrid* makeListGrid(QWidget* parent, const QString& name, int columns, int rows);
+
+// A window's heading: its text in bold, four points above the window's font.
+QLabel* makeHeading(QWidget* parent, const QString& text);
+
+// A date field in German form with the calendar to pick from, wide enough for the whole date;
+// without a date it shows the field's default until one is set.
+QDateEdit* makeDatePicker(QWidget* parent, const QString& name, const QDate& date = {});
 
 // The buttons at the foot of a window, right-aligned in the given order.
 QHBoxLayout* makeButtonRow(std::initializer_list<QPushButton*> buttons);
