@@ -11,6 +11,7 @@
 #include "evaluations/joblists.h"
 #include "evaluations/postcalc.h"
 #include "evaluations/registerlist.h"
+#include "files/outputfile.h"
 #include "invoicing/advance.h"
 #include "invoicing/duplicate.h"
 #include "invoicing/interim.h"
@@ -280,12 +281,17 @@ const PrintKind kinds[] = {
 
 int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, const QString& pdf,
           QTextStream& out, QTextStream& err) {
-    if (!QFileInfo(folder).isDir()) {
-        err << "Das Datenverzeichnis " << QDir::toNativeSeparators(folder) << " gibt es nicht." << Qt::endl;
+    if (folder.isEmpty()) return app::exitFailure;
+    // Printing reads: it creates and changes nothing and runs beside the program. The one kind that
+    // writes is the post-calculation of a period.
+    const bool writes = kind.args == Args::JobOrPeriod && r.job == 0;
+    const QString refusal = files::outputRefusal(pdf);
+    if (!refusal.isEmpty()) {
+        err << refusal << Qt::endl;
         return app::exitFailure;
     }
     try {
-        store::Database db(folder);
+        store::Database db(folder, writes ? store::Access::ReadWrite : store::Access::ReadOnly);
         db.open();
         const bool jobGiven = kind.args == Args::Job || kind.args == Args::JobAndAmount ||
                               kind.args == Args::JobAndDay || (kind.args == Args::JobOrPeriod && r.job > 0);
@@ -310,7 +316,7 @@ int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, c
             << " Seite(n))" << Qt::endl;
         return app::exitOk;
     } catch (const dbf::Error& e) {
-        err << "Fehler beim Lesen der Daten: " << e.message() << Qt::endl;
+        err << e.message() << Qt::endl;
         return app::exitFailure;
     }
 }
@@ -396,8 +402,7 @@ int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
             return app::exitUsage;
         }
     }
-    return print(*chosen, store::resolveDataFolder(a.value(QStringLiteral("--data"))), request, pdf, out,
-                 err);
+    return print(*chosen, app::dataFolder(a, err), request, pdf, out, err);
 }
 
 const app::CommandRegistration registration{

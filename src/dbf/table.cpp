@@ -48,6 +48,11 @@ void Table::setExclusive(bool exclusive) {
     exclusive_ = exclusive;
 }
 
+void Table::setReadOnly(bool readOnly) {
+    if (isOpen()) throw Error(QStringLiteral("Die Tabelle %1 ist geöffnet.").arg(path_));
+    readOnly_ = readOnly;
+}
+
 bool Table::isOpen() const {
     return file_ != nullptr;
 }
@@ -89,7 +94,7 @@ void Table::requireRecord() const {
 void Table::open() {
     if (file_) return;
     if (path_.isEmpty()) throw Error(QStringLiteral("Für die Tabelle ist keine Datei angegeben."));
-    file_ = TableFile::acquire(path_, exclusive_);
+    file_ = TableFile::acquire(path_, exclusive_ && !readOnly_, readOnly_);
     file_->attach(this);
     for (const auto& [name, key] : orderDefs_) {
         try {

@@ -93,6 +93,10 @@ public:
     QString path() const { return path_; }
     void setExclusive(bool exclusive); // only while closed; the file is locked against other programs
     bool exclusive() const { return exclusive_; }
+    // Only while closed: the file is opened for reading only, nothing is ever written to it or beside
+    // it, and a change left unfinished in its folder is an error instead of being rolled back.
+    void setReadOnly(bool readOnly);
+    bool readOnly() const { return readOnly_; }
 
     void open();  // does nothing when already open
     void close(); // a pending edit is discarded; does nothing when closed
@@ -245,6 +249,7 @@ private:
 
     QString path_;
     bool exclusive_ = false;
+    bool readOnly_ = false;
     std::shared_ptr<TableFile> file_;
     State state_ = State::Inactive;
     int recNo_ = 0;
