@@ -18,6 +18,7 @@
 #include "invoicing/jobdocument.h"
 #include "measure/printout.h"
 #include "openitems/customeritems.h"
+#include "report/direct.h"
 #include "report/render.h"
 #include "store/database.h"
 #include "store/fieldnames.h"
@@ -73,9 +74,12 @@ Build jobDocument(const QString& heading) {
         options.additions = additionsFor(db, r);
         const invoicing::JobDocument d = invoicing::collectJobDocument(db, r.job, options);
         report::PageModel pages = invoicing::layoutJobDocument(db, d, text::now());
-        // A final invoice carries the payment code, as the print program prints it.
-        if (d.kind == invoicing::DocumentKind::FinalInvoice && !pages.empty())
+        // A final invoice carries the payment code, as the print program prints it, and the mark of
+        // an invoice that is not booked: its number is the one the next booking gives.
+        if (d.kind == invoicing::DocumentKind::FinalInvoice && !pages.empty()) {
             einvoice::addPaymentCode(pages, db, d.number, d.totals().gross);
+            pages = report::markedAsDraft(std::move(pages));
+        }
         return Printout{
             std::move(pages), QStringLiteral("%1 %2 zu Auftrag %3").arg(d.heading).arg(d.number).arg(r.job),
             QStringLiteral("Der Auftrag %1 hat keine Positionen; es wurde nichts gedruckt.").arg(r.job)};
@@ -102,7 +106,7 @@ Printout advance(store::Database& db, const PrintRequest& r) {
         invoicing::collectAdvanceInvoice(db, r.job, cents, additionsFor(db, r));
     report::PageModel pages = invoicing::layoutAdvanceInvoice(db, a, text::now());
     einvoice::addPaymentCode(pages, db, a.number, a.totals.gross);
-    return {std::move(pages),
+    return {report::markedAsDraft(std::move(pages)),
             QStringLiteral("%1. Abschlags-Rechnung %2 zu Auftrag %3").arg(a.ordinal).arg(a.number).arg(r.job),
             {}};
 }
@@ -120,7 +124,7 @@ Printout interim(store::Database& db, const PrintRequest& r) {
         einvoice::addPaymentCode(pages, db, d.number,
                                  invoicing::amountDue(invoicing::InvoiceKind::Interim, d.totals));
     return {
-        std::move(pages),
+        report::markedAsDraft(std::move(pages)),
         QStringLiteral("%1. Zwischen-Rechnung %2 zu Auftrag %3").arg(d.ordinal).arg(d.number).arg(r.job),
         QStringLiteral("Beim Auftrag %1 ist nichts mehr zu liefern; es wurde nichts gedruckt.").arg(r.job)};
 }

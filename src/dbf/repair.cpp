@@ -45,18 +45,8 @@ void repairCutTable(const QString& path, const QString& backupPath) {
                         .arg(QDir::toNativeSeparators(path)));
 
     // First a copy of the file as it is, so that nothing the repair drops is lost for good.
-    QFile source(absolute);
-    if (!source.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Die Tabelle %1 kann nicht gelesen werden.").arg(QDir::toNativeSeparators(path)));
-    files::OutputFile copy(backupPath, files::OutputFile::Replace::Never);
-    if (!copy.begin()) throw Error(copy.error());
-    while (!source.atEnd()) {
-        const QByteArray chunk = source.read(1 << 20);
-        if (chunk.isEmpty() && source.error() != QFile::NoError)
-            throw Error(QStringLiteral("Die Tabelle %1 kann nicht gelesen werden.").arg(QDir::toNativeSeparators(path)));
-        copy.write(chunk);
-    }
-    if (!copy.commit()) throw Error(copy.error());
+    QString error;
+    if (!files::copyFile(absolute, backupPath, &error, files::OutputFile::Replace::Never)) throw Error(error);
 
     TableFile file(absolute, true, false, true);
     Transaction tx(file.journal_);

@@ -182,4 +182,34 @@ bool writeFile(const QString& target, const QByteArray& bytes, QString* error, O
     return ok;
 }
 
+bool copyFile(const QString& source, const QString& target, QString* error, OutputFile::Replace replace) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2.")
+                         .arg(native(source), osErrorText(errno));
+        return false;
+    }
+    OutputFile out(target, replace);
+    if (!out.begin()) {
+        if (error) *error = out.error();
+        return false;
+    }
+    QByteArray chunk;
+    while (!in.atEnd() && !out.failed()) {
+        chunk = in.read(1 << 20);
+        if (chunk.isEmpty()) {
+            out.discard();
+            if (error) *error = QStringLiteral("Die Datei „%1“ kann nicht gelesen werden.").arg(native(source));
+            return false;
+        }
+        out.write(chunk);
+    }
+    if (!out.commit()) {
+        if (error) *error = out.error();
+        return false;
+    }
+    return true;
+}
+
 } // namespace files

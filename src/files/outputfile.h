@@ -58,6 +58,11 @@ private:
 bool writeFile(const QString& target, const QByteArray& bytes, QString* error = nullptr,
                OutputFile::Replace replace = OutputFile::Replace::Allowed);
 
+// Copies a file through OutputFile (in pieces, so a large table needs little memory). false and
+// *error when the copy was not made; the target is then as it was.
+bool copyFile(const QString& source, const QString& target, QString* error = nullptr,
+              OutputFile::Replace replace = OutputFile::Replace::Allowed);
+
 // The reason an output to target would be refused now (see OutputFile::begin), or "" when it would
 // be written. For windows that ask for a file name, so they can say so before any work is done.
 QString outputRefusal(const QString& target, OutputFile::Replace replace = OutputFile::Replace::Allowed);

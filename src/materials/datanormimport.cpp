@@ -1,6 +1,7 @@
 #include "dbf/codepage.h"
 #include "dbf/error.h"
 #include "dbf/tablefile.h"
+#include "files/outputfile.h"
 #include "materials/datanorm.h"
 #include "materials/datanormdiscounts.h"
 #include "materials/datanormformat.h"
@@ -727,10 +728,8 @@ QString backupMaterialFile(store::Database& db) {
     const QString stamp = text::now().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     const QString base = dir.filePath(sub + QStringLiteral("/MATERIAL_") + stamp);
     auto copy = [](const QString& from, const QString& to) {
-        QFile::remove(to);
-        if (!QFile::copy(from, to))
-            throw dbf::Error(QStringLiteral("Die Datei %1 kann nicht nach %2 kopiert werden.")
-                                 .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)));
+        QString error;
+        if (!files::copyFile(from, to, &error)) throw dbf::Error(error);
     };
     copy(source, base + QStringLiteral(".DBF"));
     // The memo file beside the table, whatever case its suffix has.

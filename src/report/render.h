@@ -24,6 +24,10 @@ enum class PdfKind { Standard, Archival };
 bool writePdf(const PageModel& model, const QString& path, QString* error = nullptr,
               const QString& title = QString(), const Progress& progress = {}, PdfKind kind = PdfKind::Standard);
 
+// The PDF of the model in memory (for a file that is built from it, as a PDF carrying an e-invoice);
+// empty for an empty model.
+QByteArray pdfBytes(const PageModel& model, const QString& title = QString(), PdfKind kind = PdfKind::Standard);
+
 // Prints the model on a printer set up by the caller (printer name, copies); returns false when
 // the model is empty, the printer cannot start or the progress callback cancels.
 bool print(const PageModel& model, QPrinter& printer, QString* error = nullptr,

@@ -53,6 +53,7 @@ void Database::open() {
         t.close();
         t.setPath(filePath(spec.fileName));
         t.setReadOnly(readOnly());
+        t.setStrict(holdsBookedData(spec.handle));
         t.setExclusive(spec.exclusive && !readOnly());
         // Orders defined on the closed handle are built when first used after opening; a file of
         // another program that lacks a key field simply has no such order (record order).

@@ -26,7 +26,7 @@ struct Program {
         s.output = [this](const report::PageModel& model, const JobDocument& d) {
             EXPECT_FALSE(model.empty());
             printed.push_back(d);
-            return printerWorks;
+            return report::onPaper(printerWorks);
         };
         s.askServiceTime = [this] {
             ++serviceTimeAsked;
