@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "dbf/error.h"
 #include "einvoice/einvoice.h"
+#include "files/outputfile.h"
 #include "store/database.h"
 
 #include <QDir>
@@ -37,6 +38,10 @@ int runEInvoice(const QStringList& args, QTextStream& out, QTextStream& err) {
     }
     const QString folder = app::dataFolder(a, err);
     if (folder.isEmpty()) return app::exitFailure;
+    if (const QString refusal = files::outputRefusal(path); !refusal.isEmpty()) {
+        err << refusal << Qt::endl;
+        return app::exitFailure;
+    }
     try {
         store::Database db(folder, store::Access::ReadOnly);
         db.open();

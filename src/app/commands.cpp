@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "files/datafolder.h"
 #include "store/database.h"
 
 #include <QDir>
@@ -69,6 +70,8 @@ QString dataFolder(const Arguments& arguments, QTextStream& err) {
         err << "Das Datenverzeichnis " << QDir::toNativeSeparators(folder) << " gibt es nicht." << Qt::endl;
         return {};
     }
+    // From here on no output of the command may replace one of the folder's own files.
+    files::protectDataFolder(folder);
     return folder;
 }
 

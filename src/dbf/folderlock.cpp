@@ -110,16 +110,22 @@ FolderLock::~FolderLock() {
 
 void FolderLock::openFile() {
     const QByteArray name = QFile::encodeName(path_);
+    if (readOnly_) {
+        // A reader takes only read locks, which a file opened for reading carries as well.
+        fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        return;
+    }
     fd_ = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     writable_ = fd_ >= 0;
-    // A folder nobody may write to (a CD, a write-protected share) can hold no transaction of
-    // anybody else either: a reader then goes without the lock.
     if (writable_) (void)::fchmod(fd_, 0666); // every user of the folder must be able to lock it
-    else fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    else openError_ = errno;
 }
 
 bool FolderLock::trySet(short type, off_t start, off_t length) {
-    if (fd_ < 0) return true;
+    if (fd_ < 0) {
+        if (!readOnly_ && type != F_UNLCK) cannotLock(openError_);
+        return true;
+    }
     struct flock fl {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;

@@ -1,6 +1,7 @@
 #include "journal.h"
 
 #include "error.h"
+#include "files/datafolder.h"
 #include "files/oserror.h"
 #include "files/syscalls.h"
 #include "folderlock.h"
@@ -149,8 +150,13 @@ void JournalImpl::recordLabel(const QString& label) {
 
 void JournalImpl::recordCreatedFile(const QString& relativePath) {
     if (!active()) throw Error(QStringLiteral("Eine Datei der Buchung wird außerhalb ihrer Transaktion angelegt."));
-    if (!insideFolder(relativePath, true))
-        throw Error(QStringLiteral("Die Datei %1 liegt nicht im Datenordner.").arg(relativePath));
+    if (!insideFolder(relativePath, true) || files::isDataFileName(QFileInfo(relativePath).fileName()))
+        throw Error(QStringLiteral("Die Datei %1 liegt nicht im Datenordner oder ist eine seiner Tabellen.")
+                        .arg(relativePath));
+    // Undoing the transaction removes the file: it must be one the transaction makes, not one there already.
+    if (QFileInfo::exists(QDir(directory_).filePath(relativePath)))
+        throw Error(QStringLiteral("Die Datei %1 ist bereits vorhanden und wird nicht überschrieben.")
+                        .arg(QDir::toNativeSeparators(QDir(directory_).filePath(relativePath))));
     pending_.append(entry(CreatedEntry, relativePath, 0, nullptr, 0));
     sync(); // the file may exist only once its removal on rollback is sure
 }
@@ -351,7 +357,8 @@ Recovery JournalImpl::recoverFile(const QString& directory, bool own) {
         if (kind == LabelEntry) {
             result.label = name;
         } else if (kind == CreatedEntry) {
-            if (!insideFolder(name, true)) break; // a journal never names anything outside its folder
+            // A journal never names anything outside its folder, nor one of its tables.
+            if (!insideFolder(name, true) || files::isDataFileName(QFileInfo(name).fileName())) break;
             created << name;
         } else if (!insideFolder(name, false)) {
             break;

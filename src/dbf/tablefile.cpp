@@ -76,9 +76,9 @@ std::shared_ptr<TableFile> TableFile::acquire(const QString& path, bool exclusiv
     if (!file) {
         file.reset(new TableFile(key, exclusive, readOnly));
         slot = file;
-    } else if (file->readOnly_ != readOnly) {
-        throw Error(QStringLiteral("Die Tabelle %1 ist in diesem Programm bereits %2 geöffnet.")
-                        .arg(path, file->readOnly_ ? QStringLiteral("nur zum Lesen") : QStringLiteral("zum Schreiben")));
+    } else if (file->readOnly_ && !readOnly) {
+        // A handle that only reads may share a file opened for writing, not the other way round.
+        throw Error(QStringLiteral("Die Tabelle %1 ist in diesem Programm nur zum Lesen geöffnet.").arg(path));
     } else if (exclusive) {
         // Another handle opened it shared: take the lock now.
         file->file_->lockExclusive();

@@ -157,7 +157,7 @@ Outcome writeEInvoice(store::Database& db, qint64 number, Format format, const Q
         out.messages << e.message();
         return out;
     }
-    out.messages = preflight(d);
+    out.messages = checkBookedFields(d) + preflight(d);
     if (!out.messages.isEmpty()) return out;
     const QByteArray xml = writeCii(d, format);
     if (format == Format::XRechnung) {

@@ -12,6 +12,7 @@
 #include "invoicing/booking.h"
 #include "invoicing/documentframe.h"
 #include "invoicing/finalinvoice.h"
+#include "report/direct.h"
 #include "invoicing/jobdocument.h"
 #include "report/pagemodel.h"
 

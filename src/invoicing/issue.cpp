@@ -23,7 +23,8 @@ Booked bookPrinted(store::Database& db, qint64 number, const Printout& printed, 
     if (out.draft) {
         tx.willCreate(out.finalPath);
         QString error;
-        if (!report::writePdf(printed.pages, out.finalPath, &error, printed.title)) throw dbf::Error(error);
+        if (!report::writePdf(printed.pages, out.finalPath, &error, printed.title, {}, report::PdfKind::Standard, false))
+            throw dbf::Error(error);
     }
     tx.commit();
     if (out.draft) {

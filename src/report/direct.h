@@ -17,13 +17,13 @@ struct DirectPrint {
     QString kind;   // "Angebot", "End-Rechnung", ...
     QString number; // the document's number
     QDate date;     // invalid: today
+    // The printer to use; unset means the system's default printer. A null QPrinterInfo means
+    // that there is no printer (then the PDF file is written).
+    std::optional<QPrinterInfo> printer;
     // An invoice printed before its booking: a PDF file is written as a draft (marked on every
     // page and in its name) and becomes the invoice's file only with the booking (see
     // invoicing/issue.h). Paper from a printer cannot be taken back and is printed as it is.
     bool untilBooked = false;
-    // The printer to use; unset means the system's default printer. A null QPrinterInfo means
-    // that there is no printer (then the PDF file is written).
-    std::optional<QPrinterInfo> printer;
 };
 
 struct PrintOutcome {

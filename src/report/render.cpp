@@ -110,7 +110,7 @@ bool renderPdf(const PageModel& model, QIODevice& device, const QString& title, 
 } // namespace
 
 bool writePdf(const PageModel& model, const QString& path, QString* error, const QString& title,
-              const Progress& progress, PdfKind kind) {
+              const Progress& progress, PdfKind kind, bool replaceExisting) {
     auto fail = [&](const QString& message) {
         if (error) *error = message;
         return false;
@@ -118,7 +118,7 @@ bool writePdf(const PageModel& model, const QString& path, QString* error, const
     if (model.empty()) return fail(QStringLiteral("Der Bericht enthält keine Daten."));
     // Written through the program's one writer: a cancelled or failed run, a full disk or a target
     // that is a file of the data folder leave the target as it was.
-    files::OutputFile file(path);
+    files::OutputFile file(path, replaceExisting ? files::OutputFile::Replace::Allowed : files::OutputFile::Replace::Never);
     if (!file.begin()) return fail(file.error());
     if (!renderPdf(model, file, title, progress, kind) && !file.failed()) {
         file.discard();
