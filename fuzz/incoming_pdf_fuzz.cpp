@@ -7,7 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The fuzzer's own bytes behind a PDF header, so that every input is taken for a PDF.
-    const QByteArray bytes = QByteArray("%PDF-1.7\n") + QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QByteArray bytes =
+        QByteArray("%PDF-1.7\n") + QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
     incoming::PdfFilesLimits limits;
     limits.maxFileBytes = 1024 * 1024;
     limits.maxTotalBytes = 2 * 1024 * 1024;

@@ -32,7 +32,6 @@ inline QByteArray sampleCii() {
 )";
 }
 
-
 inline QByteArray sampleUbl() {
     return R"(<?xml version="1.0" encoding="UTF-8"?>
 <Invoice xmlns="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"

@@ -37,7 +37,8 @@ inline QByteArray pdfWithFiles(std::vector<EmbeddedInput> files) {
     for (size_t i = 0; i < files.size(); ++i) {
         const QByteArray stream = QByteArray::number(qsizetype(5 + 2 * i)) + " 0 R";
         object("<< /Type /Filespec /F (" + files[i].name + ") /UF (" + files[i].name +
-               ") /AFRelationship /Alternative /Desc (Rechnung) /EF << /F " + stream + " /UF " + stream + " >> >>");
+               ") /AFRelationship /Alternative /Desc (Rechnung) /EF << /F " + stream + " /UF " + stream +
+               " >> >>");
         // qCompress writes four bytes of length before the zlib stream that Flate reads.
         const QByteArray data = files[i].packed ? qCompress(files[i].content).mid(4) : files[i].content;
         object("<< /Type /EmbeddedFile /Subtype /text#2Fxml " +

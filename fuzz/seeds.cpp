@@ -180,8 +180,7 @@ int main(int argc, char** argv) {
     for (const QByteArray& x : xmlSeeds)
         writeFile(out.filePath(QString("incoming_xml_fuzz/seed%1").arg(i++)), x);
     const QByteArray pdfSeeds[] = {
-        pdfWithFiles({{"factur-x.xml", sampleCii()}}),
-        pdfWithFiles({{"xrechnung.xml", sampleUbl(), true}}),
+        pdfWithFiles({{"factur-x.xml", sampleCii()}}), pdfWithFiles({{"xrechnung.xml", sampleUbl(), true}}),
         pdfWithFiles({{"zugferd-invoice.xml", sampleCii(), true}, {"aufmass.csv", "1;2;3\n"}}),
         pdfWithFiles({})};
     i = 0;

@@ -39,7 +39,8 @@ int runIncoming(const QStringList& args, QTextStream& out, QTextStream& err) {
     out << incoming::documentTitle(inv);
     if (inv.issueDate.isValid()) out << " vom " << text::date(inv.issueDate);
     out << Qt::endl;
-    if (inv.totals.due) out << "Zu zahlen: " << incoming::moneyText(*inv.totals.due, inv.currency) << Qt::endl;
+    if (inv.totals.due)
+        out << "Zu zahlen: " << incoming::moneyText(*inv.totals.due, inv.currency) << Qt::endl;
     out << c.headline() << Qt::endl;
     for (const QString& f : c.texts())
         out << "  " << f << Qt::endl;
@@ -56,7 +57,8 @@ int runIncoming(const QStringList& args, QTextStream& out, QTextStream& err) {
     const QString folder = a.value(QStringLiteral("--anlagen"));
     if (!folder.isEmpty()) {
         if (!QDir().mkpath(folder)) {
-            err << "Der Ordner " << QDir::toNativeSeparators(folder) << " kann nicht angelegt werden." << Qt::endl;
+            err << "Der Ordner " << QDir::toNativeSeparators(folder) << " kann nicht angelegt werden."
+                << Qt::endl;
             return app::exitFailure;
         }
         number = 0;

@@ -79,9 +79,9 @@ EvaluationsPage::EvaluationsPage(store::Database& db, QWidget* parent) : QWidget
     // opens the same way).
     auto* incomingBox = new QGroupBox(QStringLiteral("E-Rechnungen von Lieferanten"), page);
     auto* v = new QHBoxLayout(incomingBox);
-    auto* openIncoming = ui::makeButton(incomingBox, QStringLiteral("BtnEingang"),
-                                        QStringLiteral("Eingangsrechnung öffnen"),
-                                        QStringLiteral("XRechnung oder ZUGFeRD-PDF eines Lieferanten lesen und prüfen"));
+    auto* openIncoming =
+        ui::makeButton(incomingBox, QStringLiteral("BtnEingang"), QStringLiteral("Eingangsrechnung öffnen"),
+                       QStringLiteral("XRechnung oder ZUGFeRD-PDF eines Lieferanten lesen und prüfen"));
     v->addWidget(openIncoming);
     v->addStretch();
     grid->addWidget(incomingBox, 2, 2);

@@ -446,7 +446,8 @@ void MainWindow::dropEvent(QDropEvent* event) {
     if (path.isEmpty()) return QMainWindow::dropEvent(event);
     event->acceptProposedAction();
     // Opened once the drop is over, so the program the file came from is not kept waiting.
-    QTimer::singleShot(0, this, ui::slot([this, path] { incoming::openIncomingInvoice(path, db_.folder(), this); }));
+    QTimer::singleShot(0, this,
+                       ui::slot([this, path] { incoming::openIncomingInvoice(path, db_.folder(), this); }));
 }
 
 } // namespace app

@@ -168,7 +168,8 @@ QString moneyText(Cents amount, const QString& currency) {
     const QString text = QStringLiteral("%1%2,%3")
                              .arg(negative ? QStringLiteral("-") : QString(), whole)
                              .arg(int(a % 100), 2, 10, QLatin1Char('0'));
-    const QString sign = currency.isEmpty() || currency == QLatin1String("EUR") ? QStringLiteral("€") : currency;
+    const QString sign =
+        currency.isEmpty() || currency == QLatin1String("EUR") ? QStringLiteral("€") : currency;
     return text + QChar(0x00A0) + sign;
 }
 

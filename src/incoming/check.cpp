@@ -25,13 +25,15 @@ private:
     void differ(const QString& what, Cents computed, Cents stated) {
         if (computed == stated) return;
         result_.findings.push_back(
-            {Finding::Kind::Difference, QStringLiteral("%1 %2, angegeben %3").arg(what, money(computed), money(stated))});
+            {Finding::Kind::Difference,
+             QStringLiteral("%1 %2, angegeben %3").arg(what, money(computed), money(stated))});
     }
     void missing(const QString& what) {
         result_.findings.push_back({Finding::Kind::Missing, QStringLiteral("Es fehlt: %1").arg(what)});
     }
     void missingIn(const QString& where, const QString& what) {
-        result_.findings.push_back({Finding::Kind::Missing, QStringLiteral("%1: es fehlt %2").arg(where, what)});
+        result_.findings.push_back(
+            {Finding::Kind::Missing, QStringLiteral("%1: es fehlt %2").arg(where, what)});
     }
 
     QString lineName(size_t index) const {
@@ -56,7 +58,8 @@ private:
         if (taxable && inv_.seller.vatId.isEmpty() && inv_.seller.taxNumber.isEmpty() &&
             inv_.taxRepresentative.vatId.isEmpty())
             missing(QStringLiteral("die USt-IdNr. oder Steuernummer des Verkäufers (BT-31, BT-32)"));
-        if (inv_.lines.empty() && !inv_.withoutLinesByDesign()) missing(QStringLiteral("jede Rechnungsposition (BG-25)"));
+        if (inv_.lines.empty() && !inv_.withoutLinesByDesign())
+            missing(QStringLiteral("jede Rechnungsposition (BG-25)"));
         if (inv_.vat.empty()) missing(QStringLiteral("die Aufschlüsselung der Umsatzsteuer (BG-23)"));
         if (!inv_.totals.lines && !inv_.withoutLinesByDesign())
             missing(QStringLiteral("die Summe der Positionen (BT-106)"));
@@ -77,15 +80,18 @@ private:
             missing(QStringLiteral("die elektronische Adresse des Verkäufers (BT-34)"));
         if (inv_.buyer.electronicAddress.isEmpty())
             missing(QStringLiteral("die elektronische Adresse des Käufers (BT-49)"));
-        if (inv_.seller.contact.name.isEmpty()) missing(QStringLiteral("der Ansprechpartner des Verkäufers (BT-41)"));
+        if (inv_.seller.contact.name.isEmpty())
+            missing(QStringLiteral("der Ansprechpartner des Verkäufers (BT-41)"));
         if (inv_.seller.contact.phone.isEmpty())
             missing(QStringLiteral("die Telefonnummer des Ansprechpartners des Verkäufers (BT-42)"));
         if (inv_.seller.contact.email.isEmpty())
             missing(QStringLiteral("die E-Mail-Adresse des Ansprechpartners des Verkäufers (BT-43)"));
         if (inv_.seller.address.town.isEmpty()) missing(QStringLiteral("der Ort des Verkäufers (BT-37)"));
-        if (inv_.seller.address.postcode.isEmpty()) missing(QStringLiteral("die Postleitzahl des Verkäufers (BT-38)"));
+        if (inv_.seller.address.postcode.isEmpty())
+            missing(QStringLiteral("die Postleitzahl des Verkäufers (BT-38)"));
         if (inv_.buyer.address.town.isEmpty()) missing(QStringLiteral("der Ort des Käufers (BT-52)"));
-        if (inv_.buyer.address.postcode.isEmpty()) missing(QStringLiteral("die Postleitzahl des Käufers (BT-53)"));
+        if (inv_.buyer.address.postcode.isEmpty())
+            missing(QStringLiteral("die Postleitzahl des Käufers (BT-53)"));
         if (inv_.payments.empty()) missing(QStringLiteral("die Zahlungsart (BG-16)"));
     }
 
@@ -100,14 +106,15 @@ private:
             if (!l.quantity) missingIn(where, QStringLiteral("die Menge (BT-129)"));
             if (l.unitCode.isEmpty()) missingIn(where, QStringLiteral("die Einheit (BT-130)"));
             if (!l.netPrice) missingIn(where, QStringLiteral("der Preis (BT-146)"));
-            if (l.vatCategory.isEmpty()) missingIn(where, QStringLiteral("die Umsatzsteuerkategorie (BT-151)"));
+            if (l.vatCategory.isEmpty())
+                missingIn(where, QStringLiteral("die Umsatzsteuerkategorie (BT-151)"));
             if (!l.amount) {
                 missingIn(where, QStringLiteral("der Nettobetrag (BT-131)"));
                 continue;
             }
             if (!l.quantity || !l.netPrice) continue;
-            const Decimal base = l.priceBaseQuantity && !l.priceBaseQuantity->isZero() ? *l.priceBaseQuantity
-                                                                                        : Decimal{1, 0};
+            const Decimal base =
+                l.priceBaseQuantity && !l.priceBaseQuantity->isZero() ? *l.priceBaseQuantity : Decimal{1, 0};
             std::optional<Cents> computed = lineAmount(*l.quantity, *l.netPrice, base);
             bool complete = computed.has_value();
             for (const AllowanceCharge& a : l.allowancesCharges) {
@@ -123,8 +130,9 @@ private:
             if (!complete) continue;
             QString what;
             if (l.allowancesCharges.empty()) {
-                what = QStringLiteral("%1: %2 %3 × %4")
-                           .arg(where, decimalText(*l.quantity), unitText(l.unitCode), priceText(*l.netPrice));
+                what =
+                    QStringLiteral("%1: %2 %3 × %4")
+                        .arg(where, decimalText(*l.quantity), unitText(l.unitCode), priceText(*l.netPrice));
                 if (l.priceBaseQuantity && !l.priceBaseQuantity->sameValue(Decimal{1, 0}))
                     what += QStringLiteral(" je %1").arg(decimalText(base));
                 what += QStringLiteral(" =");
@@ -139,8 +147,9 @@ private:
     }
 
     QString priceText(const Decimal& price) const {
-        const QString sign = inv_.currency.isEmpty() || inv_.currency == QLatin1String("EUR") ? QStringLiteral("€")
-                                                                                             : inv_.currency;
+        const QString sign = inv_.currency.isEmpty() || inv_.currency == QLatin1String("EUR")
+                                 ? QStringLiteral("€")
+                                 : inv_.currency;
         return decimalText(price, 2) + QChar(0x00A0) + sign;
     }
 
@@ -159,8 +168,9 @@ private:
         Cents allowances = 0, charges = 0;
         bool anyAllowance = false, anyCharge = false, complete = true;
         for (const AllowanceCharge& a : inv_.allowancesCharges) {
-            const QString where = a.charge ? QStringLiteral("Zuschlag „%1“").arg(a.reason.isEmpty() ? a.reasonCode : a.reason)
-                                           : QStringLiteral("Abschlag „%1“").arg(a.reason.isEmpty() ? a.reasonCode : a.reason);
+            const QString where =
+                a.charge ? QStringLiteral("Zuschlag „%1“").arg(a.reason.isEmpty() ? a.reasonCode : a.reason)
+                         : QStringLiteral("Abschlag „%1“").arg(a.reason.isEmpty() ? a.reasonCode : a.reason);
             if (a.vatCategory.isEmpty())
                 missingIn(where, QStringLiteral("die Umsatzsteuerkategorie (BT-95, BT-102)"));
             if (!a.amount) {
@@ -176,7 +186,8 @@ private:
         if (anyAllowance && !inv_.totals.allowances)
             missing(QStringLiteral("die Summe der Abschläge (BT-107)"));
         if (anyCharge && !inv_.totals.charges) missing(QStringLiteral("die Summe der Zuschläge (BT-108)"));
-        if (inv_.totals.allowances) differ(QStringLiteral("Summe der Abschläge"), allowances, *inv_.totals.allowances);
+        if (inv_.totals.allowances)
+            differ(QStringLiteral("Summe der Abschläge"), allowances, *inv_.totals.allowances);
         if (inv_.totals.charges) differ(QStringLiteral("Summe der Zuschläge"), charges, *inv_.totals.charges);
     }
 
@@ -188,12 +199,15 @@ private:
         Cents sum = 0;
         for (const Line& l : inv_.lines) {
             if (!l.counted) continue;
-            if (!l.amount) linesComplete = false;
-            else sum += *l.amount;
+            if (!l.amount)
+                linesComplete = false;
+            else
+                sum += *l.amount;
         }
         if (t.lines && linesComplete && !inv_.lines.empty())
             differ(QStringLiteral("Summe der Positionen"), sum, *t.lines);
-        const std::optional<Cents> lineTotal = t.lines ? t.lines : (linesComplete ? std::optional<Cents>(sum) : std::nullopt);
+        const std::optional<Cents> lineTotal =
+            t.lines ? t.lines : (linesComplete ? std::optional<Cents>(sum) : std::nullopt);
         if (t.taxBasis && lineTotal)
             differ(QStringLiteral("Gesamtbetrag ohne Umsatzsteuer (Positionen − Abschläge + Zuschläge)"),
                    *lineTotal - t.allowances.value_or(0) + t.charges.value_or(0), *t.taxBasis);
@@ -206,12 +220,14 @@ private:
     }
 
     static bool zeroRated(const QString& category) {
-        return category == QLatin1String("Z") || category == QLatin1String("E") || category == QLatin1String("AE") ||
-               category == QLatin1String("K") || category == QLatin1String("G") || category == QLatin1String("O");
+        return category == QLatin1String("Z") || category == QLatin1String("E") ||
+               category == QLatin1String("AE") || category == QLatin1String("K") ||
+               category == QLatin1String("G") || category == QLatin1String("O");
     }
 
     QString categoryName(const QString& category, const std::optional<Decimal>& rate) const {
-        if (zeroRated(category) || !rate) return QStringLiteral("Umsatzsteuer %1 (%2)").arg(category, vatCategoryText(category));
+        if (zeroRated(category) || !rate)
+            return QStringLiteral("Umsatzsteuer %1 (%2)").arg(category, vatCategoryText(category));
         return QStringLiteral("Umsatzsteuer %1 %").arg(decimalText(*rate));
     }
 
@@ -232,20 +248,26 @@ private:
             if (!l.counted) continue;
             Group& g = groups[key(l.vatCategory, l.vatRate)];
             g.seen = true;
-            if (!l.amount) g.complete = false;
-            else g.basis += *l.amount;
+            if (!l.amount)
+                g.complete = false;
+            else
+                g.basis += *l.amount;
         }
         for (const AllowanceCharge& a : inv_.allowancesCharges) {
             Group& g = groups[key(a.vatCategory, a.vatRate)];
             g.seen = true;
-            if (!a.amount) g.complete = false;
-            else g.basis += a.charge ? *a.amount : -*a.amount;
+            if (!a.amount)
+                g.complete = false;
+            else
+                g.basis += a.charge ? *a.amount : -*a.amount;
         }
         Cents vatSum = 0;
         bool vatComplete = true;
         for (const VatBreakdown& b : inv_.vat) {
             const QString name = categoryName(b.category, b.rate);
-            if (b.category.isEmpty()) missingIn(QStringLiteral("Umsatzsteuer-Aufschlüsselung"), QStringLiteral("die Kategorie (BT-118)"));
+            if (b.category.isEmpty())
+                missingIn(QStringLiteral("Umsatzsteuer-Aufschlüsselung"),
+                          QStringLiteral("die Kategorie (BT-118)"));
             if (!b.basis) missingIn(name, QStringLiteral("die Bemessungsgrundlage (BT-116)"));
             if (!b.amount) {
                 missingIn(name, QStringLiteral("der Steuerbetrag (BT-117)"));
@@ -257,7 +279,8 @@ private:
             if (it != groups.end()) {
                 it->second.seen = false; // accounted for
                 if (b.basis && it->second.complete && !inv_.lines.empty())
-                    differ(QStringLiteral("%1: Bemessungsgrundlage aus Positionen, Ab- und Zuschlägen").arg(name),
+                    differ(QStringLiteral("%1: Bemessungsgrundlage aus Positionen, Ab- und Zuschlägen")
+                               .arg(name),
                            it->second.basis, *b.basis);
             }
             if (!b.basis || !b.amount) continue;
@@ -277,10 +300,13 @@ private:
                 if (g.seen)
                     result_.findings.push_back(
                         {Finding::Kind::Missing,
-                         QStringLiteral("Es fehlt: die Umsatzsteuer-Aufschlüsselung für Kategorie und Satz %1 %2")
-                             .arg(k.section(QLatin1Char('/'), 0, 0), k.section(QLatin1Char('/'), 1) + QStringLiteral(" %"))});
+                         QStringLiteral(
+                             "Es fehlt: die Umsatzsteuer-Aufschlüsselung für Kategorie und Satz %1 %2")
+                             .arg(k.section(QLatin1Char('/'), 0, 0),
+                                  k.section(QLatin1Char('/'), 1) + QStringLiteral(" %"))});
         }
-        if (vatComplete && inv_.totals.vat) differ(QStringLiteral("Summe der Umsatzsteuer"), vatSum, *inv_.totals.vat);
+        if (vatComplete && inv_.totals.vat)
+            differ(QStringLiteral("Summe der Umsatzsteuer"), vatSum, *inv_.totals.vat);
         if (vatComplete && !inv_.totals.vat && vatSum != 0)
             missing(QStringLiteral("die Summe der Umsatzsteuer (BT-110)"));
     }
@@ -299,15 +325,18 @@ QStringList CheckResult::texts() const {
 }
 
 QString CheckResult::headline() const {
-    if (findings.empty()) return QStringLiteral("Geprüft: Alle Beträge stimmen auf den Cent, keine Pflichtangabe fehlt.");
+    if (findings.empty())
+        return QStringLiteral("Geprüft: Alle Beträge stimmen auf den Cent, keine Pflichtangabe fehlt.");
     int differences = 0, missing = 0;
     for (const Finding& f : findings)
         (f.kind == Finding::Kind::Difference ? differences : missing) += 1;
     QStringList parts;
     if (differences > 0)
-        parts << (differences == 1 ? QStringLiteral("1 Abweichung") : QStringLiteral("%1 Abweichungen").arg(differences));
+        parts << (differences == 1 ? QStringLiteral("1 Abweichung")
+                                   : QStringLiteral("%1 Abweichungen").arg(differences));
     if (missing > 0)
-        parts << (missing == 1 ? QStringLiteral("1 fehlende Angabe") : QStringLiteral("%1 fehlende Angaben").arg(missing));
+        parts << (missing == 1 ? QStringLiteral("1 fehlende Angabe")
+                               : QStringLiteral("%1 fehlende Angaben").arg(missing));
     return QStringLiteral("Geprüft: %1.").arg(parts.join(QStringLiteral(", ")));
 }
 

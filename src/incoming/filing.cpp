@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -66,12 +65,14 @@ QString safeFileName(const QString& name, const QString& fallback) {
     return out;
 }
 
-Filed fileReceivedInvoice(const QString& dataFolder, const QString& fileName, const QByteArray& bytes, int year) {
+Filed fileReceivedInvoice(const QString& dataFolder, const QString& fileName, const QByteArray& bytes,
+                          int year) {
     Filed filed;
     filed.sha256 = sha256(bytes);
     const QString folder = QDir(dataFolder).filePath(QStringLiteral("Eingang/%1").arg(year));
     if (!QDir().mkpath(folder)) {
-        filed.error = QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(QDir::toNativeSeparators(folder));
+        filed.error = QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.")
+                          .arg(QDir::toNativeSeparators(folder));
         return filed;
     }
     const QString name = safeFileName(fileName, QStringLiteral("Rechnung.xml"));
@@ -90,9 +91,10 @@ Filed fileReceivedInvoice(const QString& dataFolder, const QString& fileName, co
     bool readable = false;
     const QByteArray back = written ? contentOf(temp.fileName(), &readable) : QByteArray();
     if (!written || !readable || sha256(back) != filed.sha256) {
-        filed.error = QStringLiteral("Die Rechnung konnte nicht vollständig in den Ordner „%1“ geschrieben werden "
-                                     "(Datenträger voll oder nicht beschreibbar?).")
-                          .arg(QDir::toNativeSeparators(folder));
+        filed.error =
+            QStringLiteral("Die Rechnung konnte nicht vollständig in den Ordner „%1“ geschrieben werden "
+                           "(Datenträger voll oder nicht beschreibbar?).")
+                .arg(QDir::toNativeSeparators(folder));
         return filed; // the temporary file goes with `temp`
     }
     const QByteArray from = QFile::encodeName(temp.fileName());
@@ -118,8 +120,9 @@ Filed fileReceivedInvoice(const QString& dataFolder, const QString& fileName, co
             return filed;
         }
         if (errno != EEXIST) {
-            filed.error = QStringLiteral("Die Rechnung kann nicht als „%1“ abgelegt werden: %2")
-                              .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(errno)));
+            filed.error =
+                QStringLiteral("Die Rechnung kann nicht als „%1“ abgelegt werden: %2")
+                    .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(errno)));
             return filed;
         }
     }
@@ -131,14 +134,22 @@ Filed fileReceivedInvoice(const QString& dataFolder, const QString& fileName, co
 QString attachmentFileName(const Attachment& attachment, int number) {
     QString extension;
     const QString mime = attachment.mimeType.toLower();
-    if (mime == QLatin1String("application/pdf")) extension = QStringLiteral(".pdf");
-    else if (mime == QLatin1String("image/png")) extension = QStringLiteral(".png");
-    else if (mime == QLatin1String("image/jpeg")) extension = QStringLiteral(".jpg");
-    else if (mime == QLatin1String("text/csv")) extension = QStringLiteral(".csv");
-    else if (mime.contains(QLatin1String("xml"))) extension = QStringLiteral(".xml");
-    else if (mime.contains(QLatin1String("spreadsheetml"))) extension = QStringLiteral(".xlsx");
-    else if (mime.contains(QLatin1String("opendocument.spreadsheet"))) extension = QStringLiteral(".ods");
-    else if (mime == QLatin1String("text/plain")) extension = QStringLiteral(".txt");
+    if (mime == QLatin1String("application/pdf"))
+        extension = QStringLiteral(".pdf");
+    else if (mime == QLatin1String("image/png"))
+        extension = QStringLiteral(".png");
+    else if (mime == QLatin1String("image/jpeg"))
+        extension = QStringLiteral(".jpg");
+    else if (mime == QLatin1String("text/csv"))
+        extension = QStringLiteral(".csv");
+    else if (mime.contains(QLatin1String("xml")))
+        extension = QStringLiteral(".xml");
+    else if (mime.contains(QLatin1String("spreadsheetml")))
+        extension = QStringLiteral(".xlsx");
+    else if (mime.contains(QLatin1String("opendocument.spreadsheet")))
+        extension = QStringLiteral(".ods");
+    else if (mime == QLatin1String("text/plain"))
+        extension = QStringLiteral(".txt");
     const QString fallback = QStringLiteral("Anlage_%1%2").arg(number).arg(extension);
     return safeFileName(attachment.fileName.isEmpty() ? QString() : attachment.fileName, fallback);
 }
@@ -149,8 +160,9 @@ bool writeAttachment(const Attachment& attachment, const QString& path, QString*
         return false;
     };
     if (!attachment.embedded)
-        return fail(QStringLiteral("Die Anlage ist nicht in der Rechnung enthalten, sie verweist nur auf „%1“.")
-                        .arg(attachment.uri));
+        return fail(
+            QStringLiteral("Die Anlage ist nicht in der Rechnung enthalten, sie verweist nur auf „%1“.")
+                .arg(attachment.uri));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(attachment.content) != attachment.content.size() ||
         !file.commit())

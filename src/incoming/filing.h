@@ -14,10 +14,10 @@ namespace incoming {
 
 struct Filed {
     bool ok = false;
-    QString path;         // where the file is kept
-    QByteArray sha256;    // of its content, hex
+    QString path;              // where the file is kept
+    QByteArray sha256;         // of its content, hex
     bool alreadyFiled = false; // the same content was there already under that name: nothing written
-    QString error;        // German, when !ok
+    QString error;             // German, when !ok
 };
 
 // A file name a sender chose, made safe to use inside a folder: no folders, no control or reserved
@@ -28,7 +28,8 @@ QString safeFileName(const QString& name, const QString& fallback);
 // folder: to a temporary file beside the target, forced to disk, read back and compared by its
 // SHA-256, then renamed into place without ever replacing an existing file. A file of that name
 // with other content stays; the new one gets " (2)", " (3)" … before its extension.
-Filed fileReceivedInvoice(const QString& dataFolder, const QString& fileName, const QByteArray& bytes, int year);
+Filed fileReceivedInvoice(const QString& dataFolder, const QString& fileName, const QByteArray& bytes,
+                          int year);
 
 // The name under which an attached document is offered for saving: the sender's file name made
 // safe, else "Anlage_<n>" with the extension its type suggests.

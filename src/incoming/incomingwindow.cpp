@@ -46,8 +46,9 @@ IncomingWindow::IncomingWindow(ReadResult read, QString dataFolder, QWidget* par
     auto* headline = new QLabel(check_.headline(), this);
     headline->setObjectName(QStringLiteral("LabelPruefung"));
     headline->setWordWrap(true);
-    headline->setStyleSheet(check_.addsUp() ? QStringLiteral("QLabel { background: #d8f0d8; padding: 6px; font-weight: bold; }")
-                                            : QStringLiteral("QLabel { background: #f8d8d0; padding: 6px; font-weight: bold; }"));
+    headline->setStyleSheet(
+        check_.addsUp() ? QStringLiteral("QLabel { background: #d8f0d8; padding: 6px; font-weight: bold; }")
+                        : QStringLiteral("QLabel { background: #f8d8d0; padding: 6px; font-weight: bold; }"));
     layout->addWidget(headline);
     QStringList lines = check_.texts();
     for (const QString& n : read_.invoice->readerNotes)
@@ -93,9 +94,8 @@ IncomingWindow::IncomingWindow(ReadResult read, QString dataFolder, QWidget* par
     }
     if (read_.invoice->attachments.empty()) attachments_->addItem(QStringLiteral("(keine)"));
     boxLayout->addWidget(attachments_);
-    saveAttachment_ =
-        ui::makeButton(box, QStringLiteral("BtnAnlage"), QStringLiteral("Anlage speichern…"),
-                       QStringLiteral("Speichert die gewählte Anlage als Datei"));
+    saveAttachment_ = ui::makeButton(box, QStringLiteral("BtnAnlage"), QStringLiteral("Anlage speichern…"),
+                                     QStringLiteral("Speichert die gewählte Anlage als Datei"));
     saveAttachment_->setEnabled(false);
     boxLayout->addWidget(saveAttachment_);
     sideLayout->addWidget(box);
@@ -135,11 +135,12 @@ IncomingWindow::IncomingWindow(ReadResult read, QString dataFolder, QWidget* par
 }
 
 void IncomingWindow::showPages() {
-    // Each page as a picture at screen resolution, as wide as an A4 sheet on a 96-dpi screen.
+    // Each page as a picture a little smaller than the sheet on a 96-dpi screen, so that it fits
+    // beside the list of attachments without scrolling sideways.
     for (size_t i = 0; i < pages_.pages.size(); ++i) {
         auto* label = new QLabel(scroll_->widget());
         label->setObjectName(QStringLiteral("Seite%1").arg(i + 1));
-        label->setPixmap(QPixmap::fromImage(report::renderPage(pages_, int(i), 96)));
+        label->setPixmap(QPixmap::fromImage(report::renderPage(pages_, int(i), 88)));
         pagesLayout_->addWidget(label);
     }
 }
@@ -151,7 +152,8 @@ void IncomingWindow::onSaveAttachment() {
     const Attachment& a = read_.invoice->attachments[size_t(index)];
     if (!a.embedded) {
         ui::prompter().information(
-            QStringLiteral("Die Anlage ist nicht in der Rechnung enthalten; sie verweist nur auf „%1“.").arg(a.uri));
+            QStringLiteral("Die Anlage ist nicht in der Rechnung enthalten; sie verweist nur auf „%1“.")
+                .arg(a.uri));
         return;
     }
     const QString path = askSavePath(QStringLiteral("Anlage speichern"),
@@ -162,7 +164,8 @@ void IncomingWindow::onSaveAttachment() {
         ui::prompter().error(error);
         return;
     }
-    ui::prompter().information(QStringLiteral("Die Anlage wurde gespeichert:\n%1").arg(QDir::toNativeSeparators(path)));
+    ui::prompter().information(
+        QStringLiteral("Die Anlage wurde gespeichert:\n%1").arg(QDir::toNativeSeparators(path)));
 }
 
 void IncomingWindow::onFile() {
@@ -176,16 +179,18 @@ void IncomingWindow::onFile() {
     file_->setEnabled(false);
     ui::prompter().information(
         filed.alreadyFiled
-            ? QStringLiteral("Diese Rechnung ist bereits abgelegt:\n%1").arg(QDir::toNativeSeparators(filed.path))
+            ? QStringLiteral("Diese Rechnung ist bereits abgelegt:\n%1")
+                  .arg(QDir::toNativeSeparators(filed.path))
             : QStringLiteral("Die Rechnung wurde unverändert abgelegt:\n%1\nSHA-256: %2")
                   .arg(QDir::toNativeSeparators(filed.path), QString::fromLatin1(filed.sha256)));
 }
 
 void IncomingWindow::onSavePdf() {
-    const QString suggested =
-        QDir::home().filePath(safeFileName(QFileInfo(read_.source.fileName).completeBaseName() + QStringLiteral(".pdf"),
-                                           QStringLiteral("Eingangsrechnung.pdf")));
-    const QString path = askSavePath(QStringLiteral("Als PDF speichern"), suggested, QStringLiteral("PDF (*.pdf)"));
+    const QString suggested = QDir::home().filePath(
+        safeFileName(QFileInfo(read_.source.fileName).completeBaseName() + QStringLiteral(".pdf"),
+                     QStringLiteral("Eingangsrechnung.pdf")));
+    const QString path =
+        askSavePath(QStringLiteral("Als PDF speichern"), suggested, QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty()) return;
     QString error;
     if (!report::writePdf(pages_, path, &error, documentTitle(*read_.invoice))) {
@@ -223,8 +228,9 @@ void openIncomingInvoice(const QString& path, const QString& dataFolder, QWidget
 }
 
 void chooseIncomingInvoice(const QString& dataFolder, QWidget* parent) {
-    const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Eingangsrechnung öffnen"), QString(),
-                                                      QStringLiteral("E-Rechnungen (*.xml *.pdf);;Alle Dateien (*)"));
+    const QString path =
+        QFileDialog::getOpenFileName(parent, QStringLiteral("Eingangsrechnung öffnen"), QString(),
+                                     QStringLiteral("E-Rechnungen (*.xml *.pdf);;Alle Dateien (*)"));
     if (!path.isEmpty()) openIncomingInvoice(path, dataFolder, parent);
 }
 

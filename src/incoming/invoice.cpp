@@ -12,13 +12,15 @@ bool Address::isEmpty() const {
 }
 
 bool Party::isEmpty() const {
-    return name.isEmpty() && tradingName.isEmpty() && ids.isEmpty() && vatId.isEmpty() && taxNumber.isEmpty() &&
-           legalId.isEmpty() && electronicAddress.isEmpty() && address.isEmpty() && contact.isEmpty();
+    return name.isEmpty() && tradingName.isEmpty() && ids.isEmpty() && vatId.isEmpty() &&
+           taxNumber.isEmpty() && legalId.isEmpty() && electronicAddress.isEmpty() && address.isEmpty() &&
+           contact.isEmpty();
 }
 
 bool Invoice::isCreditNote() const {
     return syntax == Syntax::UblCreditNote || typeCode == QLatin1String("381") ||
-           typeCode == QLatin1String("261") || typeCode == QLatin1String("396") || typeCode == QLatin1String("532");
+           typeCode == QLatin1String("261") || typeCode == QLatin1String("396") ||
+           typeCode == QLatin1String("532");
 }
 
 QString Invoice::kindText() const {
@@ -44,20 +46,25 @@ QString Invoice::kindText() const {
     const auto it = kinds.constFind(typeCode);
     if (it != kinds.constEnd()) return *it;
     if (syntax == Syntax::UblCreditNote) return QStringLiteral("Gutschrift");
-    return typeCode.isEmpty() ? QStringLiteral("Rechnung") : QStringLiteral("Rechnung (Art %1)").arg(typeCode);
+    return typeCode.isEmpty() ? QStringLiteral("Rechnung")
+                              : QStringLiteral("Rechnung (Art %1)").arg(typeCode);
 }
 
 QString Invoice::profileText() const {
     const QString g = guideline.toLower();
     if (g.contains(QLatin1String("xrechnung"))) {
         const qsizetype at = g.indexOf(QLatin1String("xrechnung_"));
-        return at >= 0 ? QStringLiteral("XRechnung %1").arg(guideline.mid(at + 10, 8).section(QLatin1Char('#'), 0, 0))
+        return at >= 0 ? QStringLiteral("XRechnung %1")
+                             .arg(guideline.mid(at + 10, 8).section(QLatin1Char('#'), 0, 0))
                        : QStringLiteral("XRechnung");
     }
-    if (g.contains(QLatin1String("factur-x.eu:1p0:minimum"))) return QStringLiteral("ZUGFeRD/Factur-X MINIMUM");
-    if (g.contains(QLatin1String("factur-x.eu:1p0:basicwl"))) return QStringLiteral("ZUGFeRD/Factur-X BASIC WL");
+    if (g.contains(QLatin1String("factur-x.eu:1p0:minimum")))
+        return QStringLiteral("ZUGFeRD/Factur-X MINIMUM");
+    if (g.contains(QLatin1String("factur-x.eu:1p0:basicwl")))
+        return QStringLiteral("ZUGFeRD/Factur-X BASIC WL");
     if (g.contains(QLatin1String("factur-x.eu:1p0:basic"))) return QStringLiteral("ZUGFeRD/Factur-X BASIC");
-    if (g.contains(QLatin1String("factur-x.eu:1p0:extended"))) return QStringLiteral("ZUGFeRD/Factur-X EXTENDED");
+    if (g.contains(QLatin1String("factur-x.eu:1p0:extended")))
+        return QStringLiteral("ZUGFeRD/Factur-X EXTENDED");
     if (g.contains(QLatin1String("conformant#urn:zugferd.de:2p0:extended")) ||
         g.contains(QLatin1String("zugferd.de:2p0:extended")))
         return QStringLiteral("ZUGFeRD EXTENDED");
@@ -97,12 +104,14 @@ QString vatCategoryText(const QString& code) {
 
 QString paymentMeansText(const QString& code) {
     static const QHash<QString, QString> names{
-        {"1", "nicht festgelegt"},      {"10", "Barzahlung"},     {"20", "Scheck"},
-        {"30", "Überweisung"},          {"31", "Überweisung"},    {"42", "Zahlung auf Bankkonto"},
-        {"48", "Kartenzahlung"},        {"49", "Lastschrift"},    {"54", "Kreditkarte"},
-        {"55", "Debitkarte"},           {"57", "Dauerauftrag"},   {"58", "SEPA-Überweisung"},
-        {"59", "SEPA-Lastschrift"},     {"68", "Online-Zahlung"}, {"97", "Verrechnung"},
-        {"ZZZ", "vereinbarte Zahlungsart"},
+        {"1", "nicht festgelegt"},  {"10", "Barzahlung"},
+        {"20", "Scheck"},           {"30", "Überweisung"},
+        {"31", "Überweisung"},      {"42", "Zahlung auf Bankkonto"},
+        {"48", "Kartenzahlung"},    {"49", "Lastschrift"},
+        {"54", "Kreditkarte"},      {"55", "Debitkarte"},
+        {"57", "Dauerauftrag"},     {"58", "SEPA-Überweisung"},
+        {"59", "SEPA-Lastschrift"}, {"68", "Online-Zahlung"},
+        {"97", "Verrechnung"},      {"ZZZ", "vereinbarte Zahlungsart"},
     };
     return names.value(code, code.isEmpty() ? QString() : QStringLiteral("Zahlungsart %1").arg(code));
 }

@@ -39,7 +39,8 @@ struct Party {
     QString legalInfo;   // further legal information (BT-33)
     QString vatId;       // USt-IdNr. (BT-31, BT-48)
     QString taxNumber;   // Steuernummer (BT-32)
-    QString electronicAddress, electronicScheme; // BT-34, BT-49 and the scheme ("EM" e-mail, "0204" Leitweg-ID …)
+    QString electronicAddress,
+        electronicScheme; // BT-34, BT-49 and the scheme ("EM" e-mail, "0204" Leitweg-ID …)
     Address address;
     Contact contact;
     bool isEmpty() const;
@@ -49,10 +50,10 @@ struct Party {
 struct AllowanceCharge {
     bool charge = false;
     std::optional<Cents> amount;
-    std::optional<Cents> base;       // the amount a percentage applies to
+    std::optional<Cents> base; // the amount a percentage applies to
     std::optional<Decimal> percent;
     QString reason, reasonCode;
-    QString vatCategory;             // document level only
+    QString vatCategory; // document level only
     std::optional<Decimal> vatRate;
 };
 
@@ -97,12 +98,12 @@ struct PaymentMeans {
 
 // A document the invoice carries or points to (BG-24).
 struct Attachment {
-    QString id;          // the reference of the document
+    QString id; // the reference of the document
     QString description;
-    QString fileName;    // as the sender named it (never used as a path unchecked)
+    QString fileName; // as the sender named it (never used as a path unchecked)
     QString mimeType;
-    QString uri;         // an external location, never fetched
-    QByteArray content;  // embedded: the decoded bytes
+    QString uri;        // an external location, never fetched
+    QByteArray content; // embedded: the decoded bytes
     bool embedded = false;
 };
 
@@ -177,7 +178,7 @@ struct Invoice {
 // Where the invoice came from: an XML file, or the XML embedded in a PDF (and the PDF's other
 // embedded files, kept as attachments of the invoice).
 struct Source {
-    QString fileName;     // the file as received (base name)
+    QString fileName; // the file as received (base name)
     bool pdf = false;
     QString embeddedName; // "factur-x.xml", "zugferd-invoice.xml", "xrechnung.xml"
     QByteArray bytes;     // the file as received, unchanged

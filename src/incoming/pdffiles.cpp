@@ -1,13 +1,12 @@
 #include "incoming/pdffiles.h"
 
+#include <exception>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFEFStreamObjectHelper.hh>
 #include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
 #include <qpdf/QPDFFileSpecObjectHelper.hh>
 #include <qpdf/QPDFObjectHandle.hh>
-
-#include <exception>
 #include <set>
 #include <stdexcept>
 
@@ -98,7 +97,8 @@ PdfFilesResult embeddedFiles(const QByteArray& pdfBytes, const PdfFilesLimits& l
                 result.skipped << QStringLiteral("„%1“: keine Daten in der PDF-Datei").arg(file.name);
                 continue;
             }
-            file.mimeType = nameOf(stream.getDict().getKey("/Subtype")).replace(QLatin1String("#2F"), QLatin1String("/"));
+            file.mimeType =
+                nameOf(stream.getDict().getKey("/Subtype")).replace(QLatin1String("#2F"), QLatin1String("/"));
             const size_t room = size_t(std::min(limits.maxFileBytes, limits.maxTotalBytes - total));
             LimitedSink sink(room);
             bool decoded = false;
@@ -114,7 +114,8 @@ PdfFilesResult embeddedFiles(const QByteArray& pdfBytes, const PdfFilesLimits& l
                 continue;
             }
             if (!decoded) {
-                result.skipped << QStringLiteral("„%1“: die Daten lassen sich nicht entpacken").arg(file.name);
+                result.skipped
+                    << QStringLiteral("„%1“: die Daten lassen sich nicht entpacken").arg(file.name);
                 continue;
             }
             file.content = QByteArray(sink.bytes.data(), qsizetype(sink.bytes.size()));
@@ -124,7 +125,8 @@ PdfFilesResult embeddedFiles(const QByteArray& pdfBytes, const PdfFilesLimits& l
         result.ok = true;
     } catch (const std::exception& e) {
         result.files.clear();
-        result.error = QStringLiteral("Die PDF-Datei kann nicht gelesen werden: %1").arg(QString::fromLocal8Bit(e.what()));
+        result.error = QStringLiteral("Die PDF-Datei kann nicht gelesen werden: %1")
+                           .arg(QString::fromLocal8Bit(e.what()));
     }
     return result;
 }

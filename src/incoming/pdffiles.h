@@ -12,9 +12,9 @@
 namespace incoming {
 
 struct PdfFile {
-    QString name;        // the name under which the PDF lists it
+    QString name; // the name under which the PDF lists it
     QString description;
-    QString mimeType;    // the stream's subtype ("text/xml"), when given
+    QString mimeType;     // the stream's subtype ("text/xml"), when given
     QString relationship; // "Alternative", "Data", "Source" … (PDF/A-3)
     QByteArray content;
 };
@@ -29,7 +29,7 @@ struct PdfFilesLimits {
 struct PdfFilesResult {
     bool ok = false;
     std::vector<PdfFile> files;
-    QString error; // German, when the PDF cannot be read at all
+    QString error;       // German, when the PDF cannot be read at all
     QStringList skipped; // German: embedded files left out (too large, unreadable)
 };
 

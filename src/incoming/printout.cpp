@@ -62,9 +62,10 @@ QString partyText(const Party& p) {
     }
     if (!p.electronicAddress.isEmpty())
         out << QStringLiteral("Elektronische Adresse: %1%2")
-                   .arg(p.electronicAddress, p.electronicScheme.isEmpty()
-                                                 ? QString()
-                                                 : QStringLiteral(" (%1)").arg(schemeText(p.electronicScheme)));
+                   .arg(p.electronicAddress,
+                        p.electronicScheme.isEmpty()
+                            ? QString()
+                            : QStringLiteral(" (%1)").arg(schemeText(p.electronicScheme)));
     return joinLines(out);
 }
 
@@ -76,7 +77,8 @@ QString periodText(const QDate& from, const QDate& to) {
 }
 
 QString rateText(const QString& category, const std::optional<Decimal>& rate) {
-    if (rate && (category == QLatin1String("S") || !rate->isZero())) return decimalText(*rate) + QStringLiteral(" %");
+    if (rate && (category == QLatin1String("S") || !rate->isZero()))
+        return decimalText(*rate) + QStringLiteral(" %");
     if (category.isEmpty()) return rate ? decimalText(*rate) + QStringLiteral(" %") : QString();
     return category;
 }
@@ -103,7 +105,9 @@ private:
     QString money(Cents c) const { return moneyText(c, inv_.currency); }
     QString money(const std::optional<Cents>& c) const { return c ? money(*c) : QStringLiteral("—"); }
 
-    void add(RowKind kind, QStringList cells, bool strong = false) { rows_.push_back({kind, std::move(cells), strong}); }
+    void add(RowKind kind, QStringList cells, bool strong = false) {
+        rows_.push_back({kind, std::move(cells), strong});
+    }
     void field(const QString& label, const QString& value) {
         if (!value.trimmed().isEmpty()) add(RowKind::Field, {label, value});
     }
@@ -114,9 +118,10 @@ private:
 
     void head() {
         add(RowKind::Heading, {QStringLiteral("%1 %2").arg(inv_.kindText(), inv_.number)}, true);
-        QString from = source_.pdf ? QStringLiteral("Eingangsrechnung aus der PDF-Datei „%1“ (eingebettet: %2)")
-                                         .arg(source_.fileName, source_.embeddedName)
-                                   : QStringLiteral("Eingangsrechnung aus der Datei „%1“").arg(source_.fileName);
+        QString from = source_.pdf
+                           ? QStringLiteral("Eingangsrechnung aus der PDF-Datei „%1“ (eingebettet: %2)")
+                                 .arg(source_.fileName, source_.embeddedName)
+                           : QStringLiteral("Eingangsrechnung aus der Datei „%1“").arg(source_.fileName);
         QStringList kind{inv_.syntax == Syntax::Cii ? QStringLiteral("CII") : QStringLiteral("UBL")};
         if (!inv_.profileText().isEmpty()) kind << inv_.profileText();
         block(QStringLiteral("%1, %2").arg(from, kind.join(QStringLiteral(", "))));
@@ -140,9 +145,11 @@ private:
             QString other;
             if (!inv_.payee.isEmpty()) other = QStringLiteral("Zahlungsempfänger:\n") + partyText(inv_.payee);
             if (!inv_.taxRepresentative.isEmpty())
-                other = joinLines({other, QStringLiteral("Steuervertreter:"), partyText(inv_.taxRepresentative)});
-            add(RowKind::Parties, {delivery.isEmpty() ? QString() : QStringLiteral("Lieferanschrift"), delivery,
-                                   other.isEmpty() ? QString() : QStringLiteral("Weitere Beteiligte"), other});
+                other =
+                    joinLines({other, QStringLiteral("Steuervertreter:"), partyText(inv_.taxRepresentative)});
+            add(RowKind::Parties,
+                {delivery.isEmpty() ? QString() : QStringLiteral("Lieferanschrift"), delivery,
+                 other.isEmpty() ? QString() : QStringLiteral("Weitere Beteiligte"), other});
         }
     }
 
@@ -166,7 +173,8 @@ private:
         field(QStringLiteral("Buchungskonto"), inv_.accountingReference);
         QStringList preceding;
         for (const Reference& r : inv_.precedingInvoices)
-            preceding << (r.date.isValid() ? QStringLiteral("%1 vom %2").arg(r.id, text::date(r.date)) : r.id);
+            preceding << (r.date.isValid() ? QStringLiteral("%1 vom %2").arg(r.id, text::date(r.date))
+                                           : r.id);
         field(QStringLiteral("Bezug auf Rechnung"), preceding.join(QStringLiteral(", ")));
         if (!inv_.currency.isEmpty() && inv_.currency != QLatin1String("EUR"))
             field(QStringLiteral("Währung"), inv_.currency);
@@ -184,15 +192,21 @@ private:
             block(t);
     }
 
+    // A line's identifier fits the narrow column when it is short ("1", "2.3"); a longer one is
+    // printed under the name and the column shows the line's number.
+    static bool shortId(const QString& id) { return !id.isEmpty() && id.size() <= 6; }
+
     QString lineText(const Line& l) const {
         QStringList out{l.name};
         if (!l.description.isEmpty() && l.description != l.name) out << l.description;
+        if (!shortId(l.id) && !l.id.isEmpty()) out << QStringLiteral("Positionskennung: %1").arg(l.id);
         if (!l.note.isEmpty()) out << l.note;
         QStringList ids;
         if (!l.sellerItemId.isEmpty()) ids << QStringLiteral("Art.-Nr. %1").arg(l.sellerItemId);
         if (!l.buyerItemId.isEmpty()) ids << QStringLiteral("Ihre Nr. %1").arg(l.buyerItemId);
         if (!l.standardItemId.isEmpty()) ids << QStringLiteral("GTIN %1").arg(l.standardItemId);
-        if (!l.orderLineReference.isEmpty()) ids << QStringLiteral("Bestellposition %1").arg(l.orderLineReference);
+        if (!l.orderLineReference.isEmpty())
+            ids << QStringLiteral("Bestellposition %1").arg(l.orderLineReference);
         if (!ids.isEmpty()) out << ids.join(QStringLiteral(", "));
         const QString period = periodText(l.periodStart, l.periodEnd);
         if (!period.isEmpty()) out << QStringLiteral("Zeitraum: %1").arg(period);
@@ -202,10 +216,12 @@ private:
             out << QStringLiteral("Listenpreis %1").arg(decimalText(*l.grossPrice, 2));
         for (const AllowanceCharge& a : l.allowancesCharges) {
             const QString reason = a.reason.isEmpty() ? a.reasonCode : a.reason;
-            QString s = QStringLiteral("%1 %2").arg(a.charge ? QStringLiteral("Zuschlag") : QStringLiteral("Abschlag"),
-                                                    reason.isEmpty() ? QString() : QStringLiteral("„%1“").arg(reason));
+            QString s = QStringLiteral("%1 %2").arg(
+                a.charge ? QStringLiteral("Zuschlag") : QStringLiteral("Abschlag"),
+                reason.isEmpty() ? QString() : QStringLiteral("„%1“").arg(reason));
             if (a.percent) s += QStringLiteral(" %1 %").arg(decimalText(*a.percent));
-            s += QStringLiteral(": %1%2").arg(a.charge ? QStringLiteral("+") : QStringLiteral("−"), money(a.amount));
+            s += QStringLiteral(": %1%2").arg(a.charge ? QStringLiteral("+") : QStringLiteral("−"),
+                                              money(a.amount));
             out << s.simplified();
         }
         if (!l.counted) out << QStringLiteral("(nur zur Information, nicht in der Summe)");
@@ -215,19 +231,23 @@ private:
     void positions() {
         if (inv_.lines.empty()) return;
         heading(QStringLiteral("Positionen"));
-        add(RowKind::PositionHeader, {QStringLiteral("Pos."), QStringLiteral("Bezeichnung"), QStringLiteral("Menge"),
-                                      QStringLiteral("Einheit"), QStringLiteral("Einzelpreis"), QStringLiteral("USt."),
-                                      QStringLiteral("Betrag")});
+        add(RowKind::PositionHeader,
+            {QStringLiteral("Pos."), QStringLiteral("Bezeichnung"), QStringLiteral("Menge"),
+             QStringLiteral("Einheit"), QStringLiteral("Einzelpreis"), QStringLiteral("USt."),
+             QStringLiteral("Betrag")});
+        int number = 0;
         for (const Line& l : inv_.lines) {
+            ++number;
             QString price;
             if (l.netPrice) {
                 price = decimalText(*l.netPrice, 2);
                 if (l.priceBaseQuantity && !l.priceBaseQuantity->sameValue(Decimal{1, 0}))
                     price += QStringLiteral(" / %1").arg(decimalText(*l.priceBaseQuantity));
             }
-            add(RowKind::Position, {l.id, lineText(l), l.quantity ? decimalText(*l.quantity) : QString(),
-                                    unitText(l.unitCode), price, rateText(l.vatCategory, l.vatRate),
-                                    l.amount ? money(*l.amount) : QStringLiteral("fehlt")});
+            add(RowKind::Position,
+                {shortId(l.id) ? l.id : QString::number(number), lineText(l),
+                 l.quantity ? decimalText(*l.quantity) : QString(), unitText(l.unitCode), price,
+                 rateText(l.vatCategory, l.vatRate), l.amount ? money(*l.amount) : QStringLiteral("fehlt")});
         }
     }
 
@@ -246,14 +266,18 @@ private:
             if (a.percent && a.base)
                 label += QStringLiteral(" (%1 % von %2)").arg(decimalText(*a.percent), money(*a.base));
             label += QStringLiteral(", USt. %1").arg(rateText(a.vatCategory, a.vatRate));
-            total(label, a.amount ? (a.charge ? QString() : QStringLiteral("−")) + money(*a.amount) : QStringLiteral("fehlt"));
+            total(label, a.amount ? (a.charge ? QString() : QStringLiteral("−")) + money(*a.amount)
+                                  : QStringLiteral("fehlt"));
         }
-        if (t.allowances) total(QStringLiteral("Summe der Abschläge"), QStringLiteral("−") + money(*t.allowances));
+        if (t.allowances)
+            total(QStringLiteral("Summe der Abschläge"), QStringLiteral("−") + money(*t.allowances));
         if (t.charges) total(QStringLiteral("Summe der Zuschläge"), money(*t.charges));
         total(QStringLiteral("Gesamtbetrag ohne Umsatzsteuer"), money(t.taxBasis), true);
         for (const VatBreakdown& b : inv_.vat) {
-            QString label = QStringLiteral("Umsatzsteuer %1 auf %2").arg(rateText(b.category, b.rate), money(b.basis));
-            if (b.category != QLatin1String("S")) label += QStringLiteral(" (%1)").arg(vatCategoryText(b.category));
+            QString label =
+                QStringLiteral("Umsatzsteuer %1 auf %2").arg(rateText(b.category, b.rate), money(b.basis));
+            if (b.category != QLatin1String("S"))
+                label += QStringLiteral(" (%1)").arg(vatCategoryText(b.category));
             total(label, money(b.amount));
             QString reason = joinLines({b.exemptionReason, b.exemptionCode});
             reason.replace(QLatin1Char('\n'), QStringLiteral(", "));
@@ -263,7 +287,8 @@ private:
         total(QStringLiteral("Gesamtbetrag mit Umsatzsteuer"), money(t.grand), true);
         if (t.prepaid) total(QStringLiteral("Bereits gezahlt"), QStringLiteral("−") + money(*t.prepaid));
         if (t.rounding) total(QStringLiteral("Rundung"), money(*t.rounding));
-        total(inv_.isCreditNote() ? QStringLiteral("Gutschriftsbetrag") : QStringLiteral("Zu zahlen"), money(t.due), true);
+        total(inv_.isCreditNote() ? QStringLiteral("Gutschriftsbetrag") : QStringLiteral("Zu zahlen"),
+              money(t.due), true);
         add(RowKind::Rule, {});
     }
 
@@ -274,14 +299,16 @@ private:
         field(QStringLiteral("Verwendungszweck"), inv_.paymentReference);
         for (const PaymentMeans& p : inv_.payments) {
             QStringList lines{paymentMeansText(p.code)};
-            if (!p.text.isEmpty() && p.text != lines.front()) lines.front() += QStringLiteral(" (%1)").arg(p.text);
+            if (!p.text.isEmpty() && p.text != lines.front())
+                lines.front() += QStringLiteral(" (%1)").arg(p.text);
             if (!p.iban.isEmpty()) lines << QStringLiteral("IBAN %1").arg(ibanText(p.iban));
             if (!p.bic.isEmpty()) lines << QStringLiteral("BIC %1").arg(p.bic);
             if (!p.accountName.isEmpty()) lines << QStringLiteral("Kontoinhaber %1").arg(p.accountName);
             if (!p.cardNumber.isEmpty())
                 lines << QStringLiteral("Karte %1 %2").arg(p.cardNumber, p.cardHolder).trimmed();
             if (!p.mandate.isEmpty()) lines << QStringLiteral("Mandat %1").arg(p.mandate);
-            if (!p.debitedAccount.isEmpty()) lines << QStringLiteral("belastetes Konto %1").arg(ibanText(p.debitedAccount));
+            if (!p.debitedAccount.isEmpty())
+                lines << QStringLiteral("belastetes Konto %1").arg(ibanText(p.debitedAccount));
             field(QStringLiteral("Zahlungsart"), joinLines(lines));
         }
     }
@@ -294,7 +321,8 @@ private:
             QString s = QStringLiteral("%1. %2").arg(++n).arg(a.fileName.isEmpty() ? a.id : a.fileName);
             if (!a.description.isEmpty()) s += QStringLiteral(" – %1").arg(a.description);
             if (a.embedded)
-                s += QStringLiteral(" (%1%2)").arg(a.mimeType.isEmpty() ? QString() : a.mimeType + QStringLiteral(", "),
+                s += QStringLiteral(" (%1%2)").arg(a.mimeType.isEmpty() ? QString()
+                                                                        : a.mimeType + QStringLiteral(", "),
                                                    sizeText(a.content.size()));
             if (!a.uri.isEmpty()) s += QStringLiteral(" – Verweis: %1").arg(a.uri);
             if (!a.fileName.isEmpty() && !a.id.isEmpty() && a.id != a.fileName)
@@ -360,8 +388,8 @@ report::PageModel layoutInvoice(const Invoice& invoice, const CheckResult& check
         double x, w;
         Align align;
     };
-    const Col cols[] = {{"Pos", 0, 11, Align::Left},     {"Text", 12, 70, Align::Left},
-                        {"Menge", 83, 17, Align::Right}, {"Einheit", 102, 22, Align::Left},
+    const Col cols[] = {{"Pos", 0, 11, Align::Left},      {"Text", 12, 70, Align::Left},
+                        {"Menge", 83, 17, Align::Right},  {"Einheit", 102, 22, Align::Left},
                         {"Preis", 125, 20, Align::Right}, {"USt", 146, 12, Align::Right},
                         {"Betrag", 159, 21, Align::Right}};
     std::vector<report::TextElement*> cells, headCells;

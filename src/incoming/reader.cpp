@@ -59,7 +59,8 @@ QDate ciiDate(const XmlNode* holder) {
     if (!s) s = holder->child(u"DateString");
     if (!s) return {};
     const QString format = s->attribute(u"format");
-    if (format == QLatin1String("610")) return QDate::fromString(s->text + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
+    if (format == QLatin1String("610"))
+        return QDate::fromString(s->text + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
     QDate d = QDate::fromString(s->text, QStringLiteral("yyyyMMdd"));
     if (!d.isValid()) d = isoDate(s->text);
     return d;
@@ -256,9 +257,11 @@ void readUbl(const XmlNode& r, Invoice& inv, Values& v) {
     }
     if (const XmlNode* m = r.child(u"LegalMonetaryTotal")) {
         inv.totals.lines = v.amount(m->child(u"LineExtensionAmount"), QStringLiteral("Summe der Positionen"));
-        inv.totals.taxBasis = v.amount(m->child(u"TaxExclusiveAmount"), QStringLiteral("Gesamtbetrag ohne USt."));
+        inv.totals.taxBasis =
+            v.amount(m->child(u"TaxExclusiveAmount"), QStringLiteral("Gesamtbetrag ohne USt."));
         inv.totals.grand = v.amount(m->child(u"TaxInclusiveAmount"), QStringLiteral("Gesamtbetrag mit USt."));
-        inv.totals.allowances = v.amount(m->child(u"AllowanceTotalAmount"), QStringLiteral("Summe der Abschläge"));
+        inv.totals.allowances =
+            v.amount(m->child(u"AllowanceTotalAmount"), QStringLiteral("Summe der Abschläge"));
         inv.totals.charges = v.amount(m->child(u"ChargeTotalAmount"), QStringLiteral("Summe der Zuschläge"));
         inv.totals.prepaid = v.amount(m->child(u"PrepaidAmount"), QStringLiteral("Vorauszahlung"));
         inv.totals.rounding = v.amount(m->child(u"PayableRoundingAmount"), QStringLiteral("Rundung"));
@@ -271,7 +274,8 @@ void readUbl(const XmlNode& r, Invoice& inv, Values& v) {
         const XmlNode* q = n->child(credit ? u"CreditedQuantity" : u"InvoicedQuantity");
         l.quantity = v.decimal(q, QStringLiteral("Menge"));
         if (q) l.unitCode = q->attribute(u"unitCode");
-        l.amount = v.amount(n->child(u"LineExtensionAmount"), QStringLiteral("Nettobetrag der Position %1").arg(l.id));
+        l.amount = v.amount(n->child(u"LineExtensionAmount"),
+                            QStringLiteral("Nettobetrag der Position %1").arg(l.id));
         if (const XmlNode* p = n->child(u"InvoicePeriod")) {
             l.periodStart = isoDate(p->textAt(u"StartDate"));
             l.periodEnd = isoDate(p->textAt(u"EndDate"));
@@ -388,7 +392,8 @@ void readCii(const XmlNode& r, Invoice& inv, Values& v) {
         inv.buyerReference = a->textAt(u"BuyerReference");
         inv.seller = ciiParty(a->child(u"SellerTradeParty"));
         inv.buyer = ciiParty(a->child(u"BuyerTradeParty"));
-        if (const XmlNode* p = a->child(u"SellerTaxRepresentativeTradeParty")) inv.taxRepresentative = ciiParty(p);
+        if (const XmlNode* p = a->child(u"SellerTaxRepresentativeTradeParty"))
+            inv.taxRepresentative = ciiParty(p);
         inv.salesOrderReference = a->textAt(u"SellerOrderReferencedDocument/IssuerAssignedID");
         inv.orderReference = a->textAt(u"BuyerOrderReferencedDocument/IssuerAssignedID");
         inv.contractReference = a->textAt(u"ContractReferencedDocument/IssuerAssignedID");
@@ -474,10 +479,12 @@ void readCii(const XmlNode& r, Invoice& inv, Values& v) {
         inv.paymentTerms = terms.join(QLatin1Char('\n'));
         if (const XmlNode* m = s->child(u"SpecifiedTradeSettlementHeaderMonetarySummation")) {
             inv.totals.lines = v.amount(m->child(u"LineTotalAmount"), QStringLiteral("Summe der Positionen"));
-            inv.totals.charges = v.amount(m->child(u"ChargeTotalAmount"), QStringLiteral("Summe der Zuschläge"));
+            inv.totals.charges =
+                v.amount(m->child(u"ChargeTotalAmount"), QStringLiteral("Summe der Zuschläge"));
             inv.totals.allowances =
                 v.amount(m->child(u"AllowanceTotalAmount"), QStringLiteral("Summe der Abschläge"));
-            inv.totals.taxBasis = v.amount(m->child(u"TaxBasisTotalAmount"), QStringLiteral("Gesamtbetrag ohne USt."));
+            inv.totals.taxBasis =
+                v.amount(m->child(u"TaxBasisTotalAmount"), QStringLiteral("Gesamtbetrag ohne USt."));
             for (const XmlNode* x : m->all(u"TaxTotalAmount")) {
                 const QString currency = x->attribute(u"currencyID");
                 // The total in the currency of the VAT accounting (BT-111) is not the invoice's own.
@@ -485,7 +492,8 @@ void readCii(const XmlNode& r, Invoice& inv, Values& v) {
                 if (!inv.totals.vat) inv.totals.vat = v.amount(x, QStringLiteral("Umsatzsteuer gesamt"));
             }
             inv.totals.rounding = v.amount(m->child(u"RoundingAmount"), QStringLiteral("Rundung"));
-            inv.totals.grand = v.amount(m->child(u"GrandTotalAmount"), QStringLiteral("Gesamtbetrag mit USt."));
+            inv.totals.grand =
+                v.amount(m->child(u"GrandTotalAmount"), QStringLiteral("Gesamtbetrag mit USt."));
             inv.totals.prepaid = v.amount(m->child(u"TotalPrepaidAmount"), QStringLiteral("Vorauszahlung"));
             inv.totals.due = v.amount(m->child(u"DuePayableAmount"), QStringLiteral("Zahlbetrag"));
         }
@@ -573,13 +581,15 @@ std::optional<Invoice> readInvoiceXml(const QByteArray& xml, QString* error) {
     else {
         if (error) {
             if (root.ns == ferd1Ns)
-                *error = QStringLiteral("Die Datei ist eine Rechnung nach ZUGFeRD 1.0. Gelesen werden E-Rechnungen "
-                                        "nach ZUGFeRD 2 / Factur-X, XRechnung und EN 16931.");
+                *error = QStringLiteral(
+                    "Die Datei ist eine Rechnung nach ZUGFeRD 1.0. Gelesen werden E-Rechnungen "
+                    "nach ZUGFeRD 2 / Factur-X, XRechnung und EN 16931.");
             else
-                *error = QStringLiteral("Die Datei ist keine E-Rechnung: Ihr Wurzelelement „%1“ ist weder eine "
-                                        "UBL-Rechnung (Invoice, CreditNote) noch eine CII-Rechnung "
-                                        "(CrossIndustryInvoice).")
-                             .arg(root.name.left(80));
+                *error =
+                    QStringLiteral("Die Datei ist keine E-Rechnung: Ihr Wurzelelement „%1“ ist weder eine "
+                                   "UBL-Rechnung (Invoice, CreditNote) noch eine CII-Rechnung "
+                                   "(CrossIndustryInvoice).")
+                        .arg(root.name.left(80));
         }
         return std::nullopt;
     }
@@ -641,12 +651,14 @@ ReadResult readInvoice(const QByteArray& bytes, const QString& fileName) {
     }
     if (!r.invoice) {
         if (invoiceFile != files.files.end())
-            r.error = QStringLiteral("Die in der PDF-Datei eingebettete Rechnung „%1“ kann nicht gelesen werden: %2")
+            r.error = QStringLiteral(
+                          "Die in der PDF-Datei eingebettete Rechnung „%1“ kann nicht gelesen werden: %2")
                           .arg(invoiceFile->name, error);
         else
-            r.error = QStringLiteral("Die PDF-Datei enthält keine E-Rechnung (keine eingebettete Datei factur-x.xml, "
-                                     "zugferd-invoice.xml oder xrechnung.xml). Sie ist eine Rechnung nur zum Ansehen; "
-                                     "ihre Beträge lassen sich nicht prüfen.");
+            r.error = QStringLiteral(
+                "Die PDF-Datei enthält keine E-Rechnung (keine eingebettete Datei factur-x.xml, "
+                "zugferd-invoice.xml oder xrechnung.xml). Sie ist eine Rechnung nur zum Ansehen; "
+                "ihre Beträge lassen sich nicht prüfen.");
         return r;
     }
     r.source.embeddedName = invoiceFile->name;
@@ -656,7 +668,8 @@ ReadResult readInvoice(const QByteArray& bytes, const QString& fileName) {
         Attachment a;
         a.id = it->name;
         a.fileName = it->name;
-        a.description = it->description.isEmpty() ? QStringLiteral("in der PDF-Datei eingebettet") : it->description;
+        a.description =
+            it->description.isEmpty() ? QStringLiteral("in der PDF-Datei eingebettet") : it->description;
         a.mimeType = it->mimeType;
         a.content = it->content;
         a.embedded = true;

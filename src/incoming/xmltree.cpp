@@ -72,8 +72,9 @@ XmlResult parseXml(const QByteArray& bytes, const XmlLimits& limits) {
                                              "so ist keine Rechnung aufgebaut.")
                                   .arg(limits.maxDepth));
             if (++elements > limits.maxElements)
-                return refuse(QStringLiteral("Die Datei hat mehr als %1 Elemente; so groß ist keine Rechnung.")
-                                  .arg(limits.maxElements));
+                return refuse(
+                    QStringLiteral("Die Datei hat mehr als %1 Elemente; so groß ist keine Rechnung.")
+                        .arg(limits.maxElements));
             auto node = std::make_unique<XmlNode>();
             node->ns = reader.namespaceUri().toString();
             node->name = reader.name().toString();

@@ -22,9 +22,9 @@ struct XmlLimits {
 };
 
 struct XmlNode {
-    QString ns;   // namespace URI
-    QString name; // local name
-    QString text; // the element's own character data, trimmed
+    QString ns;                                          // namespace URI
+    QString name;                                        // local name
+    QString text;                                        // the element's own character data, trimmed
     std::vector<std::pair<QString, QString>> attributes; // local name, value
     std::vector<std::unique_ptr<XmlNode>> children;
 

@@ -21,8 +21,8 @@ Result orbantis(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral(ORBANTIS_EXE), args);
     if (!p.waitForFinished(120000)) return {-1, {}, {}};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
 } // namespace
@@ -30,9 +30,11 @@ Result orbantis(const QStringList& args) {
 TEST(EingangCommand, ExitCodeSaysWhetherItReadsAndAddsUp) {
     testsupport::TempDir dir;
     QByteArray tampered = sampleCii();
-    tampered.replace("<ram:TaxTotalAmount currencyID=\"EUR\">35.15<", "<ram:TaxTotalAmount currencyID=\"EUR\">35.51<");
-    const QByteArray bomb = "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY b \"bbbbbbbb\"><!ENTITY c \"&b;&b;&b;&b;\">]>"
-                            "<a>&c;&c;&c;</a>";
+    tampered.replace("<ram:TaxTotalAmount currencyID=\"EUR\">35.15<",
+                     "<ram:TaxTotalAmount currencyID=\"EUR\">35.51<");
+    const QByteArray bomb =
+        "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY b \"bbbbbbbb\"><!ENTITY c \"&b;&b;&b;&b;\">]>"
+        "<a>&c;&c;&c;</a>";
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -41,9 +43,11 @@ TEST(EingangCommand, ExitCodeSaysWhetherItReadsAndAddsUp) {
     };
     const Case cases[] = {
         {"ok.xml", sampleCii(), 0, "Geprüft: Alle Beträge stimmen"},
-        {"ok.pdf", pdfWithFiles({{"factur-x.xml", sampleCii(), true}}), 0, "Rechnung R-77 von Elektrogroßhandel Süd GmbH vom 01.03.2026"},
+        {"ok.pdf", pdfWithFiles({{"factur-x.xml", sampleCii(), true}}), 0,
+         "Rechnung R-77 von Elektrogroßhandel Süd GmbH vom 01.03.2026"},
         {"falsch.xml", tampered, 3, "Summe der Umsatzsteuer 35,15\u00A0€, angegeben 35,51\u00A0€"},
-        {"kaputt.xml", sampleCii().left(900), 1, "kann nicht gelesen werden: Die Datei ist kein gültiges XML"},
+        {"kaputt.xml", sampleCii().left(900), 1,
+         "kann nicht gelesen werden: Die Datei ist kein gültiges XML"},
         {"ohne.pdf", pdfWithFiles({{"bild.png", "png"}}), 1, "Die PDF-Datei enthält keine E-Rechnung"},
         {"bombe.xml", bomb, 1, "Dokumenttyp-Deklaration (DTD)"},
     };

@@ -38,8 +38,9 @@ TEST(IncomingFiling, KeepsTheFileUnchangedAndNeverReplacesAnother) {
 
     // A year of its own; no temporary file is left anywhere.
     ASSERT_TRUE(fileReceivedInvoice(dir.path(), "Rechnung 4711.xml", other, 2025).ok);
-    for (const QString& year : {"2025", "2026"}) {
-        const QStringList left = QDir(dir.file("Eingang/" + year)).entryList(QDir::Files | QDir::Hidden);
+    for (const char* year : {"2025", "2026"}) {
+        const QStringList left =
+            QDir(dir.file(QString("Eingang/") + year)).entryList(QDir::Files | QDir::Hidden);
         for (const QString& name : left)
             EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
     }
@@ -52,13 +53,18 @@ TEST(IncomingFiling, NamesFromSendersAreMadeSafe) {
         const char* safe;
     };
     const Case cases[] = {
-        {"../../etc/passwd", "passwd"},       {"..\\..\\boot.ini", "boot.ini"},
-        {".bashrc", "bashrc"},                 {"a:b*c?.pdf", "a_b_c_.pdf"},
-        {"", "Anlage.bin"},                    {"..", "Anlage.bin"},
-        {"Aufmaß Haus 3.pdf", "Aufmaß Haus 3.pdf"}, {"zeile\nzwei.txt", "zeile_zwei.txt"},
+        {"../../etc/passwd", "passwd"},
+        {"..\\..\\boot.ini", "boot.ini"},
+        {".bashrc", "bashrc"},
+        {"a:b*c?.pdf", "a_b_c_.pdf"},
+        {"", "Anlage.bin"},
+        {"..", "Anlage.bin"},
+        {"Aufmaß Haus 3.pdf", "Aufmaß Haus 3.pdf"},
+        {"zeile\nzwei.txt", "zeile_zwei.txt"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(safeFileName(QString::fromUtf8(c.given), "Anlage.bin"), QString::fromUtf8(c.safe)) << c.given;
+        EXPECT_EQ(safeFileName(QString::fromUtf8(c.given), "Anlage.bin"), QString::fromUtf8(c.safe))
+            << c.given;
     EXPECT_LE(safeFileName(QString(300, 'x') + ".pdf", "a").size(), 120);
     EXPECT_TRUE(safeFileName(QString(300, 'x') + ".pdf", "a").endsWith(".pdf"));
 

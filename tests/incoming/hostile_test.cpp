@@ -14,7 +14,6 @@
 using namespace incoming;
 using namespace incomingtest;
 
-
 TEST(HostileFiles, TheSmallInvoicesOfTheSeedsReadAndAddUp) {
     // The bases the other cases and the fuzzers spoil: they read, with escaped ampersands, umlauts,
     // allowances of a line and of the document, a prepaid amount and an embedded document.
@@ -46,7 +45,8 @@ TEST(HostileFiles, TheSmallInvoicesOfTheSeedsReadAndAddUp) {
     QByteArray wrong = sampleUbl();
     wrong.replace("<cbc:MultiplierFactorNumeric>2<", "<cbc:MultiplierFactorNumeric>3<");
     const QString named = check(*readInvoiceXml(wrong, nullptr)).texts().join('\n');
-    EXPECT_TRUE(named.contains("Abschlag „Treuerabatt“: Abschlag 3 % von 100,00\u00A0€ = 3,00\u00A0€, angegeben 2,00\u00A0€"))
+    EXPECT_TRUE(named.contains(
+        "Abschlag „Treuerabatt“: Abschlag 3 % von 100,00\u00A0€ = 3,00\u00A0€, angegeben 2,00\u00A0€"))
         << named.toStdString();
 }
 
@@ -66,7 +66,9 @@ TEST(HostileFiles, EachGetsAClearMessageAndNoCrash) {
 ]>
 <rsm:CrossIndustryInvoice xmlns:rsm="urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100"><rsm:ExchangedDocument>&lol9;</rsm:ExchangedDocument></rsm:CrossIndustryInvoice>)";
     QByteArray withDtd = sampleCii();
-    withDtd.replace("<rsm:CrossIndustryInvoice ", "<!DOCTYPE x [ <!ENTITY ext SYSTEM \"file:///etc/passwd\"> ]>\n<rsm:CrossIndustryInvoice ");
+    withDtd.replace(
+        "<rsm:CrossIndustryInvoice ",
+        "<!DOCTYPE x [ <!ENTITY ext SYSTEM \"file:///etc/passwd\"> ]>\n<rsm:CrossIndustryInvoice ");
     withDtd.replace("<ram:ID>R-77</ram:ID>", "<ram:ID>&ext;</ram:ID>");
     QByteArray undeclared = sampleCii();
     undeclared.replace("<ram:ID>R-77</ram:ID>", "<ram:ID>&ext;</ram:ID>");
@@ -75,7 +77,8 @@ TEST(HostileFiles, EachGetsAClearMessageAndNoCrash) {
         deep += "<b>";
     QByteArray truncated = sampleCii();
     truncated.truncate(truncated.size() / 2);
-    const QByteArray ferd1 = "<rsm:CrossIndustryDocument xmlns:rsm=\"urn:ferd:CrossIndustryDocument:invoice:1p0\"/>";
+    const QByteArray ferd1 =
+        "<rsm:CrossIndustryDocument xmlns:rsm=\"urn:ferd:CrossIndustryDocument:invoice:1p0\"/>";
 
     struct Case {
         const char* name;
@@ -90,7 +93,7 @@ TEST(HostileFiles, EachGetsAClearMessageAndNoCrash) {
          "Die Datei ist keine E-Rechnung: Ihr Wurzelelement „order“"},
         {"ZUGFeRD 1.0", ferd1, "ZUGFeRD 1.0"},
         {"entity bomb", bomb, "Dokumenttyp-Deklaration (DTD)"},
-        {"external entity", withDtd, "aus Sicherheitsgründen nicht gelesen"},
+        {"external entity", withDtd, "aus Sicherheitsgründen wird die Datei nicht gelesen"},
         {"undeclared entity", undeclared, "kein gültiges XML"},
         {"deep nesting", deep, "zu tief verschachtelt (mehr als 64 Ebenen)"},
         {"PDF without an invoice", pdfWithFiles({}), "Die PDF-Datei enthält keine E-Rechnung"},
@@ -132,8 +135,8 @@ TEST(HostileFiles, PdfInvoicesAreFoundUnderEachNameAndTheirOtherFilesAreAttachme
 
 TEST(HostileFiles, PackedFilesBeyondTheLimitAreLeftOutNotUnpacked) {
     // 40 MB of zeros pack to some 40 KB: the limit stops the unpacking, the invoice beside it reads.
-    const QByteArray pdf =
-        pdfWithFiles({{"factur-x.xml", sampleCii(), true}, {"bombe.bin", QByteArray(40 * 1024 * 1024, '\0'), true}});
+    const QByteArray pdf = pdfWithFiles(
+        {{"factur-x.xml", sampleCii(), true}, {"bombe.bin", QByteArray(40 * 1024 * 1024, '\0'), true}});
     EXPECT_LT(pdf.size(), 1024 * 1024);
     const ReadResult r = readInvoice(pdf, "rechnung.pdf");
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
@@ -153,8 +156,10 @@ TEST(HostileFiles, PackedFilesBeyondTheLimitAreLeftOutNotUnpacked) {
 TEST(HostileFiles, AmountsThatAreNoNumbersAreNamedAndMissing) {
     QByteArray xml = sampleCii();
     xml.replace("<ram:GrandTotalAmount>220.15<", "<ram:GrandTotalAmount>220,15<");
-    xml.replace("<ram:LineTotalAmount>185.00</ram:LineTotalAmount></ram:SpecifiedTradeSettlementLineMonetarySummation>",
-                "<ram:LineTotalAmount>185.004</ram:LineTotalAmount></ram:SpecifiedTradeSettlementLineMonetarySummation>");
+    xml.replace("<ram:LineTotalAmount>185.00</ram:LineTotalAmount></"
+                "ram:SpecifiedTradeSettlementLineMonetarySummation>",
+                "<ram:LineTotalAmount>185.004</ram:LineTotalAmount></"
+                "ram:SpecifiedTradeSettlementLineMonetarySummation>");
     const ReadResult r = readInvoice(xml, "x.xml");
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     const QString notes = r.invoice->readerNotes.join('\n');
@@ -163,6 +168,7 @@ TEST(HostileFiles, AmountsThatAreNoNumbersAreNamedAndMissing) {
     const CheckResult c = check(*r.invoice);
     EXPECT_TRUE(c.texts().join('\n').contains("der Gesamtbetrag mit Umsatzsteuer (BT-112)"));
     // The printout still lays out and says so.
-    const report::PageModel pages = layoutInvoice(*r.invoice, c, r.source, QDateTime(QDate(2026, 3, 1), QTime(8, 0)));
+    const report::PageModel pages =
+        layoutInvoice(*r.invoice, c, r.source, QDateTime(QDate(2026, 3, 1), QTime(8, 0)));
     EXPECT_FALSE(pages.empty());
 }

@@ -49,14 +49,21 @@ inline QString pdfText(const QString& pdf) {
 // The text of the first element of that qualified name ("cbc:ID"), entities of XML undone; what
 // the tests compare the reader's output with, found without the reader.
 inline QString firstText(const QByteArray& xml, const QString& element, qsizetype from = 0) {
-    const QRegularExpression re(QStringLiteral("<%1(?:\\s[^>]*)?>([^<]*)</%1>").arg(QRegularExpression::escape(element)));
+    const QRegularExpression re(
+        QStringLiteral("<%1(?:\\s[^>]*)?>([^<]*)</%1>").arg(QRegularExpression::escape(element)));
     const auto m = re.match(QString::fromUtf8(xml), from);
     if (!m.hasMatch()) return {};
     QString t = m.captured(1).trimmed();
-    t.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'").replace("&amp;", "&");
+    t.replace("&lt;", "<")
+        .replace("&gt;", ">")
+        .replace("&quot;", "\"")
+        .replace("&apos;", "'")
+        .replace("&amp;", "&");
     return t;
 }
 
-inline QString simplified(const QString& s) { return s.simplified(); }
+inline QString simplified(const QString& s) {
+    return s.simplified();
+}
 
 } // namespace incomingtest

@@ -83,7 +83,8 @@ TEST(OfficialInvoices, EveryOneIsReadAddsUpAndPrintsWhatTheXmlStates) {
         EXPECT_TRUE(c.addsUp()) << c.texts().join('\n').toStdString();
 
         const QString pdf = dir.file(name + ".pdf");
-        const report::PageModel pages = layoutInvoice(inv, c, r.source, QDateTime(QDate(2026, 5, 4), QTime(9, 30)));
+        const report::PageModel pages =
+            layoutInvoice(inv, c, r.source, QDateTime(QDate(2026, 5, 4), QTime(9, 30)));
         ASSERT_TRUE(report::writePdf(pages, pdf));
         const QString printed = pdfText(pdf);
         const Expected e = expectedOf(readAll(path));

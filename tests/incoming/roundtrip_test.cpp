@@ -14,8 +14,10 @@ TEST(OwnEInvoices, ReadBackToTheirBookedNumbers) {
     const struct {
         const char* name;
         qint64 number;
-    } kinds[] = {{"untitled final", f.untitledFinal},     {"titled final deducting", f.titledFinal},
-                 {"interim settling", f.settlingInterim}, {"advance", f.firstAdvance},
+    } kinds[] = {{"untitled final", f.untitledFinal},
+                 {"titled final deducting", f.titledFinal},
+                 {"interim settling", f.settlingInterim},
+                 {"advance", f.firstAdvance},
                  {"reverse charge", f.reverseCharge}};
     for (const auto& k : kinds) {
         const einvoice::Document booked = einvoice::readBooked(f.db, k.number);
@@ -29,7 +31,7 @@ TEST(OwnEInvoices, ReadBackToTheirBookedNumbers) {
             const ReadResult r = readInvoiceFile(path);
             ASSERT_TRUE(r.ok()) << r.error.toStdString();
             EXPECT_EQ(r.source.pdf, pdf);
-            if (pdf) EXPECT_EQ(r.source.embeddedName, "factur-x.xml");
+            EXPECT_EQ(r.source.embeddedName, pdf ? "factur-x.xml" : "");
             const Invoice& inv = *r.invoice;
             EXPECT_EQ(inv.isXRechnung(), !pdf);
             EXPECT_EQ(inv.number, QString::number(booked.number));
