@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace incoming {
@@ -86,7 +87,10 @@ Filed fileReceivedInvoice(const QString& dataFolder, const QString& fileName, co
                           .arg(QDir::toNativeSeparators(folder), temp.errorString());
         return filed;
     }
-    const bool written = temp.write(bytes) == bytes.size() && temp.flush() && ::fsync(temp.handle()) == 0;
+    // Kept as received: nobody is to change the file afterwards, so it is readable only.
+    const bool written = temp.write(bytes) == bytes.size() && temp.flush() &&
+                         ::fchmod(temp.handle(), S_IRUSR | S_IRGRP | S_IROTH) == 0 &&
+                         ::fsync(temp.handle()) == 0;
     temp.close();
     bool readable = false;
     const QByteArray back = written ? contentOf(temp.fileName(), &readable) : QByteArray();

@@ -26,8 +26,8 @@ QString safeFileName(const QString& name, const QString& fallback);
 
 // Writes `bytes` (the file as received and read) as `fileName` into Eingang/<year>/ of the data
 // folder: to a temporary file beside the target, forced to disk, read back and compared by its
-// SHA-256, then renamed into place without ever replacing an existing file. A file of that name
-// with other content stays; the new one gets " (2)", " (3)" … before its extension.
+// SHA-256, then renamed into place without ever replacing an existing file, readable only. A file of
+// that name with other content stays; the new one gets " (2)", " (3)" … before its extension.
 Filed fileReceivedInvoice(const QString& dataFolder, const QString& fileName, const QByteArray& bytes,
                           int year);
 

@@ -79,6 +79,7 @@ IncomingWindow::IncomingWindow(ReadResult read, QString dataFolder, QWidget* par
     auto* boxLayout = new QVBoxLayout(box);
     attachments_ = new QListWidget(box);
     attachments_->setObjectName(QStringLiteral("ListAnlagen"));
+    attachments_->setWordWrap(true);
     int number = 0;
     for (const Attachment& a : read_.invoice->attachments) {
         ++number;
@@ -101,8 +102,11 @@ IncomingWindow::IncomingWindow(ReadResult read, QString dataFolder, QWidget* par
     sideLayout->addWidget(box);
     sideLayout->addStretch();
     split->addWidget(side);
-    split->setStretchFactor(0, 4);
-    split->setStretchFactor(1, 1);
+    // The document takes the room; the list of attachments keeps a column of its own.
+    side->setMaximumWidth(320);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    split->setSizes({720, 260});
     layout->addWidget(split, 1);
 
     // The list's context menu offers the same as the button.
@@ -140,7 +144,7 @@ void IncomingWindow::showPages() {
     for (size_t i = 0; i < pages_.pages.size(); ++i) {
         auto* label = new QLabel(scroll_->widget());
         label->setObjectName(QStringLiteral("Seite%1").arg(i + 1));
-        label->setPixmap(QPixmap::fromImage(report::renderPage(pages_, int(i), 88)));
+        label->setPixmap(QPixmap::fromImage(report::renderPage(pages_, int(i), 82)));
         pagesLayout_->addWidget(label);
     }
 }

@@ -104,6 +104,8 @@ public:
 private:
     QString money(Cents c) const { return moneyText(c, inv_.currency); }
     QString money(const std::optional<Cents>& c) const { return c ? money(*c) : QStringLiteral("—"); }
+    // An amount that is taken off: "−12,50 €"; nothing is taken off "0,00 €".
+    QString deducted(Cents c) const { return c == 0 ? money(c) : QStringLiteral("−") + money(c); }
 
     void add(RowKind kind, QStringList cells, bool strong = false) {
         rows_.push_back({kind, std::move(cells), strong});
@@ -220,8 +222,9 @@ private:
                 a.charge ? QStringLiteral("Zuschlag") : QStringLiteral("Abschlag"),
                 reason.isEmpty() ? QString() : QStringLiteral("„%1“").arg(reason));
             if (a.percent) s += QStringLiteral(" %1 %").arg(decimalText(*a.percent));
-            s += QStringLiteral(": %1%2").arg(a.charge ? QStringLiteral("+") : QStringLiteral("−"),
-                                              money(a.amount));
+            s += QStringLiteral(": %1").arg(!a.amount  ? money(a.amount)
+                                            : a.charge ? QStringLiteral("+") + money(*a.amount)
+                                                       : deducted(*a.amount));
             out << s.simplified();
         }
         if (!l.counted) out << QStringLiteral("(nur zur Information, nicht in der Summe)");
@@ -266,11 +269,11 @@ private:
             if (a.percent && a.base)
                 label += QStringLiteral(" (%1 % von %2)").arg(decimalText(*a.percent), money(*a.base));
             label += QStringLiteral(", USt. %1").arg(rateText(a.vatCategory, a.vatRate));
-            total(label, a.amount ? (a.charge ? QString() : QStringLiteral("−")) + money(*a.amount)
-                                  : QStringLiteral("fehlt"));
+            total(label, !a.amount  ? QStringLiteral("fehlt")
+                         : a.charge ? money(*a.amount)
+                                    : deducted(*a.amount));
         }
-        if (t.allowances)
-            total(QStringLiteral("Summe der Abschläge"), QStringLiteral("−") + money(*t.allowances));
+        if (t.allowances) total(QStringLiteral("Summe der Abschläge"), deducted(*t.allowances));
         if (t.charges) total(QStringLiteral("Summe der Zuschläge"), money(*t.charges));
         total(QStringLiteral("Gesamtbetrag ohne Umsatzsteuer"), money(t.taxBasis), true);
         for (const VatBreakdown& b : inv_.vat) {
@@ -281,11 +284,12 @@ private:
             total(label, money(b.amount));
             QString reason = joinLines({b.exemptionReason, b.exemptionCode});
             reason.replace(QLatin1Char('\n'), QStringLiteral(", "));
-            if (!reason.isEmpty()) block(QStringLiteral("Grund der Steuerbefreiung: %1").arg(reason));
+            if (!reason.isEmpty())
+                total(QStringLiteral("Grund der Steuerbefreiung: %1").arg(reason), QString());
         }
         total(QStringLiteral("Summe der Umsatzsteuer"), money(t.vat));
         total(QStringLiteral("Gesamtbetrag mit Umsatzsteuer"), money(t.grand), true);
-        if (t.prepaid) total(QStringLiteral("Bereits gezahlt"), QStringLiteral("−") + money(*t.prepaid));
+        if (t.prepaid) total(QStringLiteral("Bereits gezahlt"), deducted(*t.prepaid));
         if (t.rounding) total(QStringLiteral("Rundung"), money(*t.rounding));
         total(inv_.isCreditNote() ? QStringLiteral("Gutschriftsbetrag") : QStringLiteral("Zu zahlen"),
               money(t.due), true);

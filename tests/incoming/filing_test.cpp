@@ -22,6 +22,9 @@ TEST(IncomingFiling, KeepsTheFileUnchangedAndNeverReplacesAnother) {
     EXPECT_EQ(a.path, QDir(dir.path()).filePath("Eingang/2026/Rechnung 4711.xml"));
     EXPECT_EQ(readAll(a.path), first);
     EXPECT_EQ(a.sha256, QCryptographicHash::hash(first, QCryptographicHash::Sha256).toHex());
+    EXPECT_EQ(QFile::permissions(a.path) &
+                  (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
 
     // The same content again: nothing new is written.
     const Filed again = fileReceivedInvoice(dir.path(), "Rechnung 4711.xml", first, 2026);

@@ -1,5 +1,6 @@
 // The window "Eingangsrechnung" as a user meets it: the check at the top, the document, the
 // attachments saved from the list, "Ablegen", and a file that cannot be read told in a message box.
+#include "app/fixture.h"
 #include "incoming/incomingwindow.h"
 #include "incomingfiles.h"
 #include "invoice_input.h"
@@ -7,6 +8,7 @@
 #include "ui/modal.h"
 #include "ui/prompter.h"
 
+#include <QDropEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
@@ -122,4 +124,36 @@ TEST(IncomingDrop, TakesTheFirstLocalXmlOrPdf) {
     text.setText("/tmp/a.xml");
     EXPECT_EQ(droppedInvoiceFile(&text), "");
     EXPECT_EQ(droppedInvoiceFile(nullptr), "");
+}
+
+TEST(IncomingDrop, AFileDroppedOntoTheMainWindowOpensTheWindowOnIt) {
+    apptest::Folder folder;
+    apptest::Window main(folder.db);
+    const QString path = folder.dir.file("Rechnung R-77.xml");
+    ASSERT_TRUE(writeAll(path, sampleCii()));
+    ui::ScriptedModalRunner runner;
+    ui::ScopedModalRunner scopedRunner(runner);
+    QString shown;
+    runner.then([&](QDialog& d) { shown = d.findChild<QLabel*>("LabelPruefung")->text(); });
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at(400, 300);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(main.window.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(main.window.get(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    QApplication::processEvents(); // the window opens once the drop is over
+    EXPECT_EQ(runner.opened(), QStringList{"TFormEingang"});
+    EXPECT_TRUE(shown.startsWith("Geprüft: Alle Beträge stimmen")) << shown.toStdString();
+
+    // Anything else dropped is not taken.
+    QMimeData other;
+    other.setUrls({QUrl::fromLocalFile(folder.dir.file("brief.docx"))});
+    QDragEnterEvent refused(at, Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
+    refused.setAccepted(false);
+    QApplication::sendEvent(main.window.get(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
 }
