@@ -121,18 +121,34 @@ Party ublParty(const XmlNode* p) {
     return out;
 }
 
-AllowanceCharge ublAllowanceCharge(const XmlNode* n, Values& v) {
+// The element names of an allowance or charge in each syntax; the rest is the same.
+struct AllowanceNames {
+    QStringView amount, base, percent, reason, reasonCode, tax, category, rate;
+};
+constexpr AllowanceNames ublAllowance{u"Amount",
+                                      u"BaseAmount",
+                                      u"MultiplierFactorNumeric",
+                                      u"AllowanceChargeReason",
+                                      u"AllowanceChargeReasonCode",
+                                      u"TaxCategory",
+                                      u"ID",
+                                      u"Percent"};
+constexpr AllowanceNames ciiAllowance{u"ActualAmount", u"BasisAmount",          u"CalculationPercent",
+                                      u"Reason",       u"ReasonCode",           u"CategoryTradeTax",
+                                      u"CategoryCode", u"RateApplicablePercent"};
+
+AllowanceCharge allowanceCharge(const XmlNode* n, const AllowanceNames& names, Values& v) {
     AllowanceCharge a;
     a.charge = indicator(n->child(u"ChargeIndicator"));
     const QString what = a.charge ? QStringLiteral("Zuschlag") : QStringLiteral("Abschlag");
-    a.amount = v.amount(n->child(u"Amount"), what);
-    a.base = v.amount(n->child(u"BaseAmount"), what + QStringLiteral(" (Grundbetrag)"));
-    a.percent = v.decimal(n->child(u"MultiplierFactorNumeric"), what + QStringLiteral(" (Prozent)"));
-    a.reason = n->textAt(u"AllowanceChargeReason");
-    a.reasonCode = n->textAt(u"AllowanceChargeReasonCode");
-    if (const XmlNode* t = n->child(u"TaxCategory")) {
-        a.vatCategory = t->textAt(u"ID");
-        a.vatRate = v.decimal(t->child(u"Percent"), QStringLiteral("Steuersatz"));
+    a.amount = v.amount(n->child(names.amount), what);
+    a.base = v.amount(n->child(names.base), what + QStringLiteral(" (Grundbetrag)"));
+    a.percent = v.decimal(n->child(names.percent), what + QStringLiteral(" (Prozent)"));
+    a.reason = n->textAt(names.reason);
+    a.reasonCode = n->textAt(names.reasonCode);
+    if (const XmlNode* t = n->child(names.tax)) {
+        a.vatCategory = t->textAt(names.category);
+        a.vatRate = v.decimal(t->child(names.rate), QStringLiteral("Steuersatz"));
     }
     return a;
 }
@@ -234,7 +250,7 @@ void readUbl(const XmlNode& r, Invoice& inv, Values& v) {
         if (!t->textAt(u"Note").isEmpty()) terms << t->textAt(u"Note");
     inv.paymentTerms = terms.join(QLatin1Char('\n'));
     for (const XmlNode* a : r.all(u"AllowanceCharge"))
-        inv.allowancesCharges.push_back(ublAllowanceCharge(a, v));
+        inv.allowancesCharges.push_back(allowanceCharge(a, ublAllowance, v));
     for (const XmlNode* t : r.all(u"TaxTotal")) {
         const XmlNode* amount = t->child(u"TaxAmount");
         const QString currency = amount ? amount->attribute(u"currencyID") : QString();
@@ -282,7 +298,7 @@ void readUbl(const XmlNode& r, Invoice& inv, Values& v) {
         }
         l.orderLineReference = n->textAt(u"OrderLineReference/LineID");
         for (const XmlNode* a : n->all(u"AllowanceCharge"))
-            l.allowancesCharges.push_back(ublAllowanceCharge(a, v));
+            l.allowancesCharges.push_back(allowanceCharge(a, ublAllowance, v));
         if (const XmlNode* item = n->child(u"Item")) {
             l.name = item->textAt(u"Name");
             l.description = item->textAt(u"Description");
@@ -355,22 +371,6 @@ Party ciiParty(const XmlNode* p) {
     }
     if (out.name == out.tradingName) out.tradingName.clear();
     return out;
-}
-
-AllowanceCharge ciiAllowanceCharge(const XmlNode* n, Values& v) {
-    AllowanceCharge a;
-    a.charge = indicator(n->child(u"ChargeIndicator"));
-    const QString what = a.charge ? QStringLiteral("Zuschlag") : QStringLiteral("Abschlag");
-    a.amount = v.amount(n->child(u"ActualAmount"), what);
-    a.base = v.amount(n->child(u"BasisAmount"), what + QStringLiteral(" (Grundbetrag)"));
-    a.percent = v.decimal(n->child(u"CalculationPercent"), what + QStringLiteral(" (Prozent)"));
-    a.reason = n->textAt(u"Reason");
-    a.reasonCode = n->textAt(u"ReasonCode");
-    if (const XmlNode* t = n->child(u"CategoryTradeTax")) {
-        a.vatCategory = t->textAt(u"CategoryCode");
-        a.vatRate = v.decimal(t->child(u"RateApplicablePercent"), QStringLiteral("Steuersatz"));
-    }
-    return a;
 }
 
 void readCii(const XmlNode& r, Invoice& inv, Values& v) {
@@ -466,7 +466,7 @@ void readCii(const XmlNode& r, Invoice& inv, Values& v) {
             inv.periodEnd = ciiDate(p->child(u"EndDateTime"));
         }
         for (const XmlNode* a : s->all(u"SpecifiedTradeAllowanceCharge"))
-            inv.allowancesCharges.push_back(ciiAllowanceCharge(a, v));
+            inv.allowancesCharges.push_back(allowanceCharge(a, ciiAllowance, v));
         QStringList terms;
         for (const XmlNode* p : s->all(u"SpecifiedTradePaymentTerms")) {
             if (!p->textAt(u"Description").isEmpty()) terms << p->textAt(u"Description");
@@ -547,7 +547,7 @@ void readCii(const XmlNode& r, Invoice& inv, Values& v) {
                 l.periodEnd = ciiDate(p->child(u"EndDateTime"));
             }
             for (const XmlNode* a : s->all(u"SpecifiedTradeAllowanceCharge"))
-                l.allowancesCharges.push_back(ciiAllowanceCharge(a, v));
+                l.allowancesCharges.push_back(allowanceCharge(a, ciiAllowance, v));
             l.amount = v.amount(s->at(u"SpecifiedTradeSettlementLineMonetarySummation/LineTotalAmount"),
                                 QStringLiteral("Nettobetrag der Position %1").arg(l.id));
         }
