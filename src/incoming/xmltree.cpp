@@ -49,6 +49,15 @@ XmlResult parseXml(const QByteArray& bytes, const XmlLimits& limits) {
     std::unique_ptr<XmlNode> root;
     std::vector<XmlNode*> open;
     qsizetype elements = 0;
+    // The elements of a file use a handful of namespaces: each element shares one of their strings.
+    std::vector<QString> namespaces;
+    auto sharedNamespace = [&namespaces](QStringView uri) {
+        for (const QString& n : namespaces)
+            if (n == uri) return n;
+        if (namespaces.size() >= 32) return uri.toString();
+        namespaces.push_back(uri.toString());
+        return namespaces.back();
+    };
     auto refuse = [&](const QString& message) {
         result.root.reset();
         result.error = message;
@@ -76,7 +85,7 @@ XmlResult parseXml(const QByteArray& bytes, const XmlLimits& limits) {
                     QStringLiteral("Die Datei hat mehr als %1 Elemente; so groß ist keine Rechnung.")
                         .arg(limits.maxElements));
             auto node = std::make_unique<XmlNode>();
-            node->ns = reader.namespaceUri().toString();
+            node->ns = sharedNamespace(reader.namespaceUri());
             node->name = reader.name().toString();
             for (const QXmlStreamAttribute& a : reader.attributes())
                 node->attributes.emplace_back(a.name().toString(), a.value().toString());
