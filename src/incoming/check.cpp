@@ -51,7 +51,10 @@ private:
         if (inv_.seller.name.isEmpty()) missing(QStringLiteral("der Name des Verkäufers (BT-27)"));
         if (inv_.seller.address.country.isEmpty()) missing(QStringLiteral("das Land des Verkäufers (BT-40)"));
         if (inv_.buyer.name.isEmpty()) missing(QStringLiteral("der Name des Käufers (BT-44)"));
-        if (inv_.buyer.address.country.isEmpty()) missing(QStringLiteral("das Land des Käufers (BT-55)"));
+        // The profile MINIMUM carries neither the buyer's address nor a VAT breakdown.
+        const bool minimum = inv_.guideline.contains(QLatin1String(":minimum"), Qt::CaseInsensitive);
+        if (inv_.buyer.address.country.isEmpty() && !minimum)
+            missing(QStringLiteral("das Land des Käufers (BT-55)"));
         bool taxable = false;
         for (const VatBreakdown& b : inv_.vat)
             if (b.category != QLatin1String("O")) taxable = true;
@@ -60,7 +63,8 @@ private:
             missing(QStringLiteral("die USt-IdNr. oder Steuernummer des Verkäufers (BT-31, BT-32)"));
         if (inv_.lines.empty() && !inv_.withoutLinesByDesign())
             missing(QStringLiteral("jede Rechnungsposition (BG-25)"));
-        if (inv_.vat.empty()) missing(QStringLiteral("die Aufschlüsselung der Umsatzsteuer (BG-23)"));
+        if (inv_.vat.empty() && !minimum)
+            missing(QStringLiteral("die Aufschlüsselung der Umsatzsteuer (BG-23)"));
         if (!inv_.totals.lines && !inv_.withoutLinesByDesign())
             missing(QStringLiteral("die Summe der Positionen (BT-106)"));
         if (!inv_.totals.taxBasis) missing(QStringLiteral("der Gesamtbetrag ohne Umsatzsteuer (BT-109)"));
@@ -206,8 +210,10 @@ private:
         }
         if (t.lines && linesComplete && !inv_.lines.empty())
             differ(QStringLiteral("Summe der Positionen"), sum, *t.lines);
+        // Without lines (MINIMUM, BASIC WL) there is nothing to add up the net total from.
         const std::optional<Cents> lineTotal =
-            t.lines ? t.lines : (linesComplete ? std::optional<Cents>(sum) : std::nullopt);
+            t.lines ? t.lines
+                    : (linesComplete && !inv_.lines.empty() ? std::optional<Cents>(sum) : std::nullopt);
         if (t.taxBasis && lineTotal)
             differ(QStringLiteral("Gesamtbetrag ohne Umsatzsteuer (Positionen − Abschläge + Zuschläge)"),
                    *lineTotal - t.allowances.value_or(0) + t.charges.value_or(0), *t.taxBasis);
@@ -305,7 +311,7 @@ private:
                              .arg(k.section(QLatin1Char('/'), 0, 0),
                                   k.section(QLatin1Char('/'), 1) + QStringLiteral(" %"))});
         }
-        if (vatComplete && inv_.totals.vat)
+        if (vatComplete && inv_.totals.vat && !inv_.vat.empty())
             differ(QStringLiteral("Summe der Umsatzsteuer"), vatSum, *inv_.totals.vat);
         if (vatComplete && !inv_.totals.vat && vatSum != 0)
             missing(QStringLiteral("die Summe der Umsatzsteuer (BT-110)"));

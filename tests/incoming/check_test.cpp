@@ -4,6 +4,7 @@
 #include "incoming/check.h"
 #include "incoming/reader.h"
 #include "incomingfiles.h"
+#include "invoice_input.h"
 
 #include <gtest/gtest.h>
 
@@ -201,4 +202,55 @@ TEST(IncomingCheck, UnitsShowAsGermanWords) {
     EXPECT_EQ(unitText("MTK"), "Quadratmeter");
     EXPECT_EQ(unitText("LS"), "Pauschale");
     EXPECT_EQ(unitText("ZZZ"), "ZZZ") << "a code the table does not know shows as it is";
+}
+
+TEST(IncomingCheck, ExtendedLinesThatOnlyInformAreNotSummedAndMinimumNeedsNoLines) {
+    // EXTENDED: a line marked as information carries an amount that is no part of the sums.
+    QByteArray extended = sampleCii();
+    const QByteArray info =
+        "<ram:IncludedSupplyChainTradeLineItem><ram:AssociatedDocumentLineDocument><ram:LineID>1.1</ram:LineID>"
+        "<ram:LineStatusCode>TYPE_LINE</ram:LineStatusCode><ram:LineStatusReasonCode>INFORMATION</ram:LineStatusReasonCode>"
+        "</ram:AssociatedDocumentLineDocument><ram:SpecifiedTradeProduct><ram:Name>davon Kupferzuschlag</ram:Name>"
+        "</ram:SpecifiedTradeProduct><ram:SpecifiedLineTradeAgreement><ram:NetPriceProductTradePrice><ram:ChargeAmount>"
+        "0.40</ram:ChargeAmount></ram:NetPriceProductTradePrice></ram:SpecifiedLineTradeAgreement>"
+        "<ram:SpecifiedLineTradeDelivery><ram:BilledQuantity unitCode=\"MTR\">100</ram:BilledQuantity>"
+        "</ram:SpecifiedLineTradeDelivery><ram:SpecifiedLineTradeSettlement><ram:ApplicableTradeTax><ram:TypeCode>VAT"
+        "</ram:TypeCode><ram:CategoryCode>S</ram:CategoryCode><ram:RateApplicablePercent>19</ram:RateApplicablePercent>"
+        "</ram:ApplicableTradeTax><ram:SpecifiedTradeSettlementLineMonetarySummation><ram:LineTotalAmount>40.00"
+        "</ram:LineTotalAmount></ram:SpecifiedTradeSettlementLineMonetarySummation></ram:SpecifiedLineTradeSettlement>"
+        "</ram:IncludedSupplyChainTradeLineItem>";
+    extended.replace("<ram:ApplicableHeaderTradeAgreement>", info + "<ram:ApplicableHeaderTradeAgreement>");
+    extended.replace("urn:cen.eu:en16931:2017<", "urn:cen.eu:en16931:2017#conformant#urn:factur-x.eu:1p0:extended<");
+    const auto inv = readInvoiceXml(extended, nullptr);
+    ASSERT_TRUE(inv.has_value());
+    EXPECT_EQ(inv->profileText(), "ZUGFeRD/Factur-X EXTENDED");
+    ASSERT_EQ(inv->lines.size(), 2u);
+    EXPECT_FALSE(inv->lines[1].counted);
+    EXPECT_TRUE(check(*inv).addsUp()) << check(*inv).texts().join('\n').toStdString();
+
+    // MINIMUM: the totals only; no lines, no VAT breakdown, no buyer's address are missed.
+    const QByteArray minimum = R"(<?xml version="1.0" encoding="UTF-8"?>
+<rsm:CrossIndustryInvoice xmlns:rsm="urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100"
+ xmlns:ram="urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:100"
+ xmlns:udt="urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100">
+<rsm:ExchangedDocumentContext><ram:GuidelineSpecifiedDocumentContextParameter><ram:ID>urn:factur-x.eu:1p0:minimum</ram:ID></ram:GuidelineSpecifiedDocumentContextParameter></rsm:ExchangedDocumentContext>
+<rsm:ExchangedDocument><ram:ID>M-1</ram:ID><ram:TypeCode>380</ram:TypeCode><ram:IssueDateTime><udt:DateTimeString format="102">20260310</udt:DateTimeString></ram:IssueDateTime></rsm:ExchangedDocument>
+<rsm:SupplyChainTradeTransaction><ram:ApplicableHeaderTradeAgreement>
+<ram:SellerTradeParty><ram:Name>Baustoffe Nord</ram:Name><ram:PostalTradeAddress><ram:CountryID>DE</ram:CountryID></ram:PostalTradeAddress><ram:SpecifiedTaxRegistration><ram:ID schemeID="VA">DE123123123</ram:ID></ram:SpecifiedTaxRegistration></ram:SellerTradeParty>
+<ram:BuyerTradeParty><ram:Name>Elektro Muster GmbH</ram:Name></ram:BuyerTradeParty></ram:ApplicableHeaderTradeAgreement>
+<ram:ApplicableHeaderTradeDelivery/><ram:ApplicableHeaderTradeSettlement><ram:InvoiceCurrencyCode>EUR</ram:InvoiceCurrencyCode>
+<ram:SpecifiedTradeSettlementHeaderMonetarySummation><ram:TaxBasisTotalAmount>100.00</ram:TaxBasisTotalAmount><ram:TaxTotalAmount currencyID="EUR">19.00</ram:TaxTotalAmount>
+<ram:GrandTotalAmount>119.00</ram:GrandTotalAmount><ram:DuePayableAmount>119.00</ram:DuePayableAmount></ram:SpecifiedTradeSettlementHeaderMonetarySummation>
+</ram:ApplicableHeaderTradeSettlement></rsm:SupplyChainTradeTransaction></rsm:CrossIndustryInvoice>)";
+    const auto m = readInvoiceXml(minimum, nullptr);
+    ASSERT_TRUE(m.has_value());
+    EXPECT_TRUE(m->withoutLinesByDesign());
+    ASSERT_EQ(m->readerNotes.size(), 1);
+    EXPECT_TRUE(m->readerNotes[0].startsWith("Das Profil ZUGFeRD/Factur-X MINIMUM trägt keine Rechnungspositionen"));
+    const CheckResult c = check(*m);
+    // Only what MINIMUM does carry is asked for: here the due date or payment terms are missing.
+    EXPECT_EQ(c.texts(), QStringList{"Es fehlt: das Fälligkeitsdatum oder die Zahlungsbedingungen (BT-9, BT-20)"});
+    QByteArray wrong = minimum;
+    wrong.replace("<ram:GrandTotalAmount>119.00<", "<ram:GrandTotalAmount>118.00<");
+    EXPECT_TRUE(check(*readInvoiceXml(wrong, nullptr)).texts().join('\n').contains("Gesamtbetrag mit Umsatzsteuer"));
 }
