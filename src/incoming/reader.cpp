@@ -599,9 +599,10 @@ std::optional<Invoice> readInvoiceXml(const QByteArray& xml, QString* error) {
     else
         readUbl(root, inv, values);
     if (inv.withoutLinesByDesign())
-        values.note(QStringLiteral("Das Profil %1 trägt keine Rechnungspositionen; es ist eine Buchungshilfe, keine "
-                                   "vollständige E-Rechnung. Maßgeblich ist die Rechnung, die mit ihm kam.")
-                        .arg(inv.profileText()));
+        values.note(
+            QStringLiteral("Das Profil %1 trägt keine Rechnungspositionen; es ist eine Buchungshilfe, keine "
+                           "vollständige E-Rechnung. Maßgeblich ist die Rechnung, die mit ihm kam.")
+                .arg(inv.profileText()));
     return inv;
 }
 

@@ -208,19 +208,30 @@ TEST(IncomingCheck, ExtendedLinesThatOnlyInformAreNotSummedAndMinimumNeedsNoLine
     // EXTENDED: a line marked as information carries an amount that is no part of the sums.
     QByteArray extended = sampleCii();
     const QByteArray info =
-        "<ram:IncludedSupplyChainTradeLineItem><ram:AssociatedDocumentLineDocument><ram:LineID>1.1</ram:LineID>"
-        "<ram:LineStatusCode>TYPE_LINE</ram:LineStatusCode><ram:LineStatusReasonCode>INFORMATION</ram:LineStatusReasonCode>"
-        "</ram:AssociatedDocumentLineDocument><ram:SpecifiedTradeProduct><ram:Name>davon Kupferzuschlag</ram:Name>"
-        "</ram:SpecifiedTradeProduct><ram:SpecifiedLineTradeAgreement><ram:NetPriceProductTradePrice><ram:ChargeAmount>"
+        "<ram:IncludedSupplyChainTradeLineItem><ram:AssociatedDocumentLineDocument><ram:LineID>1.1</"
+        "ram:LineID>"
+        "<ram:LineStatusCode>TYPE_LINE</ram:LineStatusCode><ram:LineStatusReasonCode>INFORMATION</"
+        "ram:LineStatusReasonCode>"
+        "</ram:AssociatedDocumentLineDocument><ram:SpecifiedTradeProduct><ram:Name>davon "
+        "Kupferzuschlag</ram:Name>"
+        "</"
+        "ram:SpecifiedTradeProduct><ram:SpecifiedLineTradeAgreement><ram:NetPriceProductTradePrice><ram:"
+        "ChargeAmount>"
         "0.40</ram:ChargeAmount></ram:NetPriceProductTradePrice></ram:SpecifiedLineTradeAgreement>"
         "<ram:SpecifiedLineTradeDelivery><ram:BilledQuantity unitCode=\"MTR\">100</ram:BilledQuantity>"
-        "</ram:SpecifiedLineTradeDelivery><ram:SpecifiedLineTradeSettlement><ram:ApplicableTradeTax><ram:TypeCode>VAT"
-        "</ram:TypeCode><ram:CategoryCode>S</ram:CategoryCode><ram:RateApplicablePercent>19</ram:RateApplicablePercent>"
-        "</ram:ApplicableTradeTax><ram:SpecifiedTradeSettlementLineMonetarySummation><ram:LineTotalAmount>40.00"
-        "</ram:LineTotalAmount></ram:SpecifiedTradeSettlementLineMonetarySummation></ram:SpecifiedLineTradeSettlement>"
+        "</"
+        "ram:SpecifiedLineTradeDelivery><ram:SpecifiedLineTradeSettlement><ram:ApplicableTradeTax><ram:"
+        "TypeCode>VAT"
+        "</ram:TypeCode><ram:CategoryCode>S</ram:CategoryCode><ram:RateApplicablePercent>19</"
+        "ram:RateApplicablePercent>"
+        "</"
+        "ram:ApplicableTradeTax><ram:SpecifiedTradeSettlementLineMonetarySummation><ram:LineTotalAmount>40.00"
+        "</ram:LineTotalAmount></ram:SpecifiedTradeSettlementLineMonetarySummation></"
+        "ram:SpecifiedLineTradeSettlement>"
         "</ram:IncludedSupplyChainTradeLineItem>";
     extended.replace("<ram:ApplicableHeaderTradeAgreement>", info + "<ram:ApplicableHeaderTradeAgreement>");
-    extended.replace("urn:cen.eu:en16931:2017<", "urn:cen.eu:en16931:2017#conformant#urn:factur-x.eu:1p0:extended<");
+    extended.replace("urn:cen.eu:en16931:2017<",
+                     "urn:cen.eu:en16931:2017#conformant#urn:factur-x.eu:1p0:extended<");
     const auto inv = readInvoiceXml(extended, nullptr);
     ASSERT_TRUE(inv.has_value());
     EXPECT_EQ(inv->profileText(), "ZUGFeRD/Factur-X EXTENDED");
@@ -246,11 +257,14 @@ TEST(IncomingCheck, ExtendedLinesThatOnlyInformAreNotSummedAndMinimumNeedsNoLine
     ASSERT_TRUE(m.has_value());
     EXPECT_TRUE(m->withoutLinesByDesign());
     ASSERT_EQ(m->readerNotes.size(), 1);
-    EXPECT_TRUE(m->readerNotes[0].startsWith("Das Profil ZUGFeRD/Factur-X MINIMUM trägt keine Rechnungspositionen"));
+    EXPECT_TRUE(
+        m->readerNotes[0].startsWith("Das Profil ZUGFeRD/Factur-X MINIMUM trägt keine Rechnungspositionen"));
     const CheckResult c = check(*m);
     // Only what MINIMUM does carry is asked for: here the due date or payment terms are missing.
-    EXPECT_EQ(c.texts(), QStringList{"Es fehlt: das Fälligkeitsdatum oder die Zahlungsbedingungen (BT-9, BT-20)"});
+    EXPECT_EQ(c.texts(),
+              QStringList{"Es fehlt: das Fälligkeitsdatum oder die Zahlungsbedingungen (BT-9, BT-20)"});
     QByteArray wrong = minimum;
     wrong.replace("<ram:GrandTotalAmount>119.00<", "<ram:GrandTotalAmount>118.00<");
-    EXPECT_TRUE(check(*readInvoiceXml(wrong, nullptr)).texts().join('\n').contains("Gesamtbetrag mit Umsatzsteuer"));
+    EXPECT_TRUE(
+        check(*readInvoiceXml(wrong, nullptr)).texts().join('\n').contains("Gesamtbetrag mit Umsatzsteuer"));
 }
