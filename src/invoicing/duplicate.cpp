@@ -276,8 +276,8 @@ report::PageModel layoutDuplicate(store::Database& db, const Duplicate& d) {
     // The date at the right is the day the invoice was booked, not the day it is printed again.
     report::Band& columnsBand = *rep.columnHeader();
     const QString bookedOn = text::date(d.date);
-    columnsBand.beforePrint = [frameBefore = columnsBand.beforePrint, &columnsBand, bookedOn,
-                               advance](report::Band& band, report::Context& ctx) {
+    columnsBand.beforePrint = [frameBefore = columnsBand.beforePrint, &columnsBand,
+                               bookedOn](report::Band& band, report::Context& ctx) {
         frameBefore(band, ctx);
         columnsBand.text(QStringLiteral("Datum")).text = bookedOn;
     };
