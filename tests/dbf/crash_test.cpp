@@ -72,66 +72,77 @@ int runChild(const QString& dir, const QStringList& extra, int killAfterMs = -1)
     return child.exitCode();
 }
 
-TEST(CrashSafety, AKilledTransactionLeavesBeforeOrAfterNeverAMix) {
+// The state before the child's transaction and (once the caller has run it in afterDir) after it;
+// each folder a killed child leaves is opened as the next program would and must show one of them.
+struct Outcomes {
     testsupport::TempDir base;
-    const QString beforeDir = base.file("before"), afterDir = base.file("after");
-    QDir().mkpath(beforeDir);
-    QDir().mkpath(afterDir);
-    makeFolder(beforeDir);
-    makeFolder(afterDir);
-    const QStringList before = readFolder(beforeDir);
-    ASSERT_EQ(runChild(afterDir, {"0"}), 0);
-    const QStringList after = readFolder(afterDir);
-    ASSERT_NE(before, after);
-
+    QString beforeDir = base.file("before"), afterDir = base.file("after");
+    QStringList before, after;
     int sawBefore = 0, sawAfter = 0;
-    QRandomGenerator rng(20261213);
-    // Kills right after each step of the work, then at random moments.
-    QList<int> steps;
-    for (int s = 1; s <= 80; ++s)
-        steps << s;
-    for (int round = 0; round < steps.size() + 25; ++round) {
-        const QString dir = base.file(QString("run%1").arg(round));
+    Outcomes() {
+        QDir().mkpath(beforeDir);
+        QDir().mkpath(afterDir);
+        makeFolder(beforeDir);
+        makeFolder(afterDir);
+        before = readFolder(beforeDir);
+    }
+    QString freshFolder(const QString& name) {
+        const QString dir = base.file(name);
         QDir().mkpath(dir);
         makeFolder(dir);
-        if (round < steps.size())
-            runChild(dir, {QString::number(steps[round])});
-        else
-            runChild(dir, {"-1"}, rng.bounded(0, 40));
+        return dir;
+    }
+    void check(const QString& dir) {
         Journal::recover(dir);
         EXPECT_FALSE(QFile::exists(QDir(dir).filePath(Journal::fileName())));
         QStringList now;
         try {
             now = readFolder(dir);
         } catch (const Error& e) {
-            ADD_FAILURE() << "round " << round << ": " << e.message().toStdString();
-            continue;
+            ADD_FAILURE() << e.message().toStdString();
+            return;
         }
         if (now == before)
             ++sawBefore;
         else if (now == after)
             ++sawAfter;
         else
-            ADD_FAILURE() << "round " << round << " left a mixed state";
+            ADD_FAILURE() << "a mixed state";
         QDir(dir).removeRecursively();
     }
-    EXPECT_GT(sawBefore, 0);
-    EXPECT_GT(sawAfter, 0);
+};
+
+TEST(CrashSafety, AKilledTransactionLeavesBeforeOrAfterNeverAMix) {
+    Outcomes o;
+    ASSERT_EQ(runChild(o.afterDir, {"0"}), 0);
+    o.after = readFolder(o.afterDir);
+    ASSERT_NE(o.before, o.after);
+
+    QRandomGenerator rng(20261213);
+    // Kills right after each step of the work, then at random moments.
+    QList<int> steps;
+    for (int s = 1; s <= 80; ++s)
+        steps << s;
+    for (int round = 0; round < steps.size() + 25; ++round) {
+        SCOPED_TRACE(QString("round %1").arg(round).toStdString());
+        const QString dir = o.freshFolder(QString("run%1").arg(round));
+        if (round < steps.size())
+            runChild(dir, {QString::number(steps[round])});
+        else
+            runChild(dir, {"-1"}, rng.bounded(0, 40));
+        o.check(dir);
+    }
+    EXPECT_GT(o.sawBefore, 0);
+    EXPECT_GT(o.sawAfter, 0);
 }
 
 // A death just before each system call through which the work reaches the disk (each write, each
 // sync of a table, of the journal and of the folder, the void mark that commits, the removal of the
 // journal): the next open finds the state before or after, never a mix, and no journal with content.
 TEST(CrashSafety, ADeathAtEverySystemCallLeavesBeforeOrAfter) {
-    testsupport::TempDir base;
-    const QString beforeDir = base.file("before"), afterDir = base.file("after");
-    QDir().mkpath(beforeDir);
-    QDir().mkpath(afterDir);
-    makeFolder(beforeDir);
-    makeFolder(afterDir);
-    const QStringList before = readFolder(beforeDir);
+    Outcomes o;
     QProcess counter;
-    counter.start(CRASH_CHILD, {afterDir, "count"});
+    counter.start(CRASH_CHILD, {o.afterDir, "count"});
     ASSERT_TRUE(counter.waitForFinished(60000));
     ASSERT_EQ(counter.exitCode(), 0);
     const QStringList counts = QString::fromLatin1(counter.readAllStandardOutput()).simplified().split(' ', Qt::SkipEmptyParts);
@@ -140,39 +151,20 @@ TEST(CrashSafety, ADeathAtEverySystemCallLeavesBeforeOrAfter) {
     EXPECT_GT(counts[0].toInt(), 10);
     EXPECT_GE(counts[2].toInt(), 2);
     EXPECT_EQ(counts[3].toInt(), 1);
-    const QStringList after = readFolder(afterDir);
-    int sawBefore = 0, sawAfter = 0;
+    o.after = readFolder(o.afterDir);
     for (int op = 0; op < counts.size(); ++op) {
         const int calls = counts[op].toInt();
         // Every call of the rarer kinds; of the many writes the first ones, the last ones and some between.
-        QList<int> at;
-        for (int n = 0; n < calls; ++n)
-            if (calls <= 12 || n < 4 || n >= calls - 4 || n % (calls / 6 + 1) == 0) at << n;
-        for (int n : at) {
+        for (int n = 0; n < calls; ++n) {
+            if (calls > 12 && n >= 4 && n < calls - 4 && n % (calls / 6 + 1) != 0) continue;
             SCOPED_TRACE(QString("op %1, call %2 of %3").arg(op).arg(n + 1).arg(calls).toStdString());
-            const QString dir = base.file(QString("op%1-%2").arg(op).arg(n));
-            QDir().mkpath(dir);
-            makeFolder(dir);
+            const QString dir = o.freshFolder(QString("op%1-%2").arg(op).arg(n));
             runChild(dir, {"crash", QString::number(op), QString::number(n)});
-            Journal::recover(dir);
-            QStringList now;
-            try {
-                now = readFolder(dir);
-            } catch (const Error& e) {
-                ADD_FAILURE() << e.message().toStdString();
-                continue;
-            }
-            if (now == before)
-                ++sawBefore;
-            else if (now == after)
-                ++sawAfter;
-            else
-                ADD_FAILURE() << "a mixed state";
-            QDir(dir).removeRecursively();
+            o.check(dir);
         }
     }
-    EXPECT_GT(sawBefore, 0);
-    EXPECT_GT(sawAfter, 0);
+    EXPECT_GT(o.sawBefore, 0);
+    EXPECT_GT(o.sawAfter, 0);
 }
 
 // Another program (a second start, a dump) opening the folder while a transaction of the first is

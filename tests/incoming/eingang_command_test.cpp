@@ -1,5 +1,6 @@
 // orbantis eingang: a supplier's e-invoice read, checked and printed without a window, with the exit
 // code telling whether it adds up (0), does not (3) or cannot be read (1).
+#include "../app/commandline.h"
 #include "incomingfiles.h"
 #include "invoice_input.h"
 #include "pdf_input.h"
@@ -12,18 +13,8 @@ using namespace incomingtest;
 
 namespace {
 
-struct Result {
-    int code;
-    QString out, err;
-};
-
-Result orbantis(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(ORBANTIS_EXE), args);
-    if (!p.waitForFinished(120000)) return {-1, {}, {}};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
+using apptest::orbantis;
+using apptest::Result;
 
 } // namespace
 
