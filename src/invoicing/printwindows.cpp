@@ -85,7 +85,8 @@ bool printDocument(store::Database& db, const report::PageModel& model, const QS
     report::DirectPrint job;
     job.dataFolder = db.folder();
     job.kind = kind;
-    job.number = QString::number(number);
+    // A list has no number of its own: its file is named by kind and date only.
+    job.number = number > 0 ? QString::number(number) : QString();
     job.date = today;
     const report::PrintOutcome outcome = report::printDirectlyWithProgress(model, job, parent);
     if (!outcome.message.isEmpty()) {
