@@ -55,6 +55,21 @@ int main(int argc, char** argv) {
                 memo ? readFile(tmp.filePath(QString("S%1.DBT").arg(n))) : QByteArray();
             const QByteArray tableBytes = readFile(path);
             writeFile(out.filePath(QString("dbf_open_fuzz/seed%1").arg(n)), joinTableInput(tableBytes, memoBytes));
+            // Headers that promise more records than the file holds: cut in a record, one more, far more.
+            {
+                const int headerLength = quint8(tableBytes[8]) | quint8(tableBytes[9]) << 8;
+                const int recordLength = quint8(tableBytes[10]) | quint8(tableBytes[11]) << 8;
+                QByteArray cut = tableBytes.left(headerLength + recordLength + recordLength / 2);
+                writeFile(out.filePath(QString("dbf_open_fuzz/seed%1-cut").arg(n)), joinTableInput(cut, memoBytes));
+                const quint32 counts[] = {5, 1000000, 0xFFFFFFFFu};
+                for (quint32 c : counts) {
+                    QByteArray promised = tableBytes;
+                    for (int b = 0; b < 4; ++b)
+                        promised[4 + b] = char((c >> (8 * b)) & 0xFF);
+                    writeFile(out.filePath(QString("dbf_open_fuzz/seed%1-count%2").arg(n).arg(c)),
+                              joinTableInput(promised, memoBytes));
+                }
+            }
             if (memo && level == dbf::TableLevel::DBase4) {
                 // Damaged memos: a length running far past the file's end, a pointer of NUL bytes.
                 QByteArray longMemo = memoBytes;

@@ -16,7 +16,8 @@ int runImport(const QStringList& args, QTextStream& out, QTextStream& err) {
         return app::usageError(self, err);
     }
     materials::DatanormBatch batch;
-    batch.folder = store::resolveDataFolder(a.value(QStringLiteral("--data")));
+    batch.folder = app::dataFolder(a, err);
+    if (batch.folder.isEmpty()) return app::exitFailure;
     batch.file = a.positional.value(0);
     if (a.values.count(QStringLiteral("--kind"))) batch.kind = a.value(QStringLiteral("--kind"));
     batch.prefix = a.value(QStringLiteral("--prefix"));

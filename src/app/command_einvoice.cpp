@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "dbf/error.h"
 #include "einvoice/einvoice.h"
+#include "files/outputfile.h"
 #include "store/database.h"
 
 #include <QDir>
@@ -35,13 +36,14 @@ int runEInvoice(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << "Ungültige Rechnungs-Nr.: " << a.positional[0] << Qt::endl;
         return app::exitUsage;
     }
-    const QString folder = store::resolveDataFolder(a.value(QStringLiteral("--data")));
-    if (!QFileInfo(folder).isDir()) {
-        err << "Das Datenverzeichnis " << QDir::toNativeSeparators(folder) << " gibt es nicht." << Qt::endl;
+    const QString folder = app::dataFolder(a, err);
+    if (folder.isEmpty()) return app::exitFailure;
+    if (const QString refusal = files::outputRefusal(path); !refusal.isEmpty()) {
+        err << refusal << Qt::endl;
         return app::exitFailure;
     }
     try {
-        store::Database db(folder);
+        store::Database db(folder, store::Access::ReadOnly);
         db.open();
         const einvoice::Outcome o = einvoice::writeEInvoice(db, number, chosen, path);
         if (!o.ok) {
@@ -54,7 +56,7 @@ int runEInvoice(const QStringList& args, QTextStream& out, QTextStream& err) {
             << number << " gespeichert in " << QDir::toNativeSeparators(path) << Qt::endl;
         return app::exitOk;
     } catch (const dbf::Error& e) {
-        err << "Fehler beim Lesen der Daten: " << e.message() << Qt::endl;
+        err << e.message() << Qt::endl;
         return app::exitFailure;
     }
 }

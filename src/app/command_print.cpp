@@ -11,12 +11,14 @@
 #include "evaluations/joblists.h"
 #include "evaluations/postcalc.h"
 #include "evaluations/registerlist.h"
+#include "files/outputfile.h"
 #include "invoicing/advance.h"
 #include "invoicing/duplicate.h"
 #include "invoicing/interim.h"
 #include "invoicing/jobdocument.h"
 #include "measure/printout.h"
 #include "openitems/customeritems.h"
+#include "report/direct.h"
 #include "report/render.h"
 #include "store/database.h"
 #include "store/fieldnames.h"
@@ -72,9 +74,12 @@ Build jobDocument(const QString& heading) {
         options.additions = additionsFor(db, r);
         const invoicing::JobDocument d = invoicing::collectJobDocument(db, r.job, options);
         report::PageModel pages = invoicing::layoutJobDocument(db, d, text::now());
-        // A final invoice carries the payment code, as the print program prints it.
-        if (d.kind == invoicing::DocumentKind::FinalInvoice && !pages.empty())
+        // A final invoice carries the payment code, as the print program prints it, and the mark of
+        // an invoice that is not booked: its number is the one the next booking gives.
+        if (d.kind == invoicing::DocumentKind::FinalInvoice && !pages.empty()) {
             einvoice::addPaymentCode(pages, db, d.number, d.totals().gross);
+            pages = report::markedAsDraft(std::move(pages));
+        }
         return Printout{
             std::move(pages), QStringLiteral("%1 %2 zu Auftrag %3").arg(d.heading).arg(d.number).arg(r.job),
             QStringLiteral("Der Auftrag %1 hat keine Positionen; es wurde nichts gedruckt.").arg(r.job)};
@@ -101,7 +106,7 @@ Printout advance(store::Database& db, const PrintRequest& r) {
         invoicing::collectAdvanceInvoice(db, r.job, cents, additionsFor(db, r));
     report::PageModel pages = invoicing::layoutAdvanceInvoice(db, a, text::now());
     einvoice::addPaymentCode(pages, db, a.number, a.totals.gross);
-    return {std::move(pages),
+    return {report::markedAsDraft(std::move(pages)),
             QStringLiteral("%1. Abschlags-Rechnung %2 zu Auftrag %3").arg(a.ordinal).arg(a.number).arg(r.job),
             {}};
 }
@@ -119,7 +124,7 @@ Printout interim(store::Database& db, const PrintRequest& r) {
         einvoice::addPaymentCode(pages, db, d.number,
                                  invoicing::amountDue(invoicing::InvoiceKind::Interim, d.totals));
     return {
-        std::move(pages),
+        report::markedAsDraft(std::move(pages)),
         QStringLiteral("%1. Zwischen-Rechnung %2 zu Auftrag %3").arg(d.ordinal).arg(d.number).arg(r.job),
         QStringLiteral("Beim Auftrag %1 ist nichts mehr zu liefern; es wurde nichts gedruckt.").arg(r.job)};
 }
@@ -282,12 +287,17 @@ const PrintKind kinds[] = {
 
 int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, const QString& pdf,
           QTextStream& out, QTextStream& err) {
-    if (!QFileInfo(folder).isDir()) {
-        err << "Das Datenverzeichnis " << QDir::toNativeSeparators(folder) << " gibt es nicht." << Qt::endl;
+    if (folder.isEmpty()) return app::exitFailure;
+    // Printing reads: it creates and changes nothing and runs beside the program. The one kind that
+    // writes is the post-calculation of a period.
+    const bool writes = kind.args == Args::JobOrPeriod && r.job == 0;
+    const QString refusal = files::outputRefusal(pdf);
+    if (!refusal.isEmpty()) {
+        err << refusal << Qt::endl;
         return app::exitFailure;
     }
     try {
-        store::Database db(folder);
+        store::Database db(folder, writes ? store::Access::ReadWrite : store::Access::ReadOnly);
         db.open();
         const bool jobGiven = kind.args == Args::Job || kind.args == Args::JobAndAmount ||
                               kind.args == Args::JobAndDay || (kind.args == Args::JobOrPeriod && r.job > 0);
@@ -312,7 +322,7 @@ int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, c
             << " Seite(n))" << Qt::endl;
         return app::exitOk;
     } catch (const dbf::Error& e) {
-        err << "Fehler beim Lesen der Daten: " << e.message() << Qt::endl;
+        err << e.message() << Qt::endl;
         return app::exitFailure;
     }
 }
@@ -398,8 +408,7 @@ int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {
             return app::exitUsage;
         }
     }
-    return print(*chosen, store::resolveDataFolder(a.value(QStringLiteral("--data"))), request, pdf, out,
-                 err);
+    return print(*chosen, app::dataFolder(a, err), request, pdf, out, err);
 }
 
 const app::CommandRegistration registration{

@@ -1,7 +1,11 @@
 #include "commands.h"
 
+#include "files/datafolder.h"
+#include "store/database.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <map>
 
@@ -53,6 +57,22 @@ Arguments parseArguments(const QStringList& args, const QStringList& valueOption
         }
     }
     return parsed;
+}
+
+QString dataFolder(const Arguments& arguments, QTextStream& err) {
+    const auto it = arguments.values.find(QStringLiteral("--data"));
+    if (it != arguments.values.end() && it->second.trimmed().isEmpty()) {
+        err << "Der Datenordner ist leer angegeben (--data \"\"); bitte einen Ordner nennen." << Qt::endl;
+        return {};
+    }
+    const QString folder = store::resolveDataFolder(it == arguments.values.end() ? QString() : it->second);
+    if (!QFileInfo(folder).isDir()) {
+        err << "Das Datenverzeichnis " << QDir::toNativeSeparators(folder) << " gibt es nicht." << Qt::endl;
+        return {};
+    }
+    // From here on no output of the command may replace one of the folder's own files.
+    files::protectDataFolder(folder);
+    return folder;
 }
 
 int usageError(const Command& command, QTextStream& err) {

@@ -59,6 +59,11 @@ struct Arguments {
 Arguments parseArguments(const QStringList& args, const QStringList& valueOptions,
                          const QStringList& flagOptions = {}, int maxPositional = 1000);
 
+// The data folder of a sub-command: "--data DIR", else ORBANTIS_DATA, else the program's folder (see
+// store::resolveDataFolder). An empty "--data" and a folder that is not there are told on err; the
+// result is then empty.
+QString dataFolder(const Arguments& arguments, QTextStream& err);
+
 // Exit codes of the sub-commands.
 inline constexpr int exitOk = 0;
 inline constexpr int exitFailure = 1;

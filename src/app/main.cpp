@@ -3,6 +3,7 @@
 #include "app/commands.h"
 #include "app/help.h"
 #include "app/mainwindow.h"
+#include "dbf/folderlock.h"
 #include "store/database.h"
 #include "store/folderclaim.h"
 #include "ui/enterkey.h"
@@ -13,6 +14,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTextStream>
 #include <cstdio>
@@ -55,12 +58,15 @@ int runDesktop(int argc, char** argv) {
     // The options are read before the window system is set up, so a wrong call is told on any
     // terminal, with or without a display.
     QString dataOption;
+    bool dataGiven = false;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("--data") && i + 1 < argc) {
             dataOption = QString::fromLocal8Bit(argv[++i]);
+            dataGiven = true;
         } else if (arg.startsWith(QLatin1String("--data="))) {
             dataOption = arg.mid(7);
+            dataGiven = true;
         } else {
             QTextStream err(stderr);
             err << "Unbekannter Aufruf: " << arg << Qt::endl;
@@ -69,6 +75,13 @@ int runDesktop(int argc, char** argv) {
         }
     }
 
+    if (dataGiven && dataOption.trimmed().isEmpty()) {
+        QTextStream err(stderr);
+        err << "Der Datenordner ist leer angegeben (--data \"\"); bitte einen Ordner nennen." << Qt::endl;
+        return app::exitUsage;
+    }
+    // Qt warns on the terminal where no runtime folder is set; the program makes its own instead.
+    const app::PrivateRuntimeFolder runtimeFolder;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VESTRANOX ORBANTIS"));
     QApplication::setApplicationVersion(QStringLiteral("18.1"));
@@ -78,13 +91,16 @@ int runDesktop(int argc, char** argv) {
     app::HelpKeyFilter::install();
 
     const QString folder = store::resolveDataFolder(dataOption);
+    // A folder on a write-protected medium or share can only be read: the program then says so and
+    // changes nothing.
+    const bool readOnly = QFileInfo(folder).isDir() && dbf::FolderLock::folderIsReadOnly(folder);
     // The folder is claimed before any table is opened: a second program on it ends here, with the
     // reason shown, and touches nothing.
     std::unique_ptr<store::FolderClaim> claim;
-    store::Database db(folder);
+    store::Database db(folder, readOnly ? store::Access::ReadOnly : store::Access::ReadWrite);
     // Without its folder and tables the program cannot work: the reason is shown and the program ends.
     try {
-        claim = std::make_unique<store::FolderClaim>(folder);
+        if (!readOnly) claim = std::make_unique<store::FolderClaim>(folder);
         db.open();
     } catch (...) {
         reportStartFailure(ui::currentErrorText());
@@ -92,7 +108,15 @@ int runDesktop(int argc, char** argv) {
     }
 
     app::MainWindow window(db);
+    if (readOnly) window.setWindowTitle(window.windowTitle() + QStringLiteral(" – Nur lesen"));
     window.show();
+    if (readOnly)
+        ui::prompter().information(QStringLiteral("Nur lesen: Der Datenordner %1 ist schreibgeschützt; Änderungen "
+                                                  "sind nicht möglich.")
+                                       .arg(QDir::toNativeSeparators(folder)));
+    // A change a crash left unfinished was undone when the folder was opened: told once.
+    else if (const QString undone = db.journal()->recovery().message(); !undone.isEmpty())
+        ui::prompter().information(undone);
     return QApplication::exec();
 }
 

@@ -1,11 +1,14 @@
 #include "systempage.h"
 
+#include "store/database.h"
 #include "store/reorganisation.h"
+#include "store/repairtables.h"
 #include "ui/guard.h"
 #include "ui/prompter.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -71,12 +74,27 @@ SystemPage::SystemPage(store::Database& db, QWidget* parent) : QWidget(parent), 
     grid->addWidget(positionsProgress_, 5, 1);
     grid->setColumnStretch(2, 1);
 
+    // A table cut short (a broken copy, a full disk) is refused when it is opened; its repair is
+    // this separate step, which keeps a copy of the damaged file first.
+    auto* check = new QGroupBox(QStringLiteral("Tabellen prüfen"), this);
+    auto* checkLayout = new QHBoxLayout(check);
+    checkButton_ = new QPushButton(QStringLiteral("Prüfen und reparieren"), check);
+    checkButton_->setObjectName(QStringLiteral("BitBtnTabellenPruefen"));
+    auto* checkText = new QLabel(QStringLiteral("Prüft jede Tabelle und repariert gekürzte; eine Kopie der "
+                                                "beschädigten Datei kommt vorher in den Ordner „Sicherung“."),
+                                 check);
+    checkText->setWordWrap(true);
+    checkLayout->addWidget(checkButton_);
+    checkLayout->addWidget(checkText, 1);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box);
+    layout->addWidget(check);
     layout->addStretch();
 
     connect(materialButton_, &QPushButton::clicked, this, ui::slot([this] { reorganiseMaterial(); }));
     connect(positionsButton_, &QPushButton::clicked, this, ui::slot([this] { reorganisePositions(); }));
+    connect(checkButton_, &QPushButton::clicked, this, ui::slot([this] { checkTables(); }));
 }
 
 void SystemPage::reorganiseMaterial() {
@@ -99,6 +117,21 @@ void SystemPage::reorganisePositions() {
     }
     ui::prompter().notice(message);
     if (reset) positionsProgress_->setValue(positionsProgress_->minimum());
+}
+
+void SystemPage::checkTables() {
+    std::vector<store::TableRepair> repairs;
+    {
+        checkButton_->setEnabled(false);
+        EnableAgain again{checkButton_};
+        repairs = store::repairTables(db_.folder());
+    }
+    QStringList notWhole;
+    for (const store::TableRepair& r : repairs)
+        if (r.state == store::TableRepair::State::Repaired || r.state == store::TableRepair::State::Damaged)
+            notWhole << store::repairReport({r});
+    ui::prompter().information(notWhole.isEmpty() ? QStringLiteral("Alle Tabellen sind in Ordnung.")
+                                                   : notWhole.join(QStringLiteral("\n\n")));
 }
 
 } // namespace app

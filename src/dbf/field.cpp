@@ -4,6 +4,7 @@
 #include "table.h"
 #include "tablefile.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -40,7 +41,9 @@ QString Field::text() const {
         return numberFieldText(d, w);
     case FieldType::Date: {
         const QDate date = parseStoredDate(d);
-        return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+        if (date.isValid()) return date.toString(QStringLiteral("dd.MM.yyyy"));
+        // Characters that are no date are shown as they stand, not as an empty date.
+        return w >= 8 && !isDateOrBlank(d) ? QString::fromLatin1(d, 8) : QString();
     }
     case FieldType::Logical:
         return logicalText(logicalFromByte(d[0]));
@@ -55,10 +58,30 @@ QString Field::text() const {
     return {};
 }
 
+bool Field::isDamaged() const {
+    table_->requireOpen();
+    const FieldLayout& f = table_->file_->layout().at(index_);
+    if (table_->recNo_ == 0 && table_->state_ != State::Insert) return false;
+    const char* d = table_->current() + f.offset;
+    if (isNumericType(f.def.type)) return !isNumberOrBlank(d, f.def.width);
+    if (f.def.type == FieldType::Date) return f.def.width >= 8 && !isDateOrBlank(d);
+    return false;
+}
+
+void Field::damaged(const QString& expected) const {
+    const FieldLayout& f = table_->file_->layout().at(index_);
+    throw Error(QStringLiteral("Tabelle %1, Satz %2, Feld %3: „%4“ ist %5. Die Datei ist beschädigt; der Wert "
+                               "wird nicht geraten.")
+                    .arg(QFileInfo(table_->path_).fileName())
+                    .arg(table_->recNo_)
+                    .arg(f.def.name, text(), expected));
+}
+
 double Field::number() const {
     table_->requireOpen();
     const FieldLayout& f = table_->file_->layout().at(index_);
     if (table_->recNo_ == 0) return 0;
+    if (table_->strict_ && isDamaged()) damaged(QStringLiteral("keine gültige Zahl"));
     if (isNumericType(f.def.type)) return parseNumber(table_->current() + f.offset, f.def.width);
     bool ok = false;
     const double v = text().trimmed().replace(',', '.').toDouble(&ok);
@@ -75,6 +98,7 @@ QDate Field::date() const {
     table_->requireOpen();
     const FieldLayout& f = table_->file_->layout().at(index_);
     if (table_->recNo_ == 0) return {};
+    if (table_->strict_ && isDamaged()) damaged(QStringLiteral("kein gültiges Datum"));
     if (f.def.type == FieldType::Date) return parseStoredDate(table_->current() + f.offset);
     return QDate::fromString(text().trimmed(), QStringLiteral("dd.MM.yyyy"));
 }

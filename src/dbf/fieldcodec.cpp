@@ -26,6 +26,50 @@ QDate parseStoredDate(const char* d) {
     return QDate::fromString(QString::fromLatin1(d, 8), QStringLiteral("yyyyMMdd"));
 }
 
+bool isNumberOrBlank(const char* d, int width) {
+    int b = 0, e = width;
+    while (b < e && (d[b] == ' ' || d[b] == '\0'))
+        ++b;
+    while (e > b && (d[e - 1] == ' ' || d[e - 1] == '\0'))
+        --e;
+    if (b == e) return true;
+    int i = b;
+    if (d[i] == '-' || d[i] == '+') ++i;
+    int digits = 0;
+    while (i < e && d[i] >= '0' && d[i] <= '9') {
+        ++i;
+        ++digits;
+    }
+    if (i < e && (d[i] == '.' || d[i] == ',')) {
+        ++i;
+        while (i < e && d[i] >= '0' && d[i] <= '9') {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0) return false;
+    if (i < e && (d[i] == 'e' || d[i] == 'E')) {
+        ++i;
+        if (i < e && (d[i] == '-' || d[i] == '+')) ++i;
+        int exponent = 0;
+        while (i < e && d[i] >= '0' && d[i] <= '9') {
+            ++i;
+            ++exponent;
+        }
+        if (exponent == 0) return false;
+    }
+    return i == e;
+}
+
+bool isDateOrBlank(const char* d) {
+    bool blank = true, zeros = true;
+    for (int i = 0; i < 8; ++i) {
+        blank = blank && (d[i] == ' ' || d[i] == '\0');
+        zeros = zeros && d[i] == '0';
+    }
+    return blank || zeros || parseStoredDate(d).isValid();
+}
+
 QString memoToText(const QString& stored) {
     QString t = stored;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -70,6 +114,8 @@ QString numberFieldText(const char* d, int w) {
         else if (!(c == '-' && i == b))
             plain = false;
     }
+    // Characters that are no number are shown as they stand, never as some number made of them.
+    if (!isNumberOrBlank(d, w)) return QString::fromLatin1(d + b, e - b);
     if (!plain || !digit) return numberText(parseNumber(d, w));
     if (point) {
         while (d[e - 1] == '0')

@@ -38,6 +38,13 @@ QByteArray numberFieldBytes(double value, const FieldDef& def);
 // The date a date field holds; invalid when its eight bytes are no date (blanks: empty).
 QDate parseStoredDate(const char* d);
 
+// Whether a numeric field's characters are a number as dBase writes one (sign, digits, a decimal
+// point or comma, an exponent) or blank; anything else ("12a,5xyz!", the "***" of an overflow) is
+// damage that must not be read as some number.
+bool isNumberOrBlank(const char* d, int width);
+// Whether a date field's eight characters are a date or empty (blanks or zeros).
+bool isDateOrBlank(const char* d);
+
 // Memo texts keep dBase's CR LF line ends in the file and Qt's LF at the interface; a lone CR (some
 // texts use it as their own separator) stays as it is.
 QString memoToText(const QString& stored);

@@ -1,6 +1,7 @@
 #include "folderlock.h"
 
 #include "error.h"
+#include "files/oserror.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -61,12 +62,17 @@ QString FolderLock::fileName() {
     return QStringLiteral("orbantis.lock");
 }
 
-std::shared_ptr<FolderLock> FolderLock::forDirectory(const QString& directory) {
+std::shared_ptr<FolderLock> FolderLock::forDirectory(const QString& directory, bool readOnly) {
     const QString dir = canonicalDirectory(directory);
     std::lock_guard lock(registryMutex);
     auto& slot = registry()[dir];
-    if (auto existing = slot.lock()) return existing;
-    std::shared_ptr<FolderLock> made(new FolderLock(dir));
+    if (auto existing = slot.lock()) {
+        if (existing->readOnly_ && !readOnly)
+            throw Error(QStringLiteral("Der Datenordner %1 ist in diesem Programm nur zum Lesen geöffnet.")
+                            .arg(QDir::toNativeSeparators(dir)));
+        return existing;
+    }
+    std::shared_ptr<FolderLock> made(new FolderLock(dir, readOnly));
     slot = made;
     return made;
 }
@@ -76,9 +82,20 @@ void FolderLock::setWaits(int readerMs, int writerMs) {
     writerWaitMs = writerMs;
 }
 
-FolderLock::FolderLock(const QString& directory)
-    : directory_(directory), path_(QDir(directory).filePath(fileName())) {
+FolderLock::FolderLock(const QString& directory, bool readOnly)
+    : directory_(directory), path_(QDir(directory).filePath(fileName())), readOnly_(readOnly) {
     openFile();
+}
+
+bool FolderLock::folderIsReadOnly(const QString& directory) {
+    return ::access(QFile::encodeName(directory).constData(), W_OK) != 0 && (errno == EROFS || errno == EACCES);
+}
+
+void FolderLock::cannotLock(int err) const {
+    throw Error(QStringLiteral("Die Sperrdatei %1 kann nicht benutzt werden: %2. Ohne sie kann nicht "
+                               "sichergestellt werden, dass kein zweites Programm dieselben Daten ändert; "
+                               "bitte prüfen Sie die Rechte an der Datei und am Ordner.")
+                    .arg(QDir::toNativeSeparators(path_), files::osErrorText(err)));
 }
 
 FolderLock::~FolderLock() {
@@ -93,16 +110,22 @@ FolderLock::~FolderLock() {
 
 void FolderLock::openFile() {
     const QByteArray name = QFile::encodeName(path_);
+    if (readOnly_) {
+        // A reader takes only read locks, which a file opened for reading carries as well.
+        fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        return;
+    }
     fd_ = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     writable_ = fd_ >= 0;
-    // A folder nobody may write to (a CD, a write-protected share) can hold no transaction of
-    // anybody else either: a reader then goes without the lock.
     if (writable_) (void)::fchmod(fd_, 0666); // every user of the folder must be able to lock it
-    else fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    else openError_ = errno;
 }
 
 bool FolderLock::trySet(short type, off_t start, off_t length) {
-    if (fd_ < 0) return true;
+    if (fd_ < 0) {
+        if (!readOnly_ && type != F_UNLCK) cannotLock(openError_);
+        return true;
+    }
     struct flock fl {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
@@ -110,9 +133,10 @@ bool FolderLock::trySet(short type, off_t start, off_t length) {
     fl.l_len = length;
     if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return true;
     if (errno == EAGAIN || errno == EACCES) return false;
-    // A file system without locks (or a write lock on a file opened only for reading, in a folder
-    // that cannot be written): nothing to coordinate with.
-    return true;
+    // A reader on a file system without locks has nobody to wait for that could write there; a
+    // writer must not go on without the lock.
+    if (readOnly_ || type == F_UNLCK) return true;
+    cannotLock(errno);
 }
 
 bool FolderLock::tryLockProgram(Holder* holder) {
@@ -120,9 +144,10 @@ bool FolderLock::tryLockProgram(Holder* holder) {
         ++programCount_;
         return true;
     }
-    // A lock file this user may only read (another user's, on a shared folder) still shows whether
-    // somebody holds the folder: a read lock is refused then.
-    if (!trySet(writable_ ? F_WRLCK : F_RDLCK, ProgramByte, 1)) {
+    // A reader never holds the program lock; a writer needs the lock file for writing.
+    if (readOnly_)
+        throw Error(QStringLiteral("Der Datenordner %1 ist nur zum Lesen geöffnet.").arg(QDir::toNativeSeparators(directory_)));
+    if (!trySet(F_WRLCK, ProgramByte, 1)) {
         if (holder) *holder = this->holder();
         return false;
     }

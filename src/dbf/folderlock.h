@@ -23,8 +23,12 @@ namespace dbf {
 // On a network share they reach as far as the share's own locking does.
 class FolderLock {
 public:
-    // The one lock object of the folder in this process.
-    static std::shared_ptr<FolderLock> forDirectory(const QString& directory);
+    // The one lock object of the folder in this process. A reader (readOnly) never creates the lock
+    // file: where there is none, no program has the folder, and a folder nobody may write to (a CD,
+    // a write-protected share) holds no transaction of anybody either; the reader then goes without.
+    // A writer needs the file: where it cannot be created or written, taking a lock throws
+    // dbf::Error with the file and the reason.
+    static std::shared_ptr<FolderLock> forDirectory(const QString& directory, bool readOnly = false);
     static QString fileName();
     // The name under which a folder is known to the per-process registries (links resolved).
     static QString canonicalDirectory(const QString& directory);
@@ -42,8 +46,13 @@ public:
         qint64 pid = 0;
     };
     // Takes the program lock without waiting; false (and the holder, as far as known) when another
-    // program has it. Counted: the lock goes with the last release.
+    // program has it. Counted: the lock goes with the last release. Throws dbf::Error when the lock
+    // cannot be taken at all (the lock file cannot be written, the file system refuses locks).
     bool tryLockProgram(Holder* holder = nullptr);
+    bool readOnly() const { return readOnly_; }
+    // Whether the folder itself cannot be written (a write-protected medium or folder): the program
+    // may then only read it.
+    static bool folderIsReadOnly(const QString& directory);
     void unlockProgram();
     // Reads the holder from the lock file (empty where nothing is written).
     Holder holder() const;
@@ -62,7 +71,8 @@ public:
     static void setWaits(int readerMs, int writerMs);
 
 private:
-    explicit FolderLock(const QString& directory);
+    FolderLock(const QString& directory, bool readOnly);
+    [[noreturn]] void cannotLock(int err) const;
     void applyWriteLock(); // sets the OS lock to what the counts ask for
     void takeWriteLock(short type, int& count, int waitMs, const QString& refusal);
     bool trySet(short type, off_t start, off_t length);
@@ -72,6 +82,8 @@ private:
     QString path_;
     int fd_ = -1;
     bool writable_ = false;
+    bool readOnly_ = false;
+    int openError_ = 0; // why a writer could not open the lock file for writing
     int programCount_ = 0;
     int sharedCount_ = 0;
     int exclusiveCount_ = 0;

@@ -31,8 +31,8 @@ void MemoFile::create(const QString& path, Form form) {
         throw Error(QStringLiteral("Die Memodatei %1 kann nicht angelegt werden.").arg(path));
 }
 
-void MemoFile::open(bool exclusive) {
-    file_.open(exclusive);
+void MemoFile::open(bool exclusive, bool readOnly) {
+    file_.open(exclusive, readOnly);
     reload();
 }
 

@@ -14,7 +14,7 @@ class MemoFile {
 public:
     enum class Form { DBase3, DBase4 };
     MemoFile(const QString& path, Form form, const QString& journalName);
-    void open(bool exclusive);
+    void open(bool exclusive, bool readOnly = false);
     PagedFile& file() { return file_; }
     Form form() const { return form_; }
     QByteArray read(qint64 block);

@@ -1,9 +1,12 @@
 #include "pagedfile.h"
 
 #include "error.h"
+#include "files/oserror.h"
+#include "files/syscalls.h"
 #include "journalimpl.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -62,15 +65,20 @@ PagedFile::~PagedFile() {
 }
 
 void PagedFile::fail(const QString& what) const {
-    throw Error(QStringLiteral("%1: %2 (%3)").arg(path_, what, QString::fromLocal8Bit(std::strerror(errno))));
+    throw Error(QStringLiteral("%1: %2 (%3).").arg(path_, what, files::osErrorText(errno)));
 }
 
-void PagedFile::open(bool exclusive) {
+void PagedFile::requireWritable() const {
+    if (!writable_) throw Error(QStringLiteral("Die Datei %1 ist schreibgeschützt.").arg(path_));
+    if (journal_ && !journal_->broken().isEmpty()) throw Error(journal_->broken());
+}
+
+void PagedFile::open(bool exclusive, bool readOnly) {
     if (fd_ >= 0) return;
-    const QByteArray native = path_.toLocal8Bit();
-    writable_ = true;
-    fd_ = ::open(native.constData(), O_RDWR | O_CLOEXEC);
-    if (fd_ < 0 && (errno == EACCES || errno == EROFS)) {
+    const QByteArray native = QFile::encodeName(path_);
+    writable_ = !readOnly;
+    fd_ = ::open(native.constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd_ < 0 && !readOnly && (errno == EACCES || errno == EROFS)) {
         writable_ = false;
         fd_ = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     }
@@ -104,14 +112,24 @@ void PagedFile::close() {
     if (fd_ < 0) return;
     // Inside a transaction the changes must reach the file now (after their journal entries): the
     // journal undoes them by file name should the transaction fail.
-    flush();
-    if (inTransaction_ && writable_) ::fdatasync(fd_);
+    QString failure;
+    try {
+        flush();
+        if (inTransaction_ && writable_ && files::sys::fdatasync(fd_, files::sys::Op::SyncData) != 0)
+            fail(QStringLiteral("Die Datei kann nicht auf den Datenträger geschrieben werden"));
+    } catch (const Error& e) {
+        failure = e.message();
+    }
     ::close(fd_);
     fd_ = -1;
     pages_.clear();
     lastPage_ = nullptr;
     spare_.clear();
     dirtyPages_ = 0;
+    if (failure.isEmpty()) return;
+    // What did not reach the disk cannot be committed: the transaction fails at its end.
+    if (journal_ && inTransaction_) journal_->markFailed(failure);
+    else throw Error(failure);
 }
 
 void PagedFile::loadPage(qint64 index, Page& p) {
@@ -318,7 +336,7 @@ void PagedFile::journalPage(qint64 index) {
 
 void PagedFile::write(qint64 off, const char* src, qint64 len) {
     ++generation_;
-    if (!writable_) throw Error(QStringLiteral("Die Datei %1 ist schreibgeschützt.").arg(path_));
+    requireWritable();
     if (off < 0 || len < 0) throw Error(QStringLiteral("%1: ungültiger Schreibzugriff").arg(path_));
     if (len == 0) return;
     const qint64 end = off + len;
@@ -350,9 +368,10 @@ void PagedFile::write(qint64 off, const char* src, qint64 len) {
     }
     qint64 done = 0;
     while (done < len) {
-        const ssize_t n = ::pwrite(fd_, src + done, len - done, off + done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
+        const ssize_t n = files::sys::pwrite(fd_, src + done, size_t(len - done), off + done);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n == 0) errno = ENOSPC;
             fail(QStringLiteral("Schreibfehler"));
         }
         done += n;
@@ -376,9 +395,10 @@ void PagedFile::writePages(const qint64* indexes, int count) {
     while (done < total) {
         iovec iov[WriteRunPages];
         const int n = runVectors(buffers, done, total, iov);
-        const ssize_t written = ::pwritev(fd_, iov, n, off + done);
-        if (written < 0) {
-            if (errno == EINTR) continue;
+        const ssize_t written = files::sys::pwritev(fd_, iov, n, off + done);
+        if (written <= 0) {
+            if (written < 0 && errno == EINTR) continue;
+            if (written == 0) errno = ENOSPC;
             fail(QStringLiteral("Schreibfehler"));
         }
         done += written;
@@ -415,13 +435,14 @@ void PagedFile::flush() {
 void PagedFile::sync() {
     flush();
     if (fd_ < 0 || !writable_ || !unsynced_) return;
-    ::fdatasync(fd_);
+    if (files::sys::fdatasync(fd_, files::sys::Op::SyncData) != 0)
+        fail(QStringLiteral("Die Datei kann nicht auf den Datenträger geschrieben werden"));
     unsynced_ = false;
 }
 
 void PagedFile::truncate(qint64 newSize) {
     ++generation_;
-    if (!writable_) throw Error(QStringLiteral("Die Datei %1 ist schreibgeschützt.").arg(path_));
+    requireWritable();
     if (newSize >= size_) {
         if (newSize > size_) {
             std::vector<char> zeros(newSize - size_, 0);
@@ -447,7 +468,7 @@ void PagedFile::truncate(qint64 newSize) {
             std::memset(it->second.data.get() + (newSize - pageOff), 0, PageSize - (newSize - pageOff));
         ++it;
     }
-    if (::ftruncate(fd_, newSize) != 0) fail(QStringLiteral("Datei kann nicht gekürzt werden"));
+    if (files::sys::ftruncate(fd_, newSize) != 0) fail(QStringLiteral("Datei kann nicht gekürzt werden"));
     unsynced_ = true;
     size_ = newSize;
     diskSize_ = newSize;

@@ -25,7 +25,8 @@ public:
 
     // Opens read-write (read-only when the file is write-protected). With exclusive, an operating
     // system lock keeps other programs out; a held lock throws dbf::Error.
-    void open(bool exclusive);
+    // With readOnly the file is opened for reading only.
+    void open(bool exclusive, bool readOnly = false);
     void close();
     void lockExclusive(); // throws dbf::Error when another program holds the file
     bool isOpen() const { return fd_ >= 0; }
@@ -76,6 +77,7 @@ private:
     void readAhead(qint64 index);
     std::unique_ptr<char[]> newPageBuffer();
     [[noreturn]] void fail(const QString& what) const;
+    void requireWritable() const;
 
     QString path_;
     QString journalName_;

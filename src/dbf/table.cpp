@@ -48,6 +48,11 @@ void Table::setExclusive(bool exclusive) {
     exclusive_ = exclusive;
 }
 
+void Table::setReadOnly(bool readOnly) {
+    if (isOpen()) throw Error(QStringLiteral("Die Tabelle %1 ist geöffnet.").arg(path_));
+    readOnly_ = readOnly;
+}
+
 bool Table::isOpen() const {
     return file_ != nullptr;
 }
@@ -89,7 +94,7 @@ void Table::requireRecord() const {
 void Table::open() {
     if (file_) return;
     if (path_.isEmpty()) throw Error(QStringLiteral("Für die Tabelle ist keine Datei angegeben."));
-    file_ = TableFile::acquire(path_, exclusive_);
+    file_ = TableFile::acquire(path_, exclusive_ && !readOnly_, readOnly_);
     file_->attach(this);
     for (const auto& [name, key] : orderDefs_) {
         try {
@@ -459,8 +464,15 @@ bool Table::goTo(int recordNumber) {
     return true;
 }
 
+void Table::requireWritable() const {
+    if (readOnly_)
+        throw Error(QStringLiteral("Nur lesen: Die Tabelle %1 ist nur zum Lesen geöffnet; Änderungen sind nicht möglich.")
+                        .arg(QFileInfo(path_).fileName()));
+}
+
 void Table::append() {
     requireOpen();
+    requireWritable();
     postIfEditing();
     recNoBeforeAppend_ = recNo_;
     pending_ = false;
@@ -475,6 +487,7 @@ void Table::append() {
 void Table::edit() {
     requireOpen();
     if (editing()) return;
+    requireWritable();
     requireRecord();
     if (pending_) loadCurrent(); // what the edit starts from is the record as it is now
     setState(State::Edit);
@@ -531,6 +544,7 @@ void Table::cancel() {
 
 void Table::deleteRecord() {
     requireOpen();
+    requireWritable();
     if (state_ == State::Insert) {
         cancel();
         return;
@@ -559,6 +573,7 @@ void Table::deleteRecord() {
 
 void Table::undelete() {
     requireRecord();
+    requireWritable();
     postIfEditing();
     if (current()[0] != '*') return;
     currentData()[0] = ' ';
@@ -668,6 +683,7 @@ void Table::regenerateIndexes() {
 
 void Table::emptyTable() {
     requireOpen();
+    requireWritable();
     if (editing()) cancel();
     file_->emptyTable();
     file_->notifyWritten(this, 0);

@@ -47,6 +47,10 @@ public:
     QDate date() const;     // invalid when empty
     bool boolean() const;   // true as logical.h reads logical values (character fields: "J" and the like)
     bool isBlank() const;   // nothing written (blanks only)
+    // A numeric or date field whose characters are neither blank nor a value of its type (a file
+    // damaged or written wrongly by another program). Its text() is the characters as they stand;
+    // number(), integer() and date() read what they can, or throw on a strict handle.
+    bool isDamaged() const;
     // The field as stored, in the file's code page and without conversion: character fields
     // without trailing blanks, memo fields their text as stored, other types their characters.
     // For scans and searches that would otherwise make a text of every field; good until the next
@@ -71,6 +75,7 @@ public:
     void clear();
 
 private:
+    [[noreturn]] void damaged(const QString& expected) const;
     Table* table_;
     int index_;
 };
@@ -92,7 +97,16 @@ public:
     void setPath(const QString& path); // only while closed
     QString path() const { return path_; }
     void setExclusive(bool exclusive); // only while closed; the file is locked against other programs
+    // Booked data (register, open items, invoice copies, master data) are read strictly: a number
+    // or date field that does not hold one is a dbf::Error that names table, record and field,
+    // instead of a number made up of what is there.
+    void setStrict(bool strict) { strict_ = strict; }
+    bool strict() const { return strict_; }
     bool exclusive() const { return exclusive_; }
+    // Only while closed: the file is opened for reading only, nothing is ever written to it or beside
+    // it, and a change left unfinished in its folder is an error instead of being rolled back.
+    void setReadOnly(bool readOnly);
+    bool readOnly() const { return readOnly_; }
 
     void open();  // does nothing when already open
     void close(); // a pending edit is discarded; does nothing when closed
@@ -211,6 +225,7 @@ private:
         if (!file_) notOpen();
     }
     [[noreturn]] void notOpen() const;
+    void requireWritable() const; // throws for a handle opened for reading only
     void requireRecord() const;
     void beginWrite();
     void postIfEditing();
@@ -245,6 +260,8 @@ private:
 
     QString path_;
     bool exclusive_ = false;
+    bool readOnly_ = false;
+    bool strict_ = false;
     std::shared_ptr<TableFile> file_;
     State state_ = State::Inactive;
     int recNo_ = 0;

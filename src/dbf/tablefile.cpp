@@ -66,7 +66,7 @@ struct DeletedPass {
 
 // ---- TableFile
 
-std::shared_ptr<TableFile> TableFile::acquire(const QString& path, bool exclusive) {
+std::shared_ptr<TableFile> TableFile::acquire(const QString& path, bool exclusive, bool readOnly) {
     const QFileInfo info(path);
     if (!info.exists()) throw Error(QStringLiteral("Die Tabelle %1 ist nicht vorhanden.").arg(path));
     const QString key = info.canonicalFilePath();
@@ -74,8 +74,11 @@ std::shared_ptr<TableFile> TableFile::acquire(const QString& path, bool exclusiv
     auto& slot = registry()[key];
     std::shared_ptr<TableFile> file = slot.lock();
     if (!file) {
-        file.reset(new TableFile(key, exclusive));
+        file.reset(new TableFile(key, exclusive, readOnly));
         slot = file;
+    } else if (file->readOnly_ && !readOnly) {
+        // A handle that only reads may share a file opened for writing, not the other way round.
+        throw Error(QStringLiteral("Die Tabelle %1 ist in diesem Programm nur zum Lesen geöffnet.").arg(path));
     } else if (exclusive) {
         // Another handle opened it shared: take the lock now.
         file->file_->lockExclusive();
@@ -84,14 +87,21 @@ std::shared_ptr<TableFile> TableFile::acquire(const QString& path, bool exclusiv
     return file;
 }
 
-TableFile::TableFile(const QString& path, bool exclusive) : path_(path) {
+bool TableFile::isOpen(const QString& canonicalPath) {
+    std::lock_guard lock(registryMutex);
+    const auto it = registry().find(canonicalPath);
+    return it != registry().end() && !it->second.expired();
+}
+
+TableFile::TableFile(const QString& path, bool exclusive, bool readOnly, bool allowCut)
+    : path_(path), readOnly_(readOnly), allowCut_(allowCut) {
     const QFileInfo info(path);
     dir_ = info.absolutePath();
-    journal_ = Journal::forDirectory(dir_);
+    journal_ = Journal::forDirectory(dir_, readOnly);
     file_ = std::make_unique<PagedFile>(path, info.fileName());
-    file_->open(exclusive);
+    file_->open(exclusive, readOnly);
     readHeader();
-    if (memo_) memo_->open(exclusive);
+    if (memo_) memo_->open(exclusive, readOnly);
     journal_->impl().attach(file_.get());
     if (memo_) journal_->impl().attach(&memo_->file());
     journal_->impl().addListener(this, [this] { afterRollback(); });
@@ -294,9 +304,22 @@ void TableFile::readHeader() {
     for (const FieldLayout& f : layout_)
         defs_.push_back(f.def);
 
-    // The records actually in the file count, whatever the header says: a crash of another program
-    // can leave the header behind the file.
-    recordCount_ = static_cast<int>(std::min<qint64>((size - headerLength_) / recordLength_, 0x7FFFFFFF));
+    // A header that counts fewer records than the file holds is what a crash of a program between
+    // writing a record and its count leaves: the records in the file count. A header that promises
+    // more than the file holds means the file was cut (a copy broken off, a full disk): reading on
+    // would show a register without its last invoices, and the next write would make the loss
+    // permanent. Such a table is refused until it is repaired on purpose.
+    const qint64 present = (size - headerLength_) / recordLength_;
+    const quint32 promised = qFromLittleEndian<quint32>(h + 4);
+    promised_ = promised;
+    if (promised > present && !allowCut_)
+        throw Error(QStringLiteral("Tabelle %1 ist beschädigt: der Kopf nennt %2 Sätze, die Datei enthält %3. "
+                                   "Bitte reparieren Sie die Tabelle (Reorganisation oder „orbantis reparieren“); "
+                                   "eine Kopie der beschädigten Datei wird dabei aufbewahrt.")
+                        .arg(QDir::toNativeSeparators(path_))
+                        .arg(promised)
+                        .arg(present));
+    recordCount_ = static_cast<int>(std::min<qint64>(present, 0x7FFFFFFF));
 
     const bool hasMemoField = std::any_of(layout_.begin(), layout_.end(),
                                           [](const FieldLayout& f) { return f.def.type == FieldType::Memo; });

@@ -20,6 +20,7 @@ namespace dbf {
 
 class Table;
 class JournalImpl;
+struct TableCheck;
 enum class TableLevel;
 
 // One dBase file as shared by every handle on it in this process: header, fields, records, memo
@@ -27,7 +28,9 @@ enum class TableLevel;
 class TableFile {
 public:
     // The shared file for a path, opened on first use.
-    static std::shared_ptr<TableFile> acquire(const QString& path, bool exclusive);
+    static std::shared_ptr<TableFile> acquire(const QString& path, bool exclusive, bool readOnly = false);
+    // Whether a handle of this process has the file (its canonical path) open.
+    static bool isOpen(const QString& canonicalPath);
     // Writes a new, empty table file (header, field descriptors, end mark), replacing one that is
     // there, and an empty memo file beside it when a memo field is present.
     static void create(const QString& path, const FieldList& fields, TableLevel level);
@@ -92,7 +95,11 @@ public:
     void notifyWritten(Table* writer, int recordNumber);
 
 private:
-    TableFile(const QString& path, bool exclusive);
+    // allowCut: a file whose header counts more records than it holds is opened with the records
+    // it holds (for the repair only; see repair.h).
+    TableFile(const QString& path, bool exclusive, bool readOnly, bool allowCut = false);
+    friend TableCheck checkTableFile(const QString& path);
+    friend void repairCutTable(const QString& path, const QString& backupPath);
     void readHeader();
     void writeHeader();
     void touchHeader();
@@ -132,6 +139,9 @@ private:
 
     QString path_;
     QString dir_;
+    bool readOnly_ = false;
+    bool allowCut_ = false;
+    qint64 promised_ = 0; // the count the header names
     std::unique_ptr<PagedFile> file_;
     std::unique_ptr<MemoFile> memo_;
     std::shared_ptr<class Journal> journal_;

@@ -1,4 +1,5 @@
 #include "einvoice/einvoice.h"
+#include "files/outputfile.h"
 
 #include "dbf/error.h"
 #include "einvoice/girocode.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace einvoice {
 
@@ -170,14 +170,13 @@ Outcome writeEInvoice(store::Database& db, qint64 number, Format format, const Q
         out.messages << e.message();
         return out;
     }
-    out.messages = preflight(d);
+    out.messages = checkBookedFields(d) + preflight(d);
     if (!out.messages.isEmpty()) return out;
     const QByteArray xml = writeCii(d, format);
     if (format == Format::XRechnung) {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.commit()) {
-            out.messages << QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden.")
-                                .arg(QDir::toNativeSeparators(path));
+        QString error;
+        if (!files::writeFile(path, xml, &error)) {
+            out.messages << error;
             return out;
         }
         out.ok = true;

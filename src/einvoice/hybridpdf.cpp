@@ -1,5 +1,6 @@
 #include "einvoice/hybridpdf.h"
 
+#include "files/outputfile.h"
 #include "report/render.h"
 
 #include <QDir>
@@ -87,20 +88,10 @@ QByteArray xmp(const HybridInfo& info, const QString& producer) {
 
 } // namespace
 
-bool embedInvoiceXml(const QString& pdfIn, const QByteArray& ciiXml, const QString& pdfOut, const HybridInfo& info,
-                     QString* error) {
-    auto fail = [&](const QString& message) {
-        if (error) *error = message;
-        return false;
-    };
-    const QString partial = pdfOut + QStringLiteral(".part");
+QByteArray embedInvoiceXml(const QByteArray& pdfIn, const QByteArray& ciiXml, const HybridInfo& info, QString* error) {
     try {
-        // qpdf keeps the file names it is given (the writer opens its file only in write()), so
-        // they live as long as it does.
-        const QByteArray inName = QFile::encodeName(pdfIn);
-        const QByteArray outName = QFile::encodeName(partial);
         QPDF pdf;
-        pdf.processFile(inName.constData());
+        pdf.processMemoryFile("Rechnung.pdf", pdfIn.constData(), size_t(pdfIn.size()));
         const QString producer = QStringLiteral("Orbantis");
         const std::string time = pdfTime(info.time);
 
@@ -137,30 +128,30 @@ bool embedInvoiceXml(const QString& pdfIn, const QByteArray& ciiXml, const QStri
         infoDict.replaceKey("/CreationDate", QPDFObjectHandle::newString(time));
         infoDict.replaceKey("/ModDate", QPDFObjectHandle::newString(time));
 
-        QPDFWriter writer(pdf, outName.constData());
+        QPDFWriter writer(pdf);
+        writer.setOutputMemory();
         writer.setMinimumPDFVersion("1.7");
         writer.write();
+        const auto buffer = writer.getBufferSharedPointer();
+        return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), qsizetype(buffer->getSize()));
     } catch (const std::exception& e) {
-        QFile::remove(partial);
-        return fail(QStringLiteral("Die E-Rechnung konnte nicht in die PDF-Datei „%1“ eingebettet werden: %2")
-                        .arg(QDir::toNativeSeparators(pdfOut), QString::fromLocal8Bit(e.what())));
+        if (error)
+            *error = QStringLiteral("Die E-Rechnung konnte nicht in die PDF-Datei eingebettet werden: %1")
+                         .arg(QString::fromLocal8Bit(e.what()));
+        return {};
     }
-    QFile::remove(pdfOut);
-    if (!QFile::rename(partial, pdfOut)) {
-        QFile::remove(partial);
-        return fail(QStringLiteral("Die PDF-Datei „%1“ kann nicht geschrieben werden.")
-                        .arg(QDir::toNativeSeparators(pdfOut)));
-    }
-    return true;
 }
 
 bool writeHybridPdf(const report::PageModel& pages, const QByteArray& ciiXml, const QString& path,
                     const HybridInfo& info, QString* error) {
-    const QString plain = path + QStringLiteral(".pdfa");
-    if (!report::writePdf(pages, plain, error, info.title, {}, report::PdfKind::Archival)) return false;
-    const bool ok = embedInvoiceXml(plain, ciiXml, path, info, error);
-    QFile::remove(plain);
-    return ok;
+    const QByteArray plain = report::pdfBytes(pages, info.title, report::PdfKind::Archival);
+    if (plain.isEmpty()) {
+        if (error) *error = QStringLiteral("Die Rechnung hat keine Seiten; es wurde keine PDF-Datei geschrieben.");
+        return false;
+    }
+    const QByteArray hybrid = embedInvoiceXml(plain, ciiXml, info, error);
+    if (hybrid.isEmpty()) return false;
+    return files::writeFile(path, hybrid, error);
 }
 
 } // namespace einvoice

@@ -23,8 +23,9 @@ struct HybridInfo {
 bool writeHybridPdf(const report::PageModel& pages, const QByteArray& ciiXml, const QString& path,
                     const HybridInfo& info, QString* error = nullptr);
 
-// Embeds the XML into an existing PDF written with report::PdfKind::Archival.
-bool embedInvoiceXml(const QString& pdfIn, const QByteArray& ciiXml, const QString& pdfOut, const HybridInfo& info,
-                     QString* error = nullptr);
+// Embeds the XML into the bytes of a PDF written with report::PdfKind::Archival; the result, or
+// empty bytes (and *error) on failure.
+QByteArray embedInvoiceXml(const QByteArray& pdfIn, const QByteArray& ciiXml, const HybridInfo& info,
+                           QString* error = nullptr);
 
 } // namespace einvoice

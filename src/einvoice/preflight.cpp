@@ -4,6 +4,8 @@
 #include "einvoice/settings.h"
 #include "store/database.h"
 
+#include <cmath>
+
 namespace einvoice {
 
 QStringList preflight(const Document& d) {
@@ -47,6 +49,25 @@ QStringList preflight(const Document& d) {
         m << QStringLiteral("Bei Steuerschuldnerschaft des Leistungsempfängers (§13b UStG) braucht die E-Rechnung "
                             "die USt-IdNr. des Kunden (%1, E-Rechnung: „USt-IdNr.“).")
                  .arg(customer);
+    return m;
+}
+
+QStringList checkBookedFields(const Document& d) {
+    QStringList m;
+    // What the booked copy holds: an e-invoice without its date or with a line that is no number
+    // would be refused by its receiver, or worse, read wrongly.
+    if (!d.date.isValid())
+        m << QStringLiteral("Das Rechnungsdatum der Rechnung %1 fehlt in ihrer Rechnungskopie (RECH01.dbf, Feld DATUM).")
+                 .arg(d.number);
+    for (const invoicing::Deduction& x : d.deductions)
+        if (!x.date.isValid())
+            m << QStringLiteral("Das Datum der verrechneten Rechnung %1 fehlt im Rechnungsausgang (RECHNUNG.DBF, Feld RDAT).")
+                     .arg(x.number);
+    for (const Line& l : d.lines)
+        if (!std::isfinite(l.quantity) || !std::isfinite(l.price))
+            m << QStringLiteral("Die Zeile „%1“ der Rechnungskopie (RECH02.dbf) hat keine gültige Menge oder keinen "
+                                "gültigen Preis.")
+                     .arg(l.name);
     return m;
 }
 

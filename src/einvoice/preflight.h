@@ -19,6 +19,10 @@ QStringList preflight(const Document& document);
 
 // The same check before a booking, for the job's customer: nothing is booked while it finds
 // something, unless the user chooses paper.
+// What the booked copy itself must hold for an e-invoice: its date, the dates of the invoices it
+// deducts, numbers in every line. Each missing or unreadable value is named with its table and field.
+QStringList checkBookedFields(const Document& document);
+
 QStringList preflightBooking(store::Database& db, const QString& customer, bool reverseCharge);
 
 } // namespace einvoice

@@ -2,6 +2,7 @@
 
 #include "einvoice/einvoice.h"
 #include "einvoice/settings.h"
+#include "invoicing/issue.h"
 #include "invoicing/printwindows.h"
 #include "store/database.h"
 #include "store/prompter.h"
@@ -142,9 +143,16 @@ void AdvanceWindow::onPrint() {
     report::PageModel model = layoutAdvanceInvoice(db_, advance, text::now());
     einvoice::addPaymentCode(model, db_, advance.number, amountDue(InvoiceKind::Advance, advance.totals));
     const QString kind = QStringLiteral("%1. Abschlags-Rechnung").arg(advance.ordinal);
-    if (!printDocument(db_, model, kind, advance.number, today_, this)) return;
-    if (!ui::prompter().ask(QStringLiteral("Rechnung verbuchen ?"))) return;
-    booked_ = bookAdvance(db_, advance, today_);
+    const report::PrintOutcome out = printInvoice(db_, model, kind, advance.number, today_, this);
+    if (!report::printed(out)) return;
+    const Printout printout{model, QStringLiteral("%1 %2").arg(kind).arg(advance.number), out};
+    if (!ui::prompter().ask(QStringLiteral("Rechnung verbuchen ?"))) {
+        if (const QString draft = notBookedMessage(printout); !draft.isEmpty()) ui::prompter().information(draft);
+        return;
+    }
+    QString where;
+    booked_ = bookPrinted(db_, advance.number, printout, [&] { return bookAdvance(db_, advance, today_); }, &where);
+    if (!where.isEmpty()) ui::prompter().information(where);
     if (booked_) einvoice::deliverBooked(db_, ui::prompter(), booked_->number, delivery, &model);
 }
 

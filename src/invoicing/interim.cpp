@@ -1,6 +1,7 @@
 #include "invoicing/interim.h"
 
 #include "dbf/error.h"
+#include "invoicing/issue.h"
 #include "report/layout.h"
 #include "report/render.h"
 #include "store/database.h"
@@ -563,13 +564,20 @@ InterimPrintResult InterimEntry::print(bool settle, const FinalOptions& addition
     options.additions = additions;
     options.settle = settle;
     InterimDocument document = collectInterimDocument(db_, job_, options);
-    const report::PageModel model = layoutInterimDocument(db_, document, printTime);
-    result.printed = !model.empty() && output && output(model, document);
+    report::PageModel model = layoutInterimDocument(db_, document, printTime);
+    const report::PrintOutcome out = !model.empty() && output ? output(model, document) : report::PrintOutcome{};
+    result.printed = report::printed(out);
     if (!result.printed) return result;
-    if (prompter_.ask(QStringLiteral("Rechnung verbuchen ?")))
-        result.booked = bookInterim(db_, document, today);
-    else
+    const Printout printout{model, QStringLiteral("%1. Zwischen-Rechnung %2").arg(document.ordinal).arg(document.number), out};
+    if (prompter_.ask(QStringLiteral("Rechnung verbuchen ?"))) {
+        QString where;
+        result.booked = bookPrinted(db_, document.number, printout, [&] { return bookInterim(db_, document, today); },
+                                    &where);
+        if (!where.isEmpty()) prompter_.information(where);
+    } else {
+        if (const QString draft = notBookedMessage(printout); !draft.isEmpty()) prompter_.information(draft);
         reset();
+    }
     for (InterimPosition& p : positions_)
         p.toDeliver = 0;
     result.document = std::move(document);

@@ -12,6 +12,7 @@
 #include "invoicing/booking.h"
 #include "invoicing/documentframe.h"
 #include "invoicing/finalinvoice.h"
+#include "report/direct.h"
 #include "invoicing/jobdocument.h"
 #include "report/pagemodel.h"
 
@@ -114,8 +115,9 @@ report::PageModel layoutInterimDocument(store::Database& db, const InterimDocume
 Booked bookInterim(store::Database& db, const InterimDocument& document, const QDate& today,
                    const std::function<void()>& afterEachWrite = {});
 
-// Where an interim invoice is printed; tests replace it.
-using InterimOutput = std::function<bool(const report::PageModel&, const InterimDocument&)>;
+// Where an interim invoice is printed (a PDF file as a draft until the booking); it may add to the
+// pages before (the payment code), and what it printed is what the booking keeps. Tests replace it.
+using InterimOutput = std::function<report::PrintOutcome(report::PageModel&, const InterimDocument&)>;
 
 struct InterimPrintResult {
     bool printed = false;

@@ -301,13 +301,11 @@ void InterimWindow::onPrint() {
                                                              additions_.reverseCharge, delivery))
         return;
     report::PageModel printed;
-    const InterimOutput output = [this, &printed](const report::PageModel& model,
-                                                  const InterimDocument& document) {
+    const InterimOutput output = [this, &printed](report::PageModel& model, const InterimDocument& document) {
+        einvoice::addPaymentCode(model, db_, document.number, amountDue(InvoiceKind::Interim, document.totals));
         printed = model;
-        einvoice::addPaymentCode(printed, db_, document.number,
-                                 amountDue(InvoiceKind::Interim, document.totals));
-        return printDocument(db_, printed, QStringLiteral("%1. Zwischen-Rechnung").arg(document.ordinal),
-                             document.number, today_, this);
+        return printInvoice(db_, model, QStringLiteral("%1. Zwischen-Rechnung").arg(document.ordinal),
+                            document.number, today_, this);
     };
     result_ = entry_.print(settle_->isChecked(), additions_, output, today_, text::now());
     settle_->setChecked(result_.settled);

@@ -1,5 +1,7 @@
 #include "invoicing/printprogram.h"
 
+#include "invoicing/issue.h"
+
 #include "dbf/error.h"
 #include "store/database.h"
 #include "store/prompter.h"
@@ -82,15 +84,25 @@ PrintResult PrintProgram::print(const QString& entry, const FinalOptions& additi
     report::PageModel model = layoutJobDocument(db_, document, printTime);
     if (kind == DocumentKind::FinalInvoice && seams.finishPages && !model.empty())
         seams.finishPages(model, document);
-    result.printed = !model.empty() && seams.output && seams.output(model, document);
+    const report::PrintOutcome out = !model.empty() && seams.output ? seams.output(model, document)
+                                                                     : report::PrintOutcome{};
+    result.printed = report::printed(out);
     if (!result.printed) return result;
 
     switch (kind) {
-    case DocumentKind::FinalInvoice:
-        if (prompter_.ask(QStringLiteral("Rechnung verbuchen ?")))
-            result.booked = bookFinalInvoice(db_, document.invoice, today);
+    case DocumentKind::FinalInvoice: {
+        const Printout printout{model, QStringLiteral("%1 %2").arg(document.heading).arg(document.number), out};
+        if (prompter_.ask(QStringLiteral("Rechnung verbuchen ?"))) {
+            QString where;
+            result.booked = bookPrinted(db_, document.number, printout,
+                                        [&] { return bookFinalInvoice(db_, document.invoice, today); }, &where);
+            if (!where.isEmpty()) prompter_.information(where);
+        } else if (const QString draft = notBookedMessage(printout); !draft.isEmpty()) {
+            prompter_.information(draft);
+        }
         if (result.booked && seams.afterBooking) seams.afterBooking(*result.booked, model);
         break;
+    }
     case DocumentKind::Quote:
         if (stageRank(QStringLiteral("1")) > stageRank((*JobRecord(db_, job_)).text(store::jobs::ART)) &&
             prompter_.ask(QStringLiteral("Angebot Druck ok ?")))

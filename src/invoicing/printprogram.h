@@ -6,6 +6,7 @@
 
 #include "invoicing/booking.h"
 #include "invoicing/jobdocument.h"
+#include "report/direct.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -30,9 +31,9 @@ bool printsJobDocument(const QString& entry);
 int stageRank(const QString& stage);
 
 struct PrintSeams {
-    // Sends the document to the printer (or its PDF file); true when it got there. Nothing is
-    // booked and no stage changes when it did not.
-    std::function<bool(const report::PageModel&, const JobDocument&)> output;
+    // Sends the document to the printer (or its PDF file, a draft for a final invoice); says where it
+    // went. Nothing is booked and no stage changes when it got nowhere.
+    std::function<report::PrintOutcome(const report::PageModel&, const JobDocument&)> output;
     // Asks for the time of service before a final invoice of a job that has none; returns the
     // statement entered (it may be empty).
     std::function<QString()> askServiceTime;

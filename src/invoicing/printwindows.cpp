@@ -79,15 +79,20 @@ void setDocumentOutputForTests(DocumentOutput output) {
     outputOverride() = std::move(output);
 }
 
-bool printDocument(store::Database& db, const report::PageModel& model, const QString& kind, qint64 number,
-                   const QDate& today, QWidget* parent) {
-    if (outputOverride()) return outputOverride()(model, kind);
+namespace {
+
+report::PrintOutcome output(store::Database& db, const report::PageModel& model, const QString& kind,
+                            qint64 number, const QDate& today, QWidget* parent, bool untilBooked) {
+    if (outputOverride()) {
+        return report::onPaper(outputOverride()(model, kind));
+    }
     report::DirectPrint job;
     job.dataFolder = db.folder();
     job.kind = kind;
     // A list has no number of its own: its file is named by kind and date only.
     job.number = number > 0 ? QString::number(number) : QString();
     job.date = today;
+    job.untilBooked = untilBooked;
     const report::PrintOutcome outcome = report::printDirectlyWithProgress(model, job, parent);
     if (!outcome.message.isEmpty()) {
         if (outcome.result == report::PrintOutcome::Result::Failed)
@@ -95,8 +100,19 @@ bool printDocument(store::Database& db, const report::PageModel& model, const QS
         else
             ui::prompter().information(outcome.message);
     }
-    return outcome.result == report::PrintOutcome::Result::Printer ||
-           outcome.result == report::PrintOutcome::Result::PdfFile;
+    return outcome;
+}
+
+} // namespace
+
+bool printDocument(store::Database& db, const report::PageModel& model, const QString& kind, qint64 number,
+                   const QDate& today, QWidget* parent) {
+    return report::printed(output(db, model, kind, number, today, parent, false));
+}
+
+report::PrintOutcome printInvoice(store::Database& db, const report::PageModel& model, const QString& kind,
+                                  qint64 number, const QDate& today, QWidget* parent) {
+    return output(db, model, kind, number, today, parent, true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -256,7 +272,10 @@ void PrintProgramWindow::onPrint() {
         bookedByWindow = it->second(db_, program_.job(), additions(), today_, this);
     };
     seams.output = [this](const report::PageModel& model, const JobDocument& document) {
-        return printDocument(db_, model, document.heading, document.number, today_, this);
+        // A final invoice is booked after it was printed: its file stays a draft until then.
+        if (documentKind(document.heading) == DocumentKind::FinalInvoice)
+            return printInvoice(db_, model, document.heading, document.number, today_, this);
+        return report::onPaper(printDocument(db_, model, document.heading, document.number, today_, this));
     };
     // A final invoice for a customer who wants e-invoices: checked before printing, the payment code
     // on its pages, the e-invoice written from what was booked.

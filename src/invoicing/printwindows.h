@@ -37,6 +37,10 @@ void registerInvoicingWindows();
 // printer or the file. Every window of invoicing prints through it.
 bool printDocument(store::Database& db, const report::PageModel& model, const QString& kind, qint64 number,
                    const QDate& today, QWidget* parent);
+// The same for an invoice that is to be booked: a PDF file is written as a draft until the booking
+// (see issue.h), and where it lies is told once the booking is decided.
+report::PrintOutcome printInvoice(store::Database& db, const report::PageModel& model, const QString& kind,
+                                  qint64 number, const QDate& today, QWidget* parent);
 // Tests send the documents elsewhere (the kind is the document's heading); an empty function restores
 // the printer.
 using DocumentOutput = std::function<bool(const report::PageModel& model, const QString& kind)>;

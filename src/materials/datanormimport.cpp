@@ -1,6 +1,7 @@
 #include "dbf/codepage.h"
 #include "dbf/error.h"
 #include "dbf/tablefile.h"
+#include "files/outputfile.h"
 #include "materials/datanorm.h"
 #include "materials/datanormdiscounts.h"
 #include "materials/datanormformat.h"
@@ -116,6 +117,7 @@ struct Importer::Run {
     QString matKey, textKey;
     int matRec = 0, textRec = 0;
     bool stop = false;
+    bool sawHeader = false; // a V record was read in this file
     // A new article stays in insert state while its B and D lines follow, so that it is written
     // once and not once a line. Only an article whose number no earlier record carries is held:
     // the lines of any other number go to the first record with it, as they always do.
@@ -231,8 +233,21 @@ struct Importer::Run {
         return true;
     }
 
+    // A record before any header, with no options given by an earlier file of the same window:
+    // the file is no DATANORM file (a text or a binary file chosen by mistake), not a cancelled one.
+    bool refusedWithoutHeader() {
+        if (sawHeader || im.session_.go) return false;
+        s.refused = true;
+        s.refusal = QStringLiteral("Die Datei %1 ist keine DATANORM-Datei: sie beginnt nicht mit einem Vorlaufsatz "
+                                   "(Satzart „V“). Sie wurde nicht eingelesen.")
+                        .arg(QDir::toNativeSeparators(path));
+        stop = true;
+        return true;
+    }
+
     // Header record: returns false when the file is to be refused.
     bool header(QByteArrayView line) {
+        sawHeader = true;
         if (line.size() > 1 && line[1] == ';') {
             const Fields f(line.sliced(2), 2);
             s.refused = true;
@@ -279,6 +294,7 @@ struct Importer::Run {
             if (!header(line)) stop = true;
             return;
         }
+        if (refusedWithoutHeader()) return;
         if (!im.session_.go) {
             ++s.ignored;
             return;
@@ -419,6 +435,7 @@ struct Importer::Run {
             if (!header(line)) stop = true;
             return;
         }
+        if (refusedWithoutHeader()) return;
         if (!im.session_.go) {
             // Reading ends at the first record after a cancelled options window.
             ++s.ignored;
@@ -504,6 +521,7 @@ struct Importer::Run {
             if (!im.session_.go) stop = true; // "Abbrechen" ends the reading
             return;
         }
+        if (refusedWithoutHeader()) return;
         DiscountGroup g;
         switch (readDiscountGroup(line, g)) {
         case GroupRecord::Taken:
@@ -710,10 +728,8 @@ QString backupMaterialFile(store::Database& db) {
     const QString stamp = text::now().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     const QString base = dir.filePath(sub + QStringLiteral("/MATERIAL_") + stamp);
     auto copy = [](const QString& from, const QString& to) {
-        QFile::remove(to);
-        if (!QFile::copy(from, to))
-            throw dbf::Error(QStringLiteral("Die Datei %1 kann nicht nach %2 kopiert werden.")
-                                 .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)));
+        QString error;
+        if (!files::copyFile(from, to, &error)) throw dbf::Error(error);
     };
     copy(source, base + QStringLiteral(".DBF"));
     // The memo file beside the table, whatever case its suffix has.

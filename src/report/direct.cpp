@@ -1,7 +1,8 @@
 #include "report/direct.h"
 
-#include "text/clock.h"
+#include "report/fonts.h"
 #include "report/render.h"
+#include "text/clock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,6 +33,42 @@ QString pdfFileName(const QString& kind, const QString& number, const QDate& dat
     return parts.join(QLatin1Char(' ')) + QStringLiteral(".pdf");
 }
 
+QString draftMark() {
+    return QStringLiteral("ENTWURF – nicht gebucht");
+}
+
+PageModel markedAsDraft(PageModel model) {
+    TextMeasure measure;
+    const Font font = Font::points(16, true);
+    const QString mark = draftMark();
+    const double width = measure.width(font, mark);
+    const TextMeasure::Metrics m = measure.metrics(font);
+    for (Page& page : model.pages) {
+        TextRun run;
+        run.text = mark;
+        run.font = font;
+        run.width = width;
+        run.ascent = m.ascent;
+        run.descent = m.descent;
+        // In the top margin, centred, where no band of a document stands.
+        run.x = (model.setup.size.width() - width) / 2;
+        run.baseline = 4 + m.ascent;
+        run.box = QRectF(run.x, run.baseline - m.ascent, width, m.ascent + m.descent);
+        run.align = Align::Center;
+        run.band = BandKind::PageHeader;
+        run.element = QStringLiteral("Entwurf");
+        run.color = QColor(200, 0, 0);
+        page.items.push_back(run);
+    }
+    return model;
+}
+
+QString draftFileName(const QString& path) {
+    const QFileInfo info(path);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(" (ENTWURF - nicht gebucht).") +
+                               info.suffix());
+}
+
 PrintOutcome printDirectly(const PageModel& model, const DirectPrint& job, const Progress& progress) {
     PrintOutcome outcome;
     if (model.empty()) return outcome; // nothing to print, and nothing to tell
@@ -60,17 +97,25 @@ PrintOutcome printDirectly(const PageModel& model, const DirectPrint& job, const
     }
     const QString name = pdfFileName(job.kind, job.number, job.date);
     QString path = QDir(folder).filePath(name);
-    for (int n = 2; QFileInfo::exists(path); ++n)
+    // Neither the file nor (for a draft) its draft may be there already.
+    for (int n = 2; QFileInfo::exists(path) || (job.untilBooked && QFileInfo::exists(draftFileName(path))); ++n)
         path = QDir(folder).filePath(name.chopped(4) + QStringLiteral(" (%1).pdf").arg(n));
 
     QString error;
-    if (!writePdf(model, path, &error, name.chopped(4), progress)) {
+    const QString written = job.untilBooked ? draftFileName(path) : path;
+    if (!writePdf(job.untilBooked ? markedAsDraft(model) : model, written, &error, name.chopped(4), progress)) {
         outcome.result = PrintOutcome::Result::Failed;
         outcome.message = error;
         return outcome;
     }
     outcome.result = PrintOutcome::Result::PdfFile;
-    outcome.path = path;
+    outcome.path = written;
+    if (job.untilBooked) {
+        outcome.draft = true;
+        outcome.finalPath = path;
+        // The user hears where the file is once the booking is decided.
+        return outcome;
+    }
     outcome.message = QStringLiteral("Es ist kein Drucker eingerichtet. Der Ausdruck wurde als PDF-Datei "
                                      "gespeichert:\n%1")
                           .arg(QDir::toNativeSeparators(path));

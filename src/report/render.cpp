@@ -1,8 +1,10 @@
 #include "report/render.h"
 
+#include "files/outputfile.h"
 #include "report/fonts.h"
 #include "report/picture.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -86,43 +88,53 @@ void paintPage(QPainter& painter, const Page& page, double dotsPerMm) {
     painter.restore();
 }
 
+namespace {
+
+// Draws the model as a PDF onto an open device; false when the painter could not start on it or the
+// progress callback cancelled.
+bool renderPdf(const PageModel& model, QIODevice& device, const QString& title, const Progress& progress,
+               PdfKind kind) {
+    ensureFonts();
+    QPdfWriter writer(&device);
+    writer.setResolution(1200);
+    writer.setPageLayout(pageLayout(model.setup));
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Orbantis"));
+    if (kind == PdfKind::Archival) writer.setPdfVersion(QPdfWriter::PdfVersion_A1b);
+    QPainter painter;
+    if (!painter.begin(&writer)) return false;
+    const bool ok = paintAll(model, painter, writer, writer.resolution() / 25.4, progress);
+    return painter.end() && ok;
+}
+
+} // namespace
+
 bool writePdf(const PageModel& model, const QString& path, QString* error, const QString& title,
-              const Progress& progress, PdfKind kind) {
+              const Progress& progress, PdfKind kind, bool replaceExisting) {
     auto fail = [&](const QString& message) {
         if (error) *error = message;
         return false;
     };
     if (model.empty()) return fail(QStringLiteral("Der Bericht enthält keine Daten."));
-    ensureFonts();
-    const QString partial = path + QStringLiteral(".part");
-    bool ok = false;
-    {
-        QPdfWriter writer(partial);
-        writer.setResolution(1200);
-        writer.setPageLayout(pageLayout(model.setup));
-        writer.setTitle(title);
-        writer.setCreator(QStringLiteral("Orbantis"));
-        if (kind == PdfKind::Archival) writer.setPdfVersion(QPdfWriter::PdfVersion_A1b);
-        QPainter painter;
-        if (!painter.begin(&writer))
-            return fail(QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden.")
-                            .arg(QDir::toNativeSeparators(path)));
-        ok = paintAll(model, painter, writer, writer.resolution() / 25.4, progress);
-        ok = painter.end() && ok;
-    }
-    // Written under a temporary name first, so that a cancelled or failed run leaves no half file.
-    if (!ok) {
-        QFile::remove(partial);
-        return fail(QStringLiteral("Die PDF-Datei \"%1\" wurde nicht vollständig geschrieben.")
+    // Written through the program's one writer: a cancelled or failed run, a full disk or a target
+    // that is a file of the data folder leave the target as it was.
+    files::OutputFile file(path, replaceExisting ? files::OutputFile::Replace::Allowed : files::OutputFile::Replace::Never);
+    if (!file.begin()) return fail(file.error());
+    if (!renderPdf(model, file, title, progress, kind) && !file.failed()) {
+        file.discard();
+        return fail(QStringLiteral("Die PDF-Datei „%1“ wurde nicht geschrieben (abgebrochen).")
                         .arg(QDir::toNativeSeparators(path)));
     }
-    QFile::remove(path);
-    if (!QFile::rename(partial, path)) {
-        QFile::remove(partial);
-        return fail(QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden.")
-                        .arg(QDir::toNativeSeparators(path)));
-    }
+    if (!file.commit()) return fail(file.error());
     return true;
+}
+
+QByteArray pdfBytes(const PageModel& model, const QString& title, PdfKind kind) {
+    if (model.empty()) return {};
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!renderPdf(model, buffer, title, {}, kind)) return {};
+    return buffer.data();
 }
 
 bool print(const PageModel& model, QPrinter& printer, QString* error, const Progress& progress) {

@@ -21,8 +21,14 @@ void paintPage(QPainter& painter, const Page& page, double dotsPerMm);
 // file is PDF/A (colour profile and metadata as the archive standard asks), the base of an invoice
 // that carries its e-invoice.
 enum class PdfKind { Standard, Archival };
+// With replaceExisting false, a file that is there already is kept and the write fails.
 bool writePdf(const PageModel& model, const QString& path, QString* error = nullptr,
-              const QString& title = QString(), const Progress& progress = {}, PdfKind kind = PdfKind::Standard);
+              const QString& title = QString(), const Progress& progress = {}, PdfKind kind = PdfKind::Standard,
+              bool replaceExisting = true);
+
+// The PDF of the model in memory (for a file that is built from it, as a PDF carrying an e-invoice);
+// empty for an empty model.
+QByteArray pdfBytes(const PageModel& model, const QString& title = QString(), PdfKind kind = PdfKind::Standard);
 
 // Prints the model on a printer set up by the caller (printer name, copies); returns false when
 // the model is empty, the printer cannot start or the progress callback cancels.

@@ -447,4 +447,10 @@ const TableSpec* specByFileName(const QString& fileName) {
     return nullptr;
 }
 
+bool holdsBookedData(const QString& handle) {
+    return handle == handles::masterData || handle == handles::invoiceRegister || handle == handles::openItems ||
+           handle == handles::invoiceCopies || handle == handles::invoiceCopyLines ||
+           handle == handles::invoiceCopyTitles;
+}
+
 } // namespace store

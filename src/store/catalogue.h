@@ -41,6 +41,10 @@ const std::vector<TableSpec>& catalogue();
 const TableSpec* specByHandle(const QString& handle);
 const TableSpec* specByFileName(const QString& fileName);
 
+// The tables of booked data: the master data with its counters, the invoice register, the open items
+// and the invoice copies. Their numbers and dates are read strictly (see dbf::Table::setStrict).
+bool holdsBookedData(const QString& handle);
+
 // Key of the separate title index: job number, then title number.
 inline constexpr const char* titleIndexFile = "TITNR.NDX";
 inline const QString titleIndexKey = titles::AUF_NR + QLatin1Char('+') + titles::TIT_NR;

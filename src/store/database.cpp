@@ -1,5 +1,6 @@
 #include "store/database.h"
 
+#include "files/datafolder.h"
 #include "store/masterdata.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,8 @@ QString resolveDataFolder(const QString& argvDataOption) {
     return QDir::cleanPath(QDir(folder).absolutePath());
 }
 
-Database::Database(const QString& folder) : folder_(QDir::cleanPath(QDir(folder).absolutePath())) {
+Database::Database(const QString& folder, Access access)
+    : folder_(QDir::cleanPath(QDir(folder).absolutePath())), access_(access) {
     for (const auto& spec : catalogue()) {
         auto table = std::make_unique<dbf::Table>();
         table->setObjectName(spec.handle);
@@ -40,20 +42,25 @@ void Database::open() {
     if (!QFileInfo(folder_).isDir())
         throw dbf::Error(
             QStringLiteral("Der Datenordner \"%1\" existiert nicht.").arg(QDir::toNativeSeparators(folder_)));
-    // Taking up the folder's journal rolls back one left by a crash, before any table is read.
-    journal_ = dbf::Journal::forDirectory(folder_);
+    // Its own files are never the target of a printout or an export.
+    files::protectDataFolder(folder_);
+    // Taking up the folder's journal rolls back one left by a crash, before any table is read (a
+    // reader refuses to read such a folder instead).
+    journal_ = dbf::Journal::forDirectory(folder_, readOnly());
     for (const auto& spec : catalogue()) {
-        createMissing(spec);
+        if (!readOnly()) createMissing(spec);
         dbf::Table& t = table(spec.handle);
         t.close();
         t.setPath(filePath(spec.fileName));
-        t.setExclusive(spec.exclusive);
+        t.setReadOnly(readOnly());
+        t.setStrict(holdsBookedData(spec.handle));
+        t.setExclusive(spec.exclusive && !readOnly());
         // Orders defined on the closed handle are built when first used after opening; a file of
         // another program that lacks a key field simply has no such order (record order).
         for (const auto& order : spec.orders)
             t.defineOrder(order.name, order.key);
     }
-    ensureMasterRecord();
+    if (!readOnly()) ensureMasterRecord();
     for (const auto& spec : catalogue()) {
         ensureIndexFiles(spec);
         if (!spec.activeOrder.isEmpty()) table(spec.handle).selectOrder(spec.activeOrder);
@@ -84,6 +91,21 @@ void Database::ensureMasterRecord() {
 void Database::ensureIndexFiles(const TableSpec& spec) {
     if (spec.indexFiles.isEmpty()) return;
     dbf::Table& t = table(spec.handle);
+    if (readOnly()) {
+        // Nothing is created: an index file that is there names its order, one that is not is
+        // an order in memory under the file's name.
+        for (const auto& file : spec.indexFiles)
+            if (!QFileInfo::exists(filePath(file)) &&
+                file.compare(QLatin1String(titleIndexFile), Qt::CaseInsensitive) == 0)
+                t.defineOrder(file, titleIndexKey);
+        if (!QFileInfo::exists(t.path())) return;
+        const bool wasOpen = t.isOpen();
+        t.open();
+        for (const auto& file : spec.indexFiles)
+            if (QFileInfo::exists(filePath(file))) t.openIndexFile(file);
+        if (!wasOpen) t.close();
+        return;
+    }
     for (const auto& file : spec.indexFiles) {
         if (!QFileInfo::exists(filePath(file)))
             t.createIndexFile(file, file.compare(QLatin1String(titleIndexFile), Qt::CaseInsensitive) == 0
@@ -100,6 +122,9 @@ void Database::ensureIndexFiles(const TableSpec& spec) {
 
 dbf::Table& Database::openTable(const QString& handle) {
     dbf::Table& t = table(handle);
+    if (!t.isOpen() && readOnly() && !QFileInfo::exists(t.path()))
+        throw dbf::Error(QStringLiteral("Die Tabelle %1 fehlt im Datenordner %2.")
+                             .arg(spec(handle).fileName, QDir::toNativeSeparators(folder_)));
     t.open();
     return t;
 }
@@ -118,7 +143,7 @@ void Database::closeAll() {
 }
 
 std::shared_ptr<dbf::Journal> Database::journal() {
-    if (!journal_) journal_ = dbf::Journal::forDirectory(folder_);
+    if (!journal_) journal_ = dbf::Journal::forDirectory(folder_, readOnly());
     return journal_;
 }
 

@@ -15,12 +15,19 @@ namespace store {
 // change of the current directory does not move it.
 QString resolveDataFolder(const QString& argvDataOption = QString());
 
+// How a program uses a data folder. The desktop program, "demo" and the writing sub-commands write:
+// they create missing tables and roll back a change a crash left unfinished. The reading
+// sub-commands (and the program on a write-protected folder) only read: they open every file for
+// reading, create nothing, write nothing beside the tables (no order caches, no lock file), share
+// the tables a running program holds exclusively, and a missing table is an error that names it.
+enum class Access { ReadWrite, ReadOnly };
+
 // The tables of one data folder, one handle per table under the main window's handle names
 // (Dbf1 ... Dbf9j, and "wgruppe" / "rgruppe" for the two DATANORM group tables). Every window of
 // the program works through these handles.
 class Database {
 public:
-    explicit Database(const QString& folder);
+    explicit Database(const QString& folder, Access access = Access::ReadWrite);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -37,6 +44,7 @@ public:
     void closeAll();
 
     QString folder() const { return folder_; }
+    bool readOnly() const { return access_ == Access::ReadOnly; }
     // Path of a table file of the folder. An existing file whose name differs only in case (data
     // copied from a system that ignores case) is used as it is, so that no empty twin is created.
     QString filePath(const QString& fileName) const;
@@ -75,6 +83,7 @@ private:
     void ensureIndexFiles(const TableSpec& spec);
 
     QString folder_;
+    Access access_ = Access::ReadWrite;
     std::shared_ptr<dbf::Journal> journal_;
     std::map<QString, std::unique_ptr<dbf::Table>> tables_;
 };
@@ -84,9 +93,16 @@ private:
 class Transaction {
 public:
     explicit Transaction(Database& db) : tx_(db.journal()) {}
+    // label names the change for the user, should a crash leave it to be undone at the next start
+    // ("Die Buchung der Rechnung 322").
+    Transaction(Database& db, const QString& label) : tx_(db.journal()) { describe(label); }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit() { tx_.commit(); }
+    void describe(const QString& label) { tx_.journal().describe(label); }
+    // A file this transaction creates beside the tables (a printout, an archive copy): undoing the
+    // transaction removes it. Call before the file is written.
+    void willCreate(const QString& path) { tx_.journal().willCreate(path); }
 
 private:
     dbf::Transaction tx_;

@@ -22,6 +22,7 @@ QString csvCell(const QString& value) {
 
 void dumpCsv(const QString& dbfPath, QTextStream& out) {
     dbf::Table table(dbfPath);
+    table.setReadOnly(true); // a dump changes nothing, not even beside the file
     table.open();
     out.setEncoding(QStringConverter::Utf8);
     const dbf::FieldList& fields = table.fields();

@@ -7,6 +7,8 @@ namespace store {
 SideHandle::SideHandle(store::Database& db, const QString& handle) {
     dbf::Table& main = db.openTable(handle);
     table_ = std::make_unique<dbf::Table>(main.path());
+    table_->setReadOnly(main.readOnly());
+    table_->setStrict(main.strict());
     table_->open();
 }
 

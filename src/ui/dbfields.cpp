@@ -109,8 +109,10 @@ void DbEdit::refresh() {
         shown = hasFocus() ? editText() : ui::displayText(*t, link_.fieldName(), format_);
         const dbf::Field field = t->field(link_.fieldIndex());
         originBlank_ = field.isBlank();
-        if (kind_ == 'N' || kind_ == 'F') originNumber_ = field.number();
-        if (kind_ == 'D') originDate_ = field.date();
+        if (!field.isDamaged()) {
+            if (kind_ == 'N' || kind_ == 'F') originNumber_ = field.number();
+            if (kind_ == 'D') originDate_ = field.date();
+        }
     }
     if (shown != text()) {
         setText(shown);

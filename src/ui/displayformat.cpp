@@ -58,6 +58,8 @@ QString displayText(dbf::Table& table, const QString& field, const DisplayFormat
     const int index = table.fieldIndex(field);
     if (index < 0) return {};
     dbf::Field f = table.field(index);
+    // A damaged value is shown as what it is, never as a number or date made up of it.
+    if (f.isDamaged()) return QStringLiteral("beschädigt: %1").arg(f.text());
     const dbf::FieldType type = f.def().type;
     if (type == dbf::FieldType::Numeric || type == dbf::FieldType::Float) {
         const DisplayFormat format = override.isEmpty() ? displayFormat(table, field) : override;

@@ -327,14 +327,23 @@ TEST(MainWindow, HelpTopicsOfPagesAndTheHelpKey) {
 
 } // namespace
 
-// Every window built on the pages opens its own section of the help with F1.
-TEST(Help, EachWindowHasItsOwnSection) {
-    Folder f;
+namespace {
+
+// An open item of 100,00 for the payment window.
+void openItem(Folder& f) {
     f.add("Dbf7", [](dbf::Table& t) {
         t.setInteger("RNR", 3);
         t.setNumber("RBETRAG", 100);
         t.setNumber("ROFFEN", 100);
     });
+}
+
+} // namespace
+
+// Every window built on the pages opens its own section of the help with F1.
+TEST(Help, EachWindowHasItsOwnSection) {
+    Folder f;
+    openItem(f);
     f.add("Dbf2", [](dbf::Table& t) {
         t.setInteger("NR", 5);
         t.setText("KUNDE", "HUBER");
@@ -368,11 +377,7 @@ TEST(Help, EachWindowHasItsOwnSection) {
 // alone, and the dialog stays.
 TEST(Help, BesideAModalWindowTheHelpCanBeUsedAndClosedAlone) {
     Folder f;
-    f.add("Dbf7", [](dbf::Table& t) {
-        t.setInteger("RNR", 3);
-        t.setNumber("RBETRAG", 100);
-        t.setNumber("ROFFEN", 100);
-    });
+    openItem(f);
     Window w(f.db);
     openitems::PaymentWindow dialog(f.db, 1, w.window.get());
     dialog.adjustSize();

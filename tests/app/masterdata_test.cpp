@@ -7,6 +7,8 @@
 #include "ui/dbfields.h"
 #include "ui/modal.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -227,6 +229,7 @@ TEST(SystemPage, BothReorganisationsReportAndMoveTheirProgressBars) {
     Window w(f.db);
     showSubPage(w, 4);
     auto buttons = w.window->otherPageControl()->widget(4)->findChildren<QPushButton*>();
+    buttons.removeIf([](QPushButton* b) { return b->objectName() == QLatin1String("BitBtnTabellenPruefen"); });
     ASSERT_EQ(buttons.size(), 2);
     for (auto* b : buttons)
         EXPECT_EQ(b->text(), QStringLiteral("Starten"));
@@ -251,6 +254,34 @@ TEST(SystemPage, BothReorganisationsReportAndMoveTheirProgressBars) {
     for (p.first(); !p.eof(); p.next())
         ++visible;
     EXPECT_EQ(visible, 1);
+}
+
+// A table cut short cannot be opened until it is repaired on purpose: "Prüfen und reparieren" on the
+// page "System" keeps a copy of it, repairs it, and says so; a second check finds everything whole.
+TEST(SystemPage, TheTableCheckRepairsACutTableAndKeepsACopy) {
+    Folder f;
+    for (int i = 0; i < 3; ++i)
+        f.add(store::handles::openItems, [i](dbf::Table& t) { t.setInteger(store::openItems::RNR, 300 + i); });
+    f.db.closeAll();
+    const QString path = f.db.filePath(QStringLiteral("OP.DBF"));
+    {
+        QFile op(path);
+        ASSERT_TRUE(op.open(QIODevice::ReadWrite));
+        op.resize(op.size() - 10); // the last record cut in half
+    }
+    Window w(f.db);
+    showSubPage(w, 4);
+    w.prompter.clear();
+    w.find<QPushButton>(QStringLiteral("BitBtnTabellenPruefen"))->click();
+    ASSERT_EQ(w.prompter.notices().size(), 1) << w.prompter.notices().join("|").toStdString();
+    const QString told = w.prompter.notices().first();
+    EXPECT_TRUE(told.contains(QStringLiteral("OP.DBF: repariert")) && told.contains(QStringLiteral("Sicherung")))
+        << told.toStdString();
+    EXPECT_EQ(QDir(f.db.folder() + QStringLiteral("/Sicherung")).entryList({QStringLiteral("OP-beschaedigt-*")}).size(), 1);
+    EXPECT_EQ(f.db.openTable(store::handles::openItems).recordCount(), 2);
+    w.prompter.clear();
+    w.find<QPushButton>(QStringLiteral("BitBtnTabellenPruefen"))->click();
+    EXPECT_EQ(w.prompter.notices(), QStringList{QStringLiteral("Alle Tabellen sind in Ordnung.")});
 }
 
 } // namespace

@@ -313,7 +313,9 @@ TEST(PrintProgramWindow, CommandLinePrintsTheSamePagesAsTheWindow) {
     w.find<QPushButton>("BitBtn9")->click();
     ASSERT_EQ(p.printed.size(), 1u);
     const QString window = dir.file(QStringLiteral("window.pdf"));
-    ASSERT_TRUE(report::writePdf(p.printed[0], window));
+    // The command prints an invoice that is not booked: its pages carry the draft mark, as the
+    // window's do where they stay unbooked.
+    ASSERT_TRUE(report::writePdf(report::markedAsDraft(p.printed[0]), window));
     const QString fromWindow = pdfText(window);
     EXPECT_TRUE(fromWindow.contains(QStringLiteral("End-Rechnung"))) << fromWindow.toStdString();
     EXPECT_EQ(fromWindow, pdfText(cli));

@@ -1,4 +1,6 @@
 #include "../ui/qstring_printer.h"
+#include "commandline.h"
+#include "store/database.h"
 #include "support/tempdir.h"
 
 #include <QDateTime>
@@ -12,25 +14,13 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using apptest::offscreen;
+using apptest::orbantis;
+using apptest::Result;
+using apptest::startProgram;
+using apptest::tableFiles;
+
 namespace {
-
-struct Result {
-    int code = -1;
-    QString out, err;
-};
-
-// The program as a command-line user starts it; env, when given, is its whole environment.
-Result orbantis(const QStringList& args,
-                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProgram(QStringLiteral(ORBANTIS_EXE));
-    p.setArguments(args);
-    p.start();
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
 
 TEST(Commands, DemoWritesAFolderOnceAndDumpPrintsUtf8Csv) {
     testsupport::TempDir dir;
@@ -52,6 +42,11 @@ TEST(Commands, DemoWritesAFolderOnceAndDumpPrintsUtf8Csv) {
 
 TEST(Commands, ErrorsGiveAGermanMessageAndANonZeroCode) {
     testsupport::TempDir dir;
+    {
+        // An empty firm: the reading commands create no table, so the folder gets its tables here.
+        store::Database db(dir.path());
+        db.open();
+    }
     QFile bad(dir.file(QStringLiteral("KAPUTT.DBF")));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("keine dBase-Datei");
@@ -193,45 +188,6 @@ TEST(Commands, PrintWritesTheDuplicateOfABookedInvoice) {
 } // namespace
 
 namespace {
-
-// What a program may not change when it only finds the folder taken: every table, memo and index
-// file with its bytes and its time.
-QMap<QString, QPair<QByteArray, QDateTime>> tableFiles(const QString& folder) {
-    QMap<QString, QPair<QByteArray, QDateTime>> files;
-    for (const QFileInfo& info :
-         QDir(folder).entryInfoList({"*.DBF", "*.DBT", "*.NDX", "*.dbf", "*.dbt"}, QDir::Files)) {
-        QFile f(info.filePath());
-        f.open(QIODevice::ReadOnly);
-        files.insert(info.fileName(), {f.readAll(), info.lastModified()});
-    }
-    return files;
-}
-
-QProcessEnvironment offscreen() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return env;
-}
-
-// Starts the desktop program (offscreen) on a folder and waits until it holds the folder.
-std::unique_ptr<QProcess> startProgram(const QString& folder) {
-    auto p = std::make_unique<QProcess>();
-    p->setProcessEnvironment(offscreen());
-    p->setProgram(QStringLiteral(ORBANTIS_EXE));
-    p->setArguments({QStringLiteral("--data"), folder});
-    p->start();
-    EXPECT_TRUE(p->waitForStarted());
-    // The holder writes its process number into the lock file once the folder is its own.
-    const QString pid = QString::number(p->processId());
-    for (int i = 0; i < 600 && p->state() == QProcess::Running; ++i) {
-        QFile lock(folder + QStringLiteral("/orbantis.lock"));
-        if (lock.open(QIODevice::ReadOnly) && QString::fromUtf8(lock.readAll()).split('\n').value(2) == pid)
-            return p;
-        QThread::msleep(100);
-    }
-    ADD_FAILURE() << "the program did not take its folder: " << p->readAllStandardError().toStdString();
-    return p;
-}
 
 const QByteArray datanormArticles = "V 010125Testlieferant GmbH                       Artikeldaten\n"
                                     "A;N;4711;00;Kabel NYM;3x1,5;2;2;m;12345;R1;HW7\n";

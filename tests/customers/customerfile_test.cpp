@@ -342,6 +342,15 @@ void keyedEverywhere(Folder& f) {
     }
 }
 
+// "Kunden-Datei bearbeiten" on O'NEIL, the key typed over with another.
+dbf::Table& editKeyOfONeil(Folder& f, const QString& to) {
+    EXPECT_TRUE(searchCustomers(f.db, "O'NEIL", SearchMode::WholeKey).found);
+    dbf::Table& k = f.db.kunden();
+    k.edit();
+    k.setText(store::customers::KUNDE, to);
+    return k;
+}
+
 } // namespace
 
 // "&speichern" in "Kunden-Datei bearbeiten" with a new key: the customer's jobs, invoices, open
@@ -349,10 +358,7 @@ void keyedEverywhere(Folder& f) {
 TEST(CustomerKeyChange, TakesEverythingNamedByTheOldKeyAlong) {
     Folder f;
     keyedEverywhere(f);
-    ASSERT_TRUE(searchCustomers(f.db, "O'NEIL", SearchMode::WholeKey).found);
-    dbf::Table& k = f.db.kunden();
-    k.edit();
-    k.setText(store::customers::KUNDE, "ONEIL BAU");
+    dbf::Table& k = editKeyOfONeil(f, "ONEIL BAU");
     store::ScriptedPrompter p;
     int carried = 0;
     ASSERT_TRUE(saveEditedCustomer(f.db, p, "O'NEIL", &carried));
@@ -395,9 +401,7 @@ TEST(CustomerKeyChange, RefusesAnotherCustomersKeyOrNoneAndLeavesASharedKeysReco
     dbf::Table& k = f.db.kunden();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
-        ASSERT_TRUE(searchCustomers(f.db, "O'NEIL", SearchMode::WholeKey).found);
-        k.edit();
-        k.setText(store::customers::KUNDE, QString::fromUtf8(c.to));
+        editKeyOfONeil(f, QString::fromUtf8(c.to));
         store::ScriptedPrompter p;
         EXPECT_FALSE(saveEditedCustomer(f.db, p, "O'NEIL"));
         EXPECT_EQ(p.notices(), QStringList{QString::fromUtf8(c.message)});
@@ -425,10 +429,7 @@ TEST(CustomerKeyChange, AnErrorInTheMiddleLeavesEveryTableAsItWas) {
         Folder f;
         keyedEverywhere(f);
         const auto before = fixture::snapshot(f.db);
-        ASSERT_TRUE(searchCustomers(f.db, "O'NEIL", SearchMode::WholeKey).found);
-        dbf::Table& k = f.db.kunden();
-        k.edit();
-        k.setText(store::customers::KUNDE, "ONEIL BAU");
+        editKeyOfONeil(f, "ONEIL BAU");
         store::ScriptedPrompter p;
         int writes = 0;
         EXPECT_THROW(saveEditedCustomer(f.db, p, "O'NEIL", nullptr,

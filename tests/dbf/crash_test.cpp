@@ -119,6 +119,62 @@ TEST(CrashSafety, AKilledTransactionLeavesBeforeOrAfterNeverAMix) {
     EXPECT_GT(sawAfter, 0);
 }
 
+// A death just before each system call through which the work reaches the disk (each write, each
+// sync of a table, of the journal and of the folder, the void mark that commits, the removal of the
+// journal): the next open finds the state before or after, never a mix, and no journal with content.
+TEST(CrashSafety, ADeathAtEverySystemCallLeavesBeforeOrAfter) {
+    testsupport::TempDir base;
+    const QString beforeDir = base.file("before"), afterDir = base.file("after");
+    QDir().mkpath(beforeDir);
+    QDir().mkpath(afterDir);
+    makeFolder(beforeDir);
+    makeFolder(afterDir);
+    const QStringList before = readFolder(beforeDir);
+    QProcess counter;
+    counter.start(CRASH_CHILD, {afterDir, "count"});
+    ASSERT_TRUE(counter.waitForFinished(60000));
+    ASSERT_EQ(counter.exitCode(), 0);
+    const QStringList counts = QString::fromLatin1(counter.readAllStandardOutput()).simplified().split(' ', Qt::SkipEmptyParts);
+    ASSERT_EQ(counts.size(), 7);
+    // The work reaches the disk in many writes, syncs the journal more than once, commits once.
+    EXPECT_GT(counts[0].toInt(), 10);
+    EXPECT_GE(counts[2].toInt(), 2);
+    EXPECT_EQ(counts[3].toInt(), 1);
+    const QStringList after = readFolder(afterDir);
+    int sawBefore = 0, sawAfter = 0;
+    for (int op = 0; op < counts.size(); ++op) {
+        const int calls = counts[op].toInt();
+        // Every call of the rarer kinds; of the many writes the first ones, the last ones and some between.
+        QList<int> at;
+        for (int n = 0; n < calls; ++n)
+            if (calls <= 12 || n < 4 || n >= calls - 4 || n % (calls / 6 + 1) == 0) at << n;
+        for (int n : at) {
+            SCOPED_TRACE(QString("op %1, call %2 of %3").arg(op).arg(n + 1).arg(calls).toStdString());
+            const QString dir = base.file(QString("op%1-%2").arg(op).arg(n));
+            QDir().mkpath(dir);
+            makeFolder(dir);
+            runChild(dir, {"crash", QString::number(op), QString::number(n)});
+            Journal::recover(dir);
+            QStringList now;
+            try {
+                now = readFolder(dir);
+            } catch (const Error& e) {
+                ADD_FAILURE() << e.message().toStdString();
+                continue;
+            }
+            if (now == before)
+                ++sawBefore;
+            else if (now == after)
+                ++sawAfter;
+            else
+                ADD_FAILURE() << "a mixed state";
+            QDir(dir).removeRecursively();
+        }
+    }
+    EXPECT_GT(sawBefore, 0);
+    EXPECT_GT(sawAfter, 0);
+}
+
 // Another program (a second start, a dump) opening the folder while a transaction of the first is
 // going on must neither roll that transaction back nor read its half-written pages: it waits for the
 // transaction's end or says why it cannot read.

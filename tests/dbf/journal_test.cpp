@@ -1,10 +1,14 @@
 #include "dbf/journal.h"
 #include "dbf/table.h"
+#include "files/oserror.h"
+#include "files/syscalls.h"
 #include "dbf/tablefile.h"
 #include "support/dbfhelp.h"
 #include "support/tempdir.h"
 
+#include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -195,10 +199,142 @@ TEST(Transaction, AJournalCutOffWhileBeingWrittenIsIgnoredWhereItEnds) {
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
-    EXPECT_TRUE(Journal::recover(dir.path()));
+    // Nothing complete to undo: the journal is void, goes, and leaves the table as it is.
+    EXPECT_FALSE(Journal::recover(dir.path()));
+    EXPECT_FALSE(QFile::exists(dir.file(Journal::fileName())));
     QFile f(dir.file("A.DBF"));
     f.open(QIODevice::ReadOnly);
     EXPECT_EQ(f.readAll(), before);
+}
+
+// Each way the disk can fail on the way to a commit: the transaction fails with the reason, this
+// program reads "before" at once, and so does the next program that opens the folder. A removal of
+// the journal that fails after the journal was made void is no failure: the commit stands and the
+// next open leaves it alone.
+TEST(CommitFailures, EachLeavesBeforeAndSaysWhyExceptAnUntidiedVoidJournal) {
+    using files::sys::Op;
+    struct Case {
+        const char* what;
+        Op op;
+        int err;
+        QString pathPart;
+        int skip;
+        bool commits;
+    } cases[] = {
+        {"fsync of a table", Op::SyncData, EIO, "A.DBF", 0, false},
+        {"fsync of a memo file", Op::SyncData, EIO, "A.DBT", 0, false},
+        {"fsync of the journal at its start", Op::SyncJournal, EIO, "", 0, false},
+        {"fsync of the journal before the tables", Op::SyncJournal, EIO, "", 1, false},
+        {"the void mark not written", Op::MarkJournal, ENOSPC, "", 0, false},
+        {"fsync of the void mark", Op::SyncJournal, EIO, "", -1, false}, // the last one
+        {"fsync of the folder for the new journal", Op::SyncFolder, EIO, "", 0, false},
+        {"a full disk while the journal is written", Op::Write, ENOSPC, "orbantis.journal", 1, false},
+        {"a removal of the void journal", Op::Unlink, EBUSY, "orbantis.journal", 0, true},
+    };
+    // How many times the journal is synced in this transaction: the last is the one of its void mark.
+    qint64 journalSyncs = 0;
+    {
+        Folder f;
+        const qint64 start = files::sys::calls(Op::SyncJournal);
+        Transaction tx(Journal::forDirectory(f.dir.path()));
+        f.change();
+        tx.commit();
+        journalSyncs = files::sys::calls(Op::SyncJournal) - start;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder f;
+        const QStringList before = f.state();
+        QStringList after;
+        QString message;
+        files::sys::injectFault(c.op, c.err, c.skip < 0 ? int(journalSyncs - 1) : c.skip, false, c.pathPart);
+        try {
+            Transaction tx(Journal::forDirectory(f.dir.path()));
+            f.change();
+            after = f.state();
+            tx.commit();
+        } catch (const Error& e) {
+            message = e.message();
+        }
+        files::sys::clearFaults();
+        if (c.commits) {
+            EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+            EXPECT_EQ(f.state().join('\n').toStdString(), after.join('\n').toStdString());
+            EXPECT_TRUE(QFile::exists(f.dir.file(Journal::fileName()))); // void, left for the next one
+        } else {
+            EXPECT_FALSE(message.isEmpty());
+            EXPECT_TRUE(message.contains(files::osErrorText(c.err))) << message.toStdString();
+            EXPECT_EQ(f.state().join('\n').toStdString(), before.join('\n').toStdString());
+        }
+        // The next program on the folder.
+        f.a.close();
+        f.b.close();
+        EXPECT_FALSE(Journal::recover(f.dir.path()));
+        EXPECT_FALSE(QFile::exists(f.dir.file(Journal::fileName())));
+        f.a.open();
+        f.b.open();
+        EXPECT_EQ(f.state().join('\n').toStdString(), (c.commits ? after : before).join('\n').toStdString());
+    }
+}
+
+// A rollback whose journal can neither be removed nor made void leaves the old bytes there for the
+// next start to apply again: from then on this program writes nothing, or that start would undo it.
+TEST(CommitFailures, AJournalThatCannotBeRemovedStopsFurtherWrites) {
+    using files::sys::Op;
+    Folder f;
+    const QStringList before = f.state();
+    files::sys::injectFault(Op::Unlink, EPERM, 0, true, "orbantis.journal");
+    files::sys::injectFault(Op::Truncate, EPERM, 0, true, "orbantis.journal");
+    {
+        Transaction tx(Journal::forDirectory(f.dir.path()));
+        f.change();
+    }
+    files::sys::clearFaults();
+    EXPECT_EQ(f.state(), before);
+    f.a.first();
+    try {
+        f.a.setText("K", "danach");
+        f.a.post();
+        ADD_FAILURE() << "wrote after a rollback that could not remove its journal";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("beenden Sie das Programm")) << e.message().toStdString();
+    }
+}
+
+// A crash after a transaction created a file beside the tables: the next open removes the file with
+// the rest of the transaction and says what was undone.
+TEST(CommitFailures, RecoveryRemovesTheFilesOfTheTransactionAndNamesIt) {
+    testsupport::TempDir dir;
+    Table::create(dir.file("A.DBF"), {charField("K", 10)}, TableLevel::DBase3);
+    QDir().mkpath(dir.file("Ausdrucke"));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        auto journal = Journal::forDirectory(dir.path());
+        journal->begin();
+        journal->describe("Die Buchung der Rechnung 322");
+        Table t(dir.file("A.DBF"));
+        t.open();
+        t.append();
+        t.setText("K", "x");
+        t.post();
+        journal->willCreate(dir.file("Ausdrucke/Rechnung_322.pdf"));
+        QFile pdf(dir.file("Ausdrucke/Rechnung_322.pdf"));
+        pdf.open(QIODevice::WriteOnly);
+        pdf.write("%PDF");
+        pdf.close();
+        t.file().flush();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(QFile::exists(dir.file("Ausdrucke/Rechnung_322.pdf")));
+    auto journal = Journal::forDirectory(dir.path());
+    EXPECT_TRUE(journal->recovery().rolledBack);
+    EXPECT_EQ(journal->recovery().message(), "Die Buchung der Rechnung 322 wurde nicht abgeschlossen und ist zurückgenommen.");
+    EXPECT_FALSE(QFile::exists(dir.file("Ausdrucke/Rechnung_322.pdf")));
+    Table t(dir.file("A.DBF"));
+    t.open();
+    EXPECT_EQ(t.recordCount(), 0);
 }
 
 } // namespace

@@ -55,7 +55,9 @@ TEST(Delivery, ThePrintProgramBooksOnlyAfterTheCheckAndWritesTheEInvoiceOfWhatIt
     auto printOnce = [&](store::ScriptedPrompter& p, Delivery chosen, report::CaptureTarget& printed) {
         auto delivery = std::make_shared<Delivery>(chosen);
         invoicing::PrintSeams seams;
-        seams.output = [&](const report::PageModel& m, const invoicing::JobDocument&) { return printed.output(m); };
+        seams.output = [&](const report::PageModel& m, const invoicing::JobDocument&) {
+            return report::onPaper(printed.output(m));
+        };
         seams.beforeFinalInvoice = [&, delivery](const invoicing::FinalOptions& o) {
             return confirmDelivery(f.db, p, "MEIER", o.reverseCharge, *delivery);
         };

@@ -53,7 +53,7 @@ struct Job {
     InterimOutput output() {
         return [this](const report::PageModel& model, const InterimDocument&) {
             printed.push_back(model);
-            return printerWorks;
+            return report::onPaper(printerWorks);
         };
     }
     InterimPrintResult print(InterimEntry& entry, bool settle = false,

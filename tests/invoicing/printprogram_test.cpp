@@ -1,8 +1,14 @@
 #include "invoicing/printprogram.h"
+#include "dbf/error.h"
 #include "fixture.h"
+#include "report/direct.h"
 #include "store/masterdata.h"
 #include "store/prompter.h"
 
+#include <QDir>
+#include <QFile>
+#include <QPrinterInfo>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace invoicing;
@@ -26,7 +32,7 @@ struct Program {
         s.output = [this](const report::PageModel& model, const JobDocument& d) {
             EXPECT_FALSE(model.empty());
             printed.push_back(d);
-            return printerWorks;
+            return report::onPaper(printerWorks);
         };
         s.askServiceTime = [this] {
             ++serviceTimeAsked;
@@ -103,6 +109,74 @@ TEST(PrintProgram, NothingIsBookedWithoutYesOrWithoutPrint) {
     EXPECT_FALSE(r.printed);
     EXPECT_EQ(p.prompter.questions().size(), 1u);
     EXPECT_EQ(p.printed.size(), 2u);
+}
+
+QString pdfText(const QString& pdf) {
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.waitForFinished(30000));
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+// On a computer without a printer the final invoice goes to a PDF file in "Ausdrucke". Until its
+// booking stands it is a draft, marked on its pages and in its name; the booking writes the
+// invoice's own file in its transaction and the draft goes. Not booked, the draft stays, so no file
+// under the invoice's name shows a number the next booking gives to another invoice.
+TEST(PrintProgram, AnInvoicePrintedToAFileIsADraftUntilItsBooking) {
+    for (const bool book : {false, true}) {
+        SCOPED_TRACE(book ? "booked" : "not booked");
+        Program p;
+        PrintSeams seams = p.seams();
+        seams.output = [&](const report::PageModel& model, const JobDocument& d) {
+            report::DirectPrint job;
+            job.dataFolder = p.f.db.folder();
+            job.kind = d.heading;
+            job.number = QString::number(d.number);
+            job.date = today;
+            job.printer = QPrinterInfo(); // no printer
+            job.untilBooked = true;
+            return report::printDirectly(model, job);
+        };
+        p.prompter.answer(book);
+        PrintProgram program(p.f.db, p.prompter, 7);
+        const PrintResult r = program.print("End-Rechnung", {}, seams, today, now);
+        EXPECT_EQ(bool(r.booked), book);
+        const QDir out(QDir(p.f.db.folder()).filePath("Ausdrucke"));
+        const QString finalFile = out.filePath("End-Rechnung 41 vom 14.12.2026.pdf");
+        const QString draftFile = out.filePath("End-Rechnung 41 vom 14.12.2026 (ENTWURF - nicht gebucht).pdf");
+        EXPECT_EQ(out.entryList(QDir::Files).size(), 1) << out.entryList(QDir::Files).join(", ").toStdString();
+        if (book) {
+            ASSERT_TRUE(QFile::exists(finalFile));
+            EXPECT_FALSE(pdfText(finalFile).contains("ENTWURF"));
+            EXPECT_TRUE(p.prompter.texts().last().contains(QDir::toNativeSeparators(finalFile)))
+                << p.prompter.texts().join("|").toStdString();
+        } else {
+            ASSERT_TRUE(QFile::exists(draftFile));
+            EXPECT_TRUE(pdfText(draftFile).contains("ENTWURF – nicht gebucht"));
+            EXPECT_TRUE(p.prompter.texts().last().contains("nicht verbucht")) << p.prompter.texts().join("|").toStdString();
+        }
+    }
+}
+
+// A booking whose file cannot be written is no booking: the counter, the register and the job stay.
+TEST(PrintProgram, ABookingWhoseFileCannotBeWrittenIsUndone) {
+    Program p;
+    const int entries = p.registerCount();
+    PrintSeams seams = p.seams();
+    seams.output = [&](const report::PageModel&, const JobDocument&) {
+        report::PrintOutcome o;
+        o.result = report::PrintOutcome::Result::PdfFile;
+        o.draft = true;
+        o.path = QDir(p.f.db.folder()).filePath("Entwurf.pdf");
+        o.finalPath = QDir(p.f.db.folder()).filePath("RECHNUNG.DBF"); // refused as a file of the folder
+        return o;
+    };
+    p.prompter.answer(true);
+    PrintProgram program(p.f.db, p.prompter, 7);
+    EXPECT_THROW(program.print("End-Rechnung", {}, seams, today, now), dbf::Error);
+    EXPECT_EQ(p.registerCount(), entries);
+    EXPECT_EQ(store::MasterData(p.f.db).invoiceNumber(), 41);
+    EXPECT_EQ(p.jobField("ART"), "2");
 }
 
 // A job's stage only moves up: empty < "1" quote < "2" order confirmation < "4" invoiced.

@@ -135,10 +135,11 @@ TEST_F(DatanormTest, PriceUnitCodes) {
 
 TEST_F(DatanormTest, GoStateIsOffUntilAHeaderWasAnsweredAndCarriesOver) {
     Importer im = importer({true, QString(), QString()});
-    // No header: nothing is read.
+    // No header: nothing is read, and the file is no DATANORM file (nobody cancelled anything).
     Summary s = im.importArticles(write("A;N;1;00;Eins;;1;0;St;100;;;\n"));
     EXPECT_EQ(s.added, 0);
-    EXPECT_EQ(s.ignored, 1);
+    EXPECT_TRUE(s.refused);
+    EXPECT_TRUE(s.refusal.contains("keine DATANORM-Datei")) << s.refusal.toStdString();
     // A header answered with "Einlesen" leaves the go state on for the next file in the window.
     im.importArticles(write(header + "\nA;N;2;00;Zwei;;1;0;St;100;;;\n"));
     s = im.importArticles(write("A;N;3;00;Drei;;1;0;St;100;;;\n"));
