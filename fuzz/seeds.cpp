@@ -3,6 +3,8 @@
 #include "datanorm_input.h"
 #include "dbf/table.h"
 #include "fuzz_input.h"
+#include "invoice_input.h"
+#include "pdf_input.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +30,8 @@ int main(int argc, char** argv) {
     out.mkpath("formula_fuzz");
     out.mkpath("richtext_fuzz");
     out.mkpath("datanorm_fuzz");
+    out.mkpath("incoming_xml_fuzz");
+    out.mkpath("incoming_pdf_fuzz");
     QTemporaryDir tmp;
     int n = 0;
     for (auto level : {dbf::TableLevel::DBase3, dbf::TableLevel::DBase4}) {
@@ -173,6 +177,30 @@ int main(int argc, char** argv) {
     for (const auto& d : datanorm)
         writeFile(out.filePath(QString("datanorm_fuzz/seed%1").arg(i++)),
                   joinDatanormInput(d.kind, d.prefix, d.file));
+    // Received e-invoices: both syntaxes, a credit note, a document type declaration with entities,
+    // and PDFs carrying an invoice plainly, packed and beside another file.
+    QByteArray creditNote = sampleUbl();
+    creditNote.replace("xsd:Invoice-2", "xsd:CreditNote-2")
+        .replace("<Invoice ", "<CreditNote ")
+        .replace("</Invoice>", "</CreditNote>")
+        .replace("InvoiceTypeCode>380<", "CreditNoteTypeCode>381<")
+        .replace("cbc:InvoiceTypeCode", "cbc:CreditNoteTypeCode")
+        .replace("cac:InvoiceLine", "cac:CreditNoteLine")
+        .replace("cbc:InvoicedQuantity", "cbc:CreditedQuantity");
+    const QByteArray xmlSeeds[] = {
+        sampleCii(), sampleUbl(), creditNote,
+        "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY b \"bb\"><!ENTITY c \"&b;&b;\">]><a>&c;</a>",
+        "<a><b><c><d/></c></b></a>"};
+    i = 0;
+    for (const QByteArray& x : xmlSeeds)
+        writeFile(out.filePath(QString("incoming_xml_fuzz/seed%1").arg(i++)), x);
+    const QByteArray pdfSeeds[] = {
+        pdfWithFiles({{"factur-x.xml", sampleCii()}}), pdfWithFiles({{"xrechnung.xml", sampleUbl(), true}}),
+        pdfWithFiles({{"zugferd-invoice.xml", sampleCii(), true}, {"aufmass.csv", "1;2;3\n"}}),
+        pdfWithFiles({})};
+    i = 0;
+    for (const QByteArray& p : pdfSeeds) // the target puts its own header in front
+        writeFile(out.filePath(QString("incoming_pdf_fuzz/seed%1").arg(i++)), p.mid(9));
     std::printf("seeds written to %s\n", argv[1]);
     return 0;
 }

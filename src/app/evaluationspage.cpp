@@ -3,6 +3,7 @@
 
 #include "dailyreports/evaluationboxes.h"
 #include "evaluations/evaluationboxes.h"
+#include "incoming/incomingwindow.h"
 #include "invoicing/duplicatewindow.h"
 #include "store/database.h"
 #include "text/clock.h"
@@ -73,6 +74,19 @@ EvaluationsPage::EvaluationsPage(store::Database& db, QWidget* parent) : QWidget
         duplicatePrint_->setEnabled(true);
         duplicatePrint_->setFocus();
     });
+
+    // Suppliers' e-invoices: opened, checked, read and filed (a file dropped onto the main window
+    // opens the same way).
+    auto* incomingBox = new QGroupBox(QStringLiteral("E-Rechnungen von Lieferanten"), page);
+    auto* v = new QHBoxLayout(incomingBox);
+    auto* openIncoming =
+        ui::makeButton(incomingBox, QStringLiteral("BtnEingang"), QStringLiteral("Eingangsrechnung öffnen"),
+                       QStringLiteral("XRechnung oder ZUGFeRD-PDF eines Lieferanten lesen und prüfen"));
+    v->addWidget(openIncoming);
+    v->addStretch();
+    grid->addWidget(incomingBox, 2, 2);
+    connect(openIncoming, &QPushButton::clicked, this,
+            ui::slot([this] { incoming::chooseIncomingInvoice(db_.folder(), this); }));
     grid->setRowStretch(3, 1);
 }
 

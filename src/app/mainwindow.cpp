@@ -5,6 +5,7 @@
 #include "app/help.h"
 #include "app/infowindow.h"
 #include "customers/customerpage.h"
+#include "incoming/incomingwindow.h"
 #include "orders/jobview.h"
 #include "store/database.h"
 #include "text/clock.h"
@@ -18,6 +19,7 @@
 #include "ui/stringgrid.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -30,6 +32,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -221,6 +224,7 @@ MainWindow::MainWindow(store::Database& db, const MainWindowOptions& options, QW
     // 3. to 11. The tables.
     start();
 
+    setAcceptDrops(true);
     resize(1024, 768);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(1024 / 2, 768 / 2));
@@ -431,6 +435,20 @@ void MainWindow::showHelpContents() {
 void MainWindow::showInfo() {
     InfoWindow info(this);
     ui::runModal(info);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (incoming::droppedInvoiceFile(event->mimeData()).isEmpty()) return QMainWindow::dragEnterEvent(event);
+    event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QString path = incoming::droppedInvoiceFile(event->mimeData());
+    if (path.isEmpty()) return QMainWindow::dropEvent(event);
+    event->acceptProposedAction();
+    // Opened once the drop is over, so the program the file came from is not kept waiting.
+    QTimer::singleShot(0, this,
+                       ui::slot([this, path] { incoming::openIncomingInvoice(path, db_.folder(), this); }));
 }
 
 } // namespace app

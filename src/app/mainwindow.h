@@ -69,6 +69,11 @@ public:
     void showHelpContents();
     void showInfo();
 
+protected:
+    // A supplier's e-invoice (.xml, .pdf) dropped onto the window opens in "Eingangsrechnung".
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void buildTopBar(QWidget* parent, class QVBoxLayout* layout);
     void buildPages();

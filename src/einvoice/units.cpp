@@ -25,4 +25,29 @@ UnitCode unitCode(const QString& firmUnit) {
     return {*it, true};
 }
 
+QString unitName(const QString& code) {
+    // Every code the firm's table above writes, and those suppliers' invoices commonly carry
+    // (Recommendation 20 and the package codes of Recommendation 21, "XPP" …).
+    static const QHash<QString, QString> names{
+        {"H87", "Stück"},          {"C62", "Stück"},          {"EA", "Stück"},
+        {"XPP", "Stück"},          {"XPC", "Stück"},          {"NAR", "Anzahl"},
+        {"MTR", "Meter"},          {"LM", "laufender Meter"}, {"MTK", "Quadratmeter"},
+        {"MTQ", "Kubikmeter"},     {"CMT", "Zentimeter"},     {"MMT", "Millimeter"},
+        {"KMT", "Kilometer"},      {"HUR", "Stunde"},         {"MIN", "Minute"},
+        {"SEC", "Sekunde"},        {"DAY", "Tag"},            {"WEE", "Woche"},
+        {"MON", "Monat"},          {"ANN", "Jahr"},           {"QAN", "Quartal"},
+        {"KGM", "Kilogramm"},      {"GRM", "Gramm"},          {"TNE", "Tonne"},
+        {"LTR", "Liter"},          {"MLT", "Milliliter"},     {"LS", "Pauschale"},
+        {"SET", "Satz"},           {"PR", "Paar"},            {"PA", "Paket"},
+        {"XPK", "Paket"},          {"RO", "Rolle"},           {"XRO", "Rolle"},
+        {"SA", "Sack"},            {"XSA", "Sack"},           {"BJ", "Eimer"},
+        {"XBJ", "Eimer"},          {"CA", "Dose"},            {"XCA", "Dose"},
+        {"CT", "Karton"},          {"XCT", "Karton"},         {"XBX", "Kiste"},
+        {"XPA", "Päckchen"},       {"XBO", "Flasche"},        {"XPX", "Palette"},
+        {"KWH", "Kilowattstunde"}, {"KWT", "Kilowatt"},       {"MWH", "Megawattstunde"},
+        {"WTT", "Watt"},           {"P1", "Prozent"},         {"E48", "Leistungseinheit"},
+    };
+    return names.value(code.trimmed().toUpper());
+}
+
 } // namespace einvoice

@@ -1,7 +1,7 @@
 #pragma once
 
 // The firm's units ("m", "m²", "Stck", "psch" …) as the codes of UN/ECE Recommendation 20 that
-// e-invoices carry.
+// e-invoices carry, and the codes of received e-invoices as German words.
 
 #include <QString>
 
@@ -14,5 +14,9 @@ struct UnitCode {
 
 // Case and a final full stop do not matter ("Std." = "std" = "STD").
 UnitCode unitCode(const QString& firmUnit);
+
+// The other way, for invoices received from suppliers: the German word of a code ("H87" ->
+// "Stück", "MTR" -> "Meter", "HUR" -> "Stunde"); empty when the table does not know the code.
+QString unitName(const QString& code);
 
 } // namespace einvoice

@@ -53,6 +53,7 @@ JobTotals jobTotals(store::Database& db, qint64 jobNumber, TotalsVariant variant
 }
 
 bool writeJobTotals(store::Database& db, qint64 jobNumber, const JobTotals& t) {
+    if (db.readOnly()) return false; // shown as computed, stored by the next program that may write
     dbf::Table& jobs = db.openTable(store::handles::jobs);
     if (jobs.editing()) jobs.post();
     if (jobs.recNo() == 0 || jobs.eof() || jobs.integer(store::jobs::NR) != jobNumber)

@@ -97,8 +97,8 @@ PrintOutcome printDirectly(const PageModel& model, const DirectPrint& job, const
     }
     const QString name = pdfFileName(job.kind, job.number, job.date);
     QString path = QDir(folder).filePath(name);
-    // Neither the file nor (for a draft) its draft may be there already.
-    for (int n = 2; QFileInfo::exists(path) || (job.untilBooked && QFileInfo::exists(draftFileName(path))); ++n)
+    // A file of that name is kept (an earlier draft of the same invoice is replaced by the new one).
+    for (int n = 2; QFileInfo::exists(path); ++n)
         path = QDir(folder).filePath(name.chopped(4) + QStringLiteral(" (%1).pdf").arg(n));
 
     QString error;

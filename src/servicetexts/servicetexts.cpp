@@ -226,6 +226,7 @@ MaterialList::MaterialList(store::Database& db) : db_(db) {
     dbf::Table& text = openText(db);
     textNr_ = text.text(store::serviceTexts::TEXT_NR);
     lines_ = std::make_unique<dbf::Table>(db.filePath(QStringLiteral("TEXT2.DBF")));
+    lines_->setReadOnly(db.readOnly());
     lines_->open();
     lines_->selectOrder(QStringLiteral("TEXT2_NR"));
     lines_->setFilter(dbf::Filter::equals(store::serviceTexts::TEXT_NR, textNr_));

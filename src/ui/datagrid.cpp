@@ -62,6 +62,11 @@ void DataGridModel::reload() {
             auto r = std::make_unique<Reader>();
             r->walker.setPath(table_->path());
             r->reader.setPath(table_->path());
+            // The grid's own handles read as the handle they show reads.
+            r->walker.setReadOnly(table_->readOnly());
+            r->reader.setReadOnly(table_->readOnly());
+            r->walker.setStrict(table_->strict());
+            r->reader.setStrict(table_->strict());
             r->walker.open();
             r->reader.open();
             r->order = table_->orderName();
