@@ -141,8 +141,10 @@ Printout duplicate(store::Database& db, const PrintRequest& r) {
         d->reverseCharge = *r.reverseCharge;
         d->retention = !*r.reverseCharge;
     }
+    report::PageModel pages = invoicing::layoutDuplicate(db, *d);
+    einvoice::addOpenItemPaymentCode(pages, db, d->number);
     return {
-        invoicing::layoutDuplicate(db, *d), QStringLiteral("%1 %2 (Duplikat)").arg(d->heading()).arg(r.job),
+        std::move(pages), QStringLiteral("%1 %2 (Duplikat)").arg(d->heading()).arg(r.job),
         QStringLiteral("Die Rechnung %1 hat keine Art, die gedruckt werden kann; es wurde nichts gedruckt.")
             .arg(r.job)};
 }

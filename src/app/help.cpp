@@ -1,13 +1,19 @@
 #include "help.h"
 
+#include "ui/widgets.h"
+
 #include <QApplication>
 #include <QFile>
-#include <QHBoxLayout>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSplitter>
 #include <QTextBrowser>
+#include <QVBoxLayout>
+#include <algorithm>
 
 // The pages are compiled into the static library; register them once before the first use.
 static void initHelpResources() {
@@ -31,10 +37,6 @@ QString pageTitle(const QString& url) {
 }
 
 } // namespace
-
-void setHelpTopic(QWidget* widget, int topic) {
-    widget->setProperty(helpContextProperty, topic);
-}
 
 int helpTopicOf(const QWidget* widget) {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
@@ -71,7 +73,8 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(820, 560);
 
-    auto* splitter = new QSplitter(this);
+    splitter_ = new QSplitter(this);
+    QSplitter* splitter = splitter_;
     contents_ = new QListWidget(splitter);
     contents_->setObjectName(QStringLiteral("HelpContents"));
     auto* item = new QListWidgetItem(QStringLiteral("Inhalt"), contents_);
@@ -87,9 +90,12 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     splitter->addWidget(browser_);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({220, 600});
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(splitter);
+    layout->addWidget(splitter, 1);
+    auto* close = ui::makeButton(this, QStringLiteral("BitBtnSchliessen"), QStringLiteral("&Schließen"));
+    layout->addLayout(ui::makeButtonRow({close}));
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
 
     connect(contents_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* it) { showTopic(it->data(Qt::UserRole).toInt()); });
@@ -98,6 +104,15 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         showTopic(match.hasMatch() ? match.captured(1).toInt() : 0);
     });
     showContents();
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent* event) {
+    // Escape closes the help, never the window it was opened from.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void HelpWindow::showContents() {
@@ -117,9 +132,50 @@ void HelpWindow::showPage(const QString& url, int topic) {
     browser_->setSource(QUrl(QStringLiteral("qrc") + url));
     for (int i = 0; i < contents_->count(); ++i)
         if (contents_->item(i)->data(Qt::UserRole).toInt() == topic) contents_->setCurrentRow(i);
+    presentBeside(QApplication::activeModalWidget());
+}
+
+void HelpWindow::presentBeside(QWidget* modal) {
+    if (modal == this || (modal && isAncestorOf(modal))) modal = nullptr;
+    // A modal window blocks every other window but its own: beside a modal dialog the help becomes
+    // a window of that dialog, so that it can be scrolled, clicked and closed while the dialog waits
+    // (and goes when the dialog goes). Without one it is a window of its own.
+    if (parentWidget() != modal) {
+        setParent(modal, Qt::Window);
+        setAttribute(Qt::WA_QuitOnClose, false);
+        if (modal) placeBeside(modal);
+    } else if (modal && !isVisible()) {
+        placeBeside(modal);
+    }
     show();
     raise();
     activateWindow();
+}
+
+void HelpWindow::placeBeside(const QWidget* window) {
+    // Beside the window where the screen has room, so that nothing of it is covered; on a small
+    // screen on the side with more room, over as little of the window as can be.
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect avail = screen->availableGeometry();
+    const QRect taken = window->frameGeometry();
+    const int gap = 8, narrowest = 360, widest = 820;
+    const int right = avail.right() - taken.right() - gap;
+    const int left = taken.left() - avail.left() - gap;
+    const bool onRight = right >= left;
+    const int room = std::max(right, left);
+    const int w = std::clamp(room, narrowest, widest);
+    const int h = std::min(560, avail.height() - 40);
+    int x = onRight ? taken.right() + gap : taken.left() - gap - w;
+    x = std::clamp(x, avail.left(), std::max(avail.left(), avail.right() - w));
+    const int y = std::clamp(taken.top(), avail.top(), std::max(avail.top(), avail.bottom() - h));
+    resize(w, h);
+    move(x, y);
+    // Narrow beside a window, the page gets the room; the contents stay one link ("Inhalt") away.
+    if (w < 640)
+        splitter_->setSizes({0, w});
+    else
+        splitter_->setSizes({220, w - 220});
 }
 
 void HelpKeyFilter::install() {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ui/helptopic.h"
+
 #include <QObject>
 #include <QWidget>
 
 class QListWidget;
+class QSplitter;
 class QTextBrowser;
 
 namespace app {
@@ -12,9 +15,8 @@ namespace app {
 // page, ":/help/topic<N>.html" the page of topic N). A control carries its topic number in the
 // dynamic property "helpContext" (any window of any subsystem may set it); a control without one
 // uses the topic of the nearest parent that has one, and with none at all F1 shows the contents.
-inline constexpr const char* helpContextProperty = "helpContext";
-
-void setHelpTopic(QWidget* widget, int topic);
+using ui::helpContextProperty;
+using ui::setHelpTopic;
 // The topic that applies to a control: its own or its nearest parent's, 0 for none.
 int helpTopicOf(const QWidget* widget);
 // The page of a topic, "" when there is none (the contents page is shown instead).
@@ -22,8 +24,9 @@ QString helpPageUrl(int topic);
 // Every topic number that has a page.
 QList<int> helpTopics();
 
-// The help window: contents list on the left, the page on the right. One window for the run,
-// shown without blocking the program.
+// The help window: contents list on the left, the page on the right, "&Schließen" below (and
+// Escape). One window for the run, shown without blocking the program; opened from a modal window
+// it stands beside that window and can be used and closed while the window waits.
 class HelpWindow : public QWidget {
     Q_OBJECT
 public:
@@ -33,10 +36,16 @@ public:
     void showTopic(int topic);                  // the contents page for an unknown topic
     int currentTopic() const { return topic_; } // 0 for the contents page
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     explicit HelpWindow(QWidget* parent = nullptr);
     void showPage(const QString& url, int topic);
+    void presentBeside(QWidget* modal);
+    void placeBeside(const QWidget* window);
 
+    QSplitter* splitter_;
     QListWidget* contents_;
     QTextBrowser* browser_;
     int topic_ = 0;

@@ -1,7 +1,5 @@
 #include "mainwindow.h"
 
-#include "text/clock.h"
-#include "text/format.h"
 #include "app/contentpages.h"
 #include "app/evaluationspage.h"
 #include "app/help.h"
@@ -10,6 +8,9 @@
 #include "incoming/incomingwindow.h"
 #include "orders/jobview.h"
 #include "store/database.h"
+#include "text/clock.h"
+#include "text/format.h"
+#include "ui/datefield.h"
 #include "ui/enterkey.h"
 #include "ui/guard.h"
 #include "ui/modal.h"
@@ -18,7 +19,6 @@
 #include "ui/stringgrid.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QDropEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -96,7 +96,8 @@ const std::vector<GridSpec>& gridSpecs() {
          nullptr,
          50,
          false,
-         {{"Suchwort", 100}, {"Name", 195}, {"PLZ", 49}, {"Ort", 195}, {"Strasse", 195}, {"", 0}},
+         // A key of 20 capitals and a firm's name ("Autohaus Röder GmbH & Co. KG") are shown whole.
+         {{"Suchwort", 170}, {"Name", 260}, {"PLZ", 49}, {"Ort", 195}, {"Strasse", 195}, {"", 0}},
          {},
          0},
         {MainPageId::Customers,
@@ -395,10 +396,10 @@ void MainWindow::start() {
     installDisplayFormatHandlers(db_);
     ui::guarded([this] { start_ = openTablesAtStart(db_, context_.today); });
     if (!start_.registerStart.isValid()) start_.registerStart = context_.today;
-    if (auto* from = findChild<QDateEdit*>(QString::fromLatin1(names::registerFrom)))
+    if (auto* from = findChild<ui::DateField*>(QString::fromLatin1(names::registerFrom)))
         from->setDate(start_.registerStart);
     for (int i = 2; i <= 6; ++i)
-        if (auto* d = findChild<QDateEdit*>(QStringLiteral("DateTimePicker%1").arg(i)))
+        if (auto* d = findChild<ui::DateField*>(QStringLiteral("DateTimePicker%1").arg(i)))
             d->setDate(context_.today);
     if (auto* total = findChild<ui::NumericEdit*>(QString::fromLatin1(names::unpaidTotal)))
         total->setValue(start_.unpaidTotal);

@@ -11,7 +11,6 @@
 #include <functional>
 
 class QTabWidget;
-class QDateEdit;
 
 namespace store {
 class Database;

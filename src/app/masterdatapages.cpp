@@ -133,13 +133,18 @@ void MasterDataPage::buildFirm() {
     buttons->addWidget(save_);
     buttons->addStretch();
 
+    // The firm's data and its e-invoice settings one below the other, so that bank, account and
+    // IBAN have the width they need; the numbers beside them.
     seller_ = new einvoice::SellerSettingsBox(db_, this);
+    auto* firmColumn = new QVBoxLayout;
+    firmColumn->addWidget(firm);
+    firmColumn->addWidget(seller_);
+    firmColumn->addStretch();
     auto* right = new QVBoxLayout;
     right->addWidget(numbers);
-    right->addWidget(seller_);
     right->addStretch();
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(firm, 3);
+    layout->addLayout(firmColumn, 3);
     layout->addLayout(right, 2);
     layout->addLayout(buttons);
 }

@@ -7,6 +7,8 @@
 #include "text/format.h"
 #include "text/marks.h"
 
+#include <array>
+
 namespace customers {
 
 using store::findRecord;
@@ -193,6 +195,96 @@ void newCustomer(store::Database& db) {
 void saveCustomer(store::Database& db) {
     dbf::Table& k = db.openTable(store::handles::customers);
     if (k.editing()) k.post();
+}
+
+namespace {
+
+// The tables that name a customer by its key, besides the customer file, with their key field.
+struct KeyedTable {
+    const QString& handle;
+    const QString& field;
+};
+const std::array<KeyedTable, 6>& keyedTables() {
+    static const std::array<KeyedTable, 6> tables{{
+        {store::handles::jobs, store::jobs::KUNDE},
+        {store::handles::invoiceRegister, store::invoiceRegister::KUNDE},
+        {store::handles::openItems, store::openItems::KUNDE},
+        {store::handles::invoiceCopies, store::invoiceCopies::KUNDE},
+        {store::handles::postCalculations, store::postCalculations::KUNDE},
+        {store::handles::einvoiceSettings, store::einvoiceSettings::KUNDE},
+    }};
+    return tables;
+}
+
+// Other customer records (not the one with this record number) whose key equals the key.
+bool keyOfAnother(store::Database& db, const QString& key, int record) {
+    SideHandle side(db, store::handles::customers);
+    for (int r : side.matching(store::customers::KUNDE, key))
+        if (r != record) return true;
+    return false;
+}
+
+} // namespace
+
+bool saveEditedCustomer(store::Database& db, store::Prompter& prompter, const QString& oldKey, int* carried,
+                        const std::function<void()>& afterEachWrite) {
+    if (carried) *carried = 0;
+    dbf::Table& k = db.openTable(store::handles::customers);
+    if (!k.editing()) return true;
+    const QString from = oldKey.trimmed();
+    const QString to = k.text(store::customers::KUNDE).trimmed();
+    if (from == to) {
+        k.post();
+        return true;
+    }
+    if (to.isEmpty()) {
+        prompter.notice(QStringLiteral("Ohne Suchbegriff kann der Kunde nicht gespeichert werden: unter dem "
+                                       "Suchbegriff %1 sind seine Aufträge, Rechnungen und offenen Posten "
+                                       "abgelegt. Bitte einen Suchbegriff eingeben.")
+                            .arg(from));
+        return false;
+    }
+    if (keyOfAnother(db, to, k.recNo())) {
+        prompter.notice(QStringLiteral("Den Suchbegriff %1 hat schon ein anderer Kunde. Bitte einen anderen "
+                                       "Suchbegriff eingeben.")
+                            .arg(to));
+        return false;
+    }
+    const int record = k.recNo();
+    // The old key still names another customer: what it names may be his, so it stays.
+    const bool carry = !from.isEmpty() && !keyOfAnother(db, from, record);
+    if (carry)
+        for (const KeyedTable& t : keyedTables())
+            db.openTable(t.handle);
+    int n = 0;
+    store::Transaction tx(db);
+    // What the key names moves first, so that the customer's record, when it announces its new key,
+    // finds everything there.
+    if (carry)
+        for (const KeyedTable& t : keyedTables()) {
+            SideHandle side(db, t.handle);
+            const std::vector<int> records = side.matching(t.field, from);
+            // One settings record per key: one left behind under the new key gives way to the
+            // customer's own.
+            if (&t.handle == &store::handles::einvoiceSettings && !records.empty())
+                for (int r : side.matching(t.field, to)) {
+                    side->goTo(r);
+                    side->deleteRecord();
+                }
+            for (int r : records) {
+                side->goTo(r);
+                side->edit();
+                side->setText(t.field, to);
+                side->post();
+                ++n;
+                if (afterEachWrite) afterEachWrite();
+            }
+        }
+    k.post();
+    if (afterEachWrite) afterEachWrite();
+    tx.commit();
+    if (carried) *carried = n;
+    return true;
 }
 
 bool deleteCustomer(store::Database& db, store::Prompter& prompter, DeletionCounts* counts,

@@ -112,6 +112,19 @@ void newCustomer(store::Database& db);
 // "&Speichern": posts the customer record.
 void saveCustomer(store::Database& db);
 
+// "&speichern" of TForm66: posts the customer record being edited. When its key was changed, every
+// record that names the customer by the old key is given the new one in the same transaction as
+// the customer record (jobs, invoice register, open items, invoice-copy heads, the last
+// post-calculation and the e-invoice settings), so all of it stays with the customer.
+// A key that another customer carries, or an empty key where there was one, is refused with a
+// message and nothing is written (the record stays in edit state for the correction). When another
+// customer still carries the old key, its records are left as they are: they may be that
+// customer's. Returns whether the record was saved; carried, when given, counts the records that
+// got the new key. afterEachWrite, when set, is called after every record written (a test breaks
+// off the change with it).
+bool saveEditedCustomer(store::Database& db, store::Prompter& prompter, const QString& oldKey,
+                        int* carried = nullptr, const std::function<void()>& afterEachWrite = {});
+
 // The tables the deletion of a customer touches, in the order it works on them.
 struct DeletionCounts {
     int customers = 0, jobs = 0, positions = 0, titles = 0, invoices = 0, copies1 = 0, copies2 = 0,

@@ -82,10 +82,13 @@ CustomerPage::CustomerPage(store::Database& db, QWidget* parent) : QWidget(paren
         int& row = left ? leftRow : rightRow;
         const int col = left ? 0 : 3;
         record->addWidget(new QLabel(QString::fromUtf8(f.label), this), row, col);
-        record->addWidget(edit, row, col + 1, 1, left ? 1 : 2);
+        // Name, salutation, addition and street have the width of postcode and town together, so
+        // that a firm's name is seen whole.
+        const bool wide = !left || f.field != store::customers::PLZ;
+        record->addWidget(edit, row, col + 1, 1, wide ? 2 : 1);
         ++row;
     }
-    einvoice_ = new einvoice::BuyerSettingsBox(db_, this);
+    einvoice_ = new einvoice::BuyerSettingsBox(db_, k, this);
     einvoice_->setMaximumWidth(380); // the customer's own fields keep their room
     auto* recordRow = new QHBoxLayout;
     recordRow->addLayout(record, 1);
@@ -112,7 +115,7 @@ CustomerPage::CustomerPage(store::Database& db, QWidget* parent) : QWidget(paren
     customers_ = ui::makeListGrid(this, QStringLiteral("StringAlignGrid1"), 6, 50);
     customers_->setToolTip(QStringLiteral("Kunde durch Anklicken auswählen"));
     customers_->setColumn(0, QStringLiteral("Suchwort"), 170); // a key of 20 capitals
-    customers_->setColumn(1, QStringLiteral("Name"), 230);
+    customers_->setColumn(1, QStringLiteral("Name"), 260);
     customers_->setColumn(2, QStringLiteral("PLZ"), 49);
     customers_->setColumn(3, QStringLiteral("Ort"), 195);
     customers_->setColumn(4, QStringLiteral("Strasse"), 195);
@@ -222,7 +225,6 @@ void CustomerPage::onCustomerRow(int row) {
     newButton_->setEnabled(true);
     editButton_->setEnabled(true);
     deleteButton_->setEnabled(true);
-    einvoice_->showCustomer(db_.kunden().text(QStringLiteral("KUNDE")));
     showJobs(choice.jobs, choice.jobRowCount);
     showInvoices(choice.invoices, choice.invoiceRowCount);
 }
@@ -260,8 +262,11 @@ void CustomerPage::onSave() {
     for (auto* f : fields_)
         if (!f->commit()) return;
     saveCustomer(db_);
-    einvoice_->showCustomer(db_.kunden().text(QStringLiteral("KUNDE")));
     setFieldsLocked(true);
+    // The saved customer stays shown. The focus goes on to "&Neu" before "&Speichern" is disabled
+    // under it, so that it does not wander into the customer list and choose the first customer.
+    newButton_->setEnabled(true);
+    newButton_->setFocus();
     saveButton_->setEnabled(false);
     deleteButton_->setEnabled(false);
     editButton_->setEnabled(false);
@@ -279,7 +284,6 @@ void CustomerPage::onDelete() {
     bool deleted = false;
     const bool ok = ui::guarded([&] { deleted = deleteCustomer(db_, ui::prompter()); });
     if (ok && deleted) {
-        einvoice_->showCustomer({});
         newButton_->setEnabled(true);
         editButton_->setEnabled(false);
         deleteButton_->setEnabled(false);

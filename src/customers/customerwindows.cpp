@@ -7,6 +7,7 @@
 #include "text/marks.h"
 #include "ui/dbfields.h"
 #include "ui/guard.h"
+#include "ui/prompter.h"
 #include "ui/stringgrid.h"
 #include "ui/widgets.h"
 
@@ -83,7 +84,7 @@ NewCustomerWindow::NewCustomerWindow(store::Database& db, QWidget* parent) : QDi
     layout->addLayout(grid);
     edits_ = addCustomerFields(this, grid, &k, QString());
     auto* save = ui::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("&Speichern"));
-    auto* cancel = ui::makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("&Abbrechen"));
+    auto* cancel = ui::makeCancelButton(this, QStringLiteral("BitBtn2"), QStringLiteral("&Abbrechen"));
     layout->addLayout(ui::makeButtonRow({save, cancel}));
     connect(save, &QPushButton::clicked, this, ui::slot([this] { onSave(); }));
     connect(cancel, &QPushButton::clicked, this, ui::slot([this] { onCancel(); }));
@@ -123,21 +124,28 @@ CustomerEditWindow::CustomerEditWindow(store::Database& db, QWidget* parent) : Q
     layout->addLayout(grid);
     const auto edits = addCustomerFields(this, grid, &k, QStringLiteral(":"));
     auto* save = ui::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("&speichern"));
-    auto* cancel = ui::makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("&abbrechen"));
+    auto* cancel = ui::makeCancelButton(this, QStringLiteral("BitBtn2"), QStringLiteral("&abbrechen"));
     layout->addLayout(ui::makeButtonRow({save, cancel}));
     connect(save, &QPushButton::clicked, this, ui::slot([this] { onSave(); }));
     connect(cancel, &QPushButton::clicked, this, ui::slot([this] { onCancel(); }));
     ui::guarded([&] {
-        if (k.recNo() > 0 && !k.eof()) k.edit();
+        if (k.recNo() > 0 && !k.eof()) {
+            oldKey_ = k.text(store::customers::KUNDE);
+            k.edit();
+        }
     });
     edits.front()->setFocus();
 }
 
 void CustomerEditWindow::onSave() {
-    dbf::Table& k = db_.openTable(store::handles::customers);
     for (auto* e : findChildren<ui::DbEdit*>())
         if (!e->commit()) return;
-    if (k.editing()) k.post();
+    // A changed key takes the customer's jobs, invoices and settings along; a key that cannot be
+    // taken keeps the window open for the correction.
+    if (!saveEditedCustomer(db_, ui::prompter(), oldKey_)) {
+        if (auto* key = findChild<ui::DbEdit*>(QStringLiteral("DBEdit1"))) key->setFocus();
+        return;
+    }
     done(Accepted);
 }
 
@@ -171,7 +179,7 @@ CustomerPickWindow::CustomerPickWindow(store::Database& db, QLineEdit* target, Q
     grid_->setColumn(4, QString(), 0);
     layout->addWidget(grid_);
     auto* ok = ui::makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("OK"));
-    auto* cancel = ui::makeButton(this, QStringLiteral("BitBtn3"), QStringLiteral("Abbrechen"));
+    auto* cancel = ui::makeCancelButton(this, QStringLiteral("BitBtn3"), QStringLiteral("Abbrechen"));
     layout->addLayout(ui::makeButtonRow({ok, cancel}));
     connect(find, &QPushButton::clicked, this, ui::slot([this] { onSearch(); }));
     connect(ok, &QPushButton::clicked, this, ui::slot([this] { onOk(); }));

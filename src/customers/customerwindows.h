@@ -50,7 +50,8 @@ private:
 };
 
 // Window TForm66 "Kunden-Datei bearbeiten": changes the shown customer. Its creation puts the
-// customer record into edit state; "&speichern" posts and closes, "&abbrechen" cancels and closes.
+// customer record into edit state; "&speichern" posts (a changed key takes everything named by the
+// old one along, see saveEditedCustomer) and closes, "&abbrechen" cancels and closes.
 class CustomerEditWindow : public QDialog {
     Q_OBJECT
 public:
@@ -64,6 +65,7 @@ protected:
 
 private:
     store::Database& db_;
+    QString oldKey_; // the key the customer had when the window opened
 };
 
 // Window TForm67 "Kunden": picks a customer for the invoice register filter. "OK" writes the chosen

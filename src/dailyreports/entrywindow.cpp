@@ -6,8 +6,10 @@
 #include "store/fieldnames.h"
 #include "store/sidehandle.h"
 #include "text/format.h"
+#include "ui/datefield.h"
 #include "ui/dbfields.h"
 #include "ui/guard.h"
+#include "ui/helptopic.h"
 #include "ui/modal.h"
 #include "ui/prompter.h"
 #include "ui/stringgrid.h"
@@ -15,7 +17,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -67,6 +68,7 @@ constexpr int materialRows = 200;
 DailyReportWindow::DailyReportWindow(store::Database& db, const QDate& today, QWidget* parent)
     : QDialog(parent), db_(db), entry_(std::make_unique<ReportEntry>(db, ui::prompter(), today)) {
     setObjectName(QStringLiteral("TForm43"));
+    ui::setHelpTopic(this, ui::helptopic::dailyReport);
     setWindowTitle(QStringLiteral("Tagesrapport erfassen"));
     auto* v = new QVBoxLayout(this);
     v->addWidget(ui::makeHeading(this, QStringLiteral("Tagesrapport erfassen")));
@@ -168,7 +170,7 @@ DailyReportWindow::DailyReportWindow(store::Database& db, const QDate& today, QW
     connect(jobSearch_, &QPushButton::clicked, this, ui::slot([this] { onJobSearch(); }));
     // The day is listed as soon as the date changes: Tab inside the date field moves between its
     // day, month and year, so leaving it is no moment to wait for.
-    connect(date_, &QDateEdit::dateChanged, this, ui::slot([this] { onDateChanged(); }));
+    connect(date_, &ui::DateField::dateChanged, this, ui::slot([this] { onDateChanged(); }));
     connect(number_, &QLineEdit::editingFinished, this, ui::slot([this] {
                 if (!busy_) onNumberLeft();
             }));
@@ -357,14 +359,28 @@ void DailyReportWindow::onDelete() {
     applyControls();
 }
 
+bool DailyReportWindow::keepLineBeingEntered() {
+    // A line that was taken (or is being changed) is not dropped without asking.
+    const ReportEntry::State state = entry_->state();
+    if (state != ReportEntry::State::New && state != ReportEntry::State::Editing) return true;
+    if (!ui::prompter().ask(QStringLiteral("Änderungen Datensatz Rapport speichern?"))) return true;
+    onSave();
+    return entry_->state() != ReportEntry::State::New && entry_->state() != ReportEntry::State::Editing;
+}
+
 void DailyReportWindow::onEnd() {
+    if (!keepLineBeingEntered()) return; // the line could not be saved: the window stays for it
     entry_->close();
     accept();
 }
 
 void DailyReportWindow::reject() {
-    ui::guarded([this] { entry_->close(); });
-    QDialog::reject();
+    bool close = true;
+    ui::guarded([this, &close] {
+        close = keepLineBeingEntered();
+        if (close) entry_->close();
+    });
+    if (close) QDialog::reject();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -415,7 +431,7 @@ ReportMaterialWindow::ReportMaterialWindow(store::Database& db, std::function<vo
     grid_->setColumn(4, QStringLiteral("Suchwort"), 105);
     g->addWidget(grid_, 4, 0, 1, 4);
     takeButton_ = ui::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("&Übernahme"));
-    auto* cancel = ui::makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("&Abbrechen"));
+    auto* cancel = ui::makeCancelButton(this, QStringLiteral("BitBtn2"), QStringLiteral("&Abbrechen"));
     g->addLayout(ui::makeButtonRow({takeButton_, cancel}), 5, 0, 1, 4);
 
     connect(numberButton_, &QPushButton::clicked, this, ui::slot([this] { searchNumber(true); }));
@@ -540,7 +556,7 @@ StaffPickWindow::StaffPickWindow(store::Database& db, LineKind kind, std::functi
     if (!rows.empty()) grid_->setRow(1);
     v->addWidget(grid_, 1);
     auto* takeButton = ui::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("Übernehmen"));
-    auto* cancel = ui::makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Abbruch"));
+    auto* cancel = ui::makeCancelButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Abbruch"));
     v->addLayout(ui::makeButtonRow({takeButton, cancel}));
     connect(takeButton, &QPushButton::clicked, this, ui::slot([this] { onTake(); }));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

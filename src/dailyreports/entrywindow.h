@@ -8,7 +8,6 @@
 #include <vector>
 
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -17,6 +16,7 @@ namespace store {
 class Database;
 }
 namespace ui {
+class DateField;
 class DbEdit;
 class StringGrid;
 } // namespace ui
@@ -62,10 +62,13 @@ private:
     void refreshFields();
     void showLine();
     void focusQuantity();
+    // Leaving the window while a line is being entered or changed: asks whether to save it; false
+    // when it was to be saved but could not be (the window stays).
+    bool keepLineBeingEntered();
 
     store::Database& db_;
     std::unique_ptr<ReportEntry> entry_;
-    QDateEdit* date_;
+    ui::DateField* date_;
     QLineEdit *job_, *customer_, *number_;
     QPushButton *jobSearch_, *search_, *new_, *edit_, *save_, *delete_, *end_;
     QComboBox *kind_, *timeKind_;

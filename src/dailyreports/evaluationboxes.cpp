@@ -5,12 +5,13 @@
 #include "orders/jobwindows.h"
 #include "report/preview.h"
 #include "text/clock.h"
+#include "ui/datefield.h"
 #include "ui/guard.h"
+#include "ui/helptopic.h"
 #include "ui/modal.h"
 #include "ui/prompter.h"
 #include "ui/widgets.h"
 
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -39,6 +40,7 @@ void ReportEntryBox::onOpen() {
 
 ReportPrintBox::ReportPrintBox(store::Database& db, const QDate& today, QWidget* parent)
     : QGroupBox(QStringLiteral("Tages-Rapport drucken"), parent), db_(db), today_(today) {
+    ui::setHelpTopic(this, ui::helptopic::reportPrintout);
     auto* g = new QGridLayout(this);
     jobField_ = new QLineEdit(this);
     jobField_->setObjectName(QStringLiteral("Edit20"));
@@ -81,8 +83,8 @@ ReportPrintBox::ReportPrintBox(store::Database& db, const QDate& today, QWidget*
                 if (!busy_) onJobLeft();
             }));
     connect(search_, &QPushButton::clicked, this, ui::slot([this] { onJobSearch(); }));
-    for (QDateEdit* d : {from_, to_})
-        connect(d, &QDateEdit::dateChanged, this, [this] {
+    for (ui::DateField* d : {from_, to_})
+        connect(d, &ui::DateField::dateChanged, this, [this] {
             if (job_ > 0) print_->setEnabled(true);
         });
     connect(print_, &QPushButton::clicked, this, ui::slot([this] { onPrint(); }));

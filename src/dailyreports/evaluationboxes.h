@@ -3,10 +3,13 @@
 #include <QDate>
 #include <QGroupBox>
 
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+
+namespace ui {
+class DateField;
+}
 
 namespace store {
 class Database;
@@ -46,7 +49,7 @@ private:
     QDate today_;
     qint64 job_ = 0;
     QLineEdit *jobField_, *customer_;
-    QDateEdit *from_, *to_;
+    ui::DateField *from_, *to_;
     QRadioButton *withPrices_, *withoutPrices_;
     QPushButton *search_, *print_;
     bool busy_ = false;

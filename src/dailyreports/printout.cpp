@@ -9,6 +9,7 @@
 #include "text/format.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace dailyreports {
 
@@ -136,6 +137,18 @@ report::PageModel layoutReportPrint(const ReportPrint& print, const QDateTime& p
     const Font bold = base.withBold();
     const QColor grey(160, 160, 160);
 
+    // Each line of the printout is a date row (when the day changes) or a report line.
+    struct Row {
+        const PrintLine* line;
+        bool dateRow;
+    };
+    std::vector<Row> rows;
+    for (const PrintLine& l : print.lines) {
+        if (l.newDate) rows.push_back({&l, true});
+        rows.push_back({&l, false});
+    }
+    size_t next = 0;
+
     report::Band& head = rep.addTitle(34, report::TitlePages::Every);
     head.addText("Rapport", {0, 0, 80, 8}, QStringLiteral("RAPPORT"), Font::pixels(21, true));
     head.addText("Seite", {150, 0, 40, 5}, {}, base, Align::Right);
@@ -156,10 +169,17 @@ report::PageModel layoutReportPrint(const ReportPrint& print, const QDateTime& p
     head.addText("KopfTit", {174, 27, 7, 5}, QStringLiteral("Tit"), bold, Align::Right);
     head.addText("KopfPos", {182, 27, 8, 5}, QStringLiteral("Po."), bold, Align::Right);
     head.addRule("Linie", 0, 33, 190);
+    // A page that goes on with the lines of a day names that day above them, as a date row does.
+    auto& continued = head.addText("DatumFortsetzung", {0, 34, 60, 5}, {}, bold);
     // Without prices the two columns stay empty; their headings say so by being greyed.
     if (!print.withPrices) hUnit.color = hTotal.color = grey;
-    head.beforePrint = [](report::Band& b, report::Context& ctx) {
+    head.beforePrint = [&rows, &next, &continued](report::Band& b, report::Context& ctx) {
         b.setText(QStringLiteral("Seite"), QStringLiteral("Seite: ") + QString::number(ctx.page()));
+        // The line waiting for this page was fetched last; it continues a day unless it is a date row.
+        const Row* waiting = next > 0 && next <= rows.size() ? &rows[next - 1] : nullptr;
+        continued.visible = ctx.page() > 1 && waiting && !waiting->dateRow;
+        continued.text = continued.visible ? text::date(waiting->line->date) : QString();
+        b.height = continued.visible ? 40 : 34;
     };
 
     report::Band& detail = rep.addDetail(5);
@@ -174,40 +194,43 @@ report::PageModel layoutReportPrint(const ReportPrint& print, const QDateTime& p
     auto& cTitle = detail.addText("Tit", {174, 0, 7, 5}, {}, base, Align::Right);
     auto& cPos = detail.addText("Pos", {182, 0, 8, 5}, {}, base, Align::Right);
 
+    // The costs by kind in the page footer of every page, with the lines printed up to its page: the
+    // footer's room is kept free on each page, so a last page never holds the totals alone.
+    const QString kindSum = QStringLiteral("art%1");
     if (print.withPrices) {
-        report::Band& sum = rep.addSummary(44, report::SummaryPlacement::BottomOfLastPage);
+        report::Band& sum = rep.addPageFooter(44, report::FooterPages::Every);
         sum.addRule("Linie", 0, 1, 190);
         const char* captions[] = {"Materialkosten", "Personalkosten", "Maschineneinsatz", "Fremdleistungen"};
         for (int k = 0; k < 4; ++k) {
             const double y = 3 + k * 6;
             sum.addText(QStringLiteral("Art%1").arg(k + 1), {0, y, 60, 5}, QString::fromUtf8(captions[k]),
                         base);
-            sum.addText(QStringLiteral("Summe%1").arg(k + 1), {100, y, 50, 5}, money(print.byKind[size_t(k)]),
-                        base, Align::Right);
-            sum.addText(QStringLiteral("Anteil%1").arg(k + 1), {151, y, 39, 5}, percent(print.share(k)), base,
-                        Align::Right);
+            sum.addText(QStringLiteral("Summe%1").arg(k + 1), {100, y, 50, 5}, {}, base, Align::Right);
+            sum.addText(QStringLiteral("Anteil%1").arg(k + 1), {151, y, 39, 5}, {}, base, Align::Right);
         }
         sum.addRule("LinieGesamt", 100, 27, 90);
         sum.addText("Gesamt", {0, 28, 60, 5}, QStringLiteral("Gesamt"), bold);
-        sum.addText("SummeGesamt", {100, 28, 50, 5}, money(print.grand), bold, Align::Right);
-        sum.addText("AnteilGesamt", {151, 28, 39, 5}, percent(print.shareSum()), bold, Align::Right);
+        sum.addText("SummeGesamt", {100, 28, 50, 5}, {}, bold, Align::Right);
+        sum.addText("AnteilGesamt", {151, 28, 39, 5}, {}, bold, Align::Right);
         sum.addText("Selbstkosten", {0, 36, 190, 5},
                     QStringLiteral("Selbstkosten (ohne Gemeinkosten Verwaltung)"), base);
+        sum.beforePrint = [kindSum](report::Band& b, report::Context& ctx) {
+            ReportPrint soFar;
+            for (int k = 0; k < 4; ++k) {
+                soFar.byKind[size_t(k)] = invoicing::Cents(std::llround(ctx.sum(kindSum.arg(k + 1))));
+                soFar.grand += soFar.byKind[size_t(k)];
+            }
+            for (int k = 0; k < 4; ++k) {
+                b.setText(QStringLiteral("Summe%1").arg(k + 1), money(soFar.byKind[size_t(k)]));
+                b.setText(QStringLiteral("Anteil%1").arg(k + 1), percent(soFar.share(k)));
+            }
+            b.setText(QStringLiteral("SummeGesamt"), money(soFar.grand));
+            b.setText(QStringLiteral("AnteilGesamt"), percent(soFar.shareSum()));
+        };
     }
 
-    // Each line of the printout is a date row (when the day changes) or a report line.
-    struct Row {
-        const PrintLine* line;
-        bool dateRow;
-    };
-    std::vector<Row> rows;
-    for (const PrintLine& l : print.lines) {
-        if (l.newDate) rows.push_back({&l, true});
-        rows.push_back({&l, false});
-    }
-    size_t next = 0;
     rep.onStart = [&](report::Context&) { next = 0; };
-    rep.needData = [&](report::Context&) {
+    rep.needData = [&](report::Context& ctx) {
         if (next >= rows.size()) return false;
         const Row& r = rows[next++];
         detail.clearTexts();
@@ -226,6 +249,7 @@ report::PageModel layoutReportPrint(const ReportPrint& print, const QDateTime& p
         if (print.withPrices && l.total != 0) {
             cUnit.text = money(l.unitPrice);
             cTotal.text = money(l.total);
+            if (l.kind >= 1 && l.kind <= 4) ctx.add(kindSum.arg(l.kind), double(l.total));
         }
         return true;
     };

@@ -2,14 +2,15 @@
 
 #include "invoicing/printwindows.h"
 #include "text/format.h"
+#include "ui/datefield.h"
 #include "ui/guard.h"
+#include "ui/helptopic.h"
 #include "ui/modal.h"
 #include "ui/numericedit.h"
 #include "ui/prompter.h"
 #include "ui/stringgrid.h"
 #include "ui/widgets.h"
 
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,6 +34,7 @@ QString quantity(const std::optional<double>& q) {
 TargetSheetWindow::TargetSheetWindow(store::Database& db, qint64 job, const QDate& today, QWidget* parent)
     : QDialog(parent), db_(db), sheet_(std::make_unique<TargetSheet>(db, job, today)), today_(today) {
     setObjectName(QStringLiteral("TForm58"));
+    ui::setHelpTopic(this, ui::helptopic::targetSheet);
     setWindowTitle(QStringLiteral("Tagesrapport erfassen (Soll)"));
     auto* v = new QVBoxLayout(this);
     v->addWidget(ui::makeHeading(this, QStringLiteral("Tagesrapport erfassen (Soll)")));
@@ -66,7 +68,7 @@ TargetSheetWindow::TargetSheetWindow(store::Database& db, qint64 job, const QDat
     machines_ =
         ui::makeListGrid(this, QStringLiteral("StringAlignGrid2"), 4, int(sheet_->machines().size()) + 1);
     machines_->setColumn(0, QStringLiteral("Nr"), 20, Qt::AlignRight);
-    machines_->setColumn(1, QStringLiteral("Bezeichnung"), 140);
+    machines_->setColumn(1, QStringLiteral("Bezeichnung"), 230); // "Hubarbeitsbühne 12 m" whole
     machines_->setColumn(2, QStringLiteral("Kennzeichen"), 120);
     machines_->setColumn(3, QStringLiteral("Ausgewählt"), 80, Qt::AlignRight);
     materials_ = ui::makeListGrid(this, QStringLiteral("StringAlignGrid3"), 5, sheetPositionLimit + 1);
@@ -95,17 +97,17 @@ TargetSheetWindow::TargetSheetWindow(store::Database& db, qint64 job, const QDat
     foot->addWidget(quantity_);
     foot->addStretch();
     auto* print = ui::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("Drucken"));
-    auto* cancel = ui::makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Abbrechen"));
+    auto* cancel = ui::makeCancelButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Abbrechen"));
     foot->addWidget(print);
     foot->addWidget(cancel);
     v->addLayout(foot);
     quantityLabel_->hide();
     quantity_->hide();
 
-    connect(date_, &QDateEdit::dateChanged, this, ui::slot([this] { onDateChanged(); }));
-    connect(people_, &ui::StringGrid::rowChosen, this, ui::slot([this](int r) { onPerson(r); }));
-    connect(machines_, &ui::StringGrid::rowChosen, this, ui::slot([this](int r) { onMachine(r); }));
-    connect(materials_, &ui::StringGrid::rowChosen, this, ui::slot([this](int r) { onMaterial(r); }));
+    connect(date_, &ui::DateField::dateChanged, this, ui::slot([this] { onDateChanged(); }));
+    connect(people_, &ui::StringGrid::rowToggled, this, ui::slot([this](int r) { onPerson(r); }));
+    connect(machines_, &ui::StringGrid::rowToggled, this, ui::slot([this](int r) { onMachine(r); }));
+    connect(materials_, &ui::StringGrid::rowToggled, this, ui::slot([this](int r) { onMaterial(r); }));
     connect(quantity_, &QLineEdit::editingFinished, this, ui::slot([this] { onQuantityLeft(); }));
     connect(print, &QPushButton::clicked, this, ui::slot([this] { onPrint(); }));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -5,13 +5,13 @@
 #include <QDialog>
 #include <memory>
 
-class QDateEdit;
 class QLabel;
 
 namespace store {
 class Database;
 }
 namespace ui {
+class DateField;
 class NumericEdit;
 class StringGrid;
 } // namespace ui
@@ -42,7 +42,7 @@ private:
     store::Database& db_;
     std::unique_ptr<TargetSheet> sheet_;
     QDate today_;
-    QDateEdit* date_;
+    ui::DateField* date_;
     ui::StringGrid *people_, *machines_, *materials_;
     ui::NumericEdit* quantity_;
     QLabel* quantityLabel_;

@@ -1,6 +1,7 @@
 #include "demo/demo.h"
 
 #include "demo/demodata.h"
+#include "einvoice/settings.h"
 #include "invoicing/booking.h"
 #include "invoicing/finalinvoice.h"
 #include "orders/jobtotals.h"
@@ -236,6 +237,24 @@ void writeCustomers(dbf::Table& k) {
         k.setNumber(store::customers::UMSATZ_DM, 0);
         k.post();
     }
+}
+
+// Two customers who want their invoices as e-invoices, written through the program's own
+// settings: Müller as an XRechnung file, the Autohaus (whose invoices are reverse charge, so its VAT
+// id is needed) as PDF with the e-invoice inside. The firm's BIC goes with its IBAN.
+void writeEInvoiceSettings(Database& db) {
+    einvoice::SellerSettings seller = einvoice::readSellerSettings(db);
+    seller.bic = QStringLiteral("NHHBDE51XXX");
+    einvoice::writeSellerSettings(db, seller);
+    einvoice::BuyerSettings mueller;
+    mueller.email = QStringLiteral("klaus.mueller@mail.example");
+    mueller.delivery = einvoice::Delivery::XRechnung;
+    einvoice::writeBuyerSettings(db, QStringLiteral("MÜLLER"), mueller);
+    einvoice::BuyerSettings autohaus;
+    autohaus.email = QStringLiteral("rechnungen@autohaus-roeder.example");
+    autohaus.vatId = QStringLiteral("DE 813 447 260");
+    autohaus.delivery = einvoice::Delivery::Hybrid;
+    einvoice::writeBuyerSettings(db, QStringLiteral("AUTOHAUS RÖDER"), autohaus);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -586,6 +605,7 @@ void writeDemo(const QString& folder) {
         writeMasterData(db.rechnNr());
         MasterData master(db);
         writeCustomers(db.kunden());
+        writeEInvoiceSettings(db);
         writeMaterials(db.material(), cat.materials);
         writeServiceTexts(db.text(), db.text2(), cat.texts);
         writeJobs(db, master, cat);

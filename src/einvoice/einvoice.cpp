@@ -52,6 +52,17 @@ bool addPaymentCode(report::PageModel& pages, store::Database& db, const QString
     return addGirocode(pages, payload);
 }
 
+bool addOpenItemPaymentCode(report::PageModel& pages, store::Database& db, qint64 number) {
+    if (pages.empty()) return false;
+    store::SideHandle items(db, store::handles::openItems);
+    Cents open = 0;
+    for (int r : items.matching(store::openItems::RNR, number)) {
+        items->goTo(r);
+        open += invoicing::toCents(items->number(store::openItems::ROFFEN));
+    }
+    return open > 0 && addPaymentCode(pages, db, number, open);
+}
+
 report::PageModel layoutBooked(store::Database& db, const Document& d) {
     // The copy's own lines, as the booking wrote them.
     invoicing::FinalOptions additions = additionsOf(d, db);
@@ -90,6 +101,7 @@ report::PageModel layoutBooked(store::Database& db, const Document& d) {
         a.additions = additions;
         a.percent = d.percent;
         a.totals = d.totals;
+        a.bookedDay = d.date;
         pages = invoicing::layoutAdvanceInvoice(db, a, printed);
     } else {
         invoicing::JobDocument j;
@@ -102,6 +114,7 @@ report::PageModel layoutBooked(store::Database& db, const Document& d) {
         j.recipient = recipient;
         j.object = object;
         j.serviceTime = head->text(store::invoiceCopies::AUSFUEHR);
+        j.bookedDay = d.date;
         invoicing::Invoice& inv = j.invoice.invoice;
         inv.kind = d.kind;
         inv.totals = d.totals;

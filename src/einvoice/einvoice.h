@@ -35,6 +35,10 @@ report::PageModel layoutBooked(store::Database& db, const Document& document);
 bool addPaymentCode(report::PageModel& pages, store::Database& db, qint64 number, Cents amount);
 // The same with the transfer's reference given ("Rechnungen 315, 318" on a reminder).
 bool addPaymentCode(report::PageModel& pages, store::Database& db, const QString& reference, Cents amount);
+// The payment code of a duplicate: a customer asking for one has usually not paid, so it is drawn
+// over what is still open of the invoice (its open item); none when no open item is left or nothing
+// is open any more.
+bool addOpenItemPaymentCode(report::PageModel& pages, store::Database& db, qint64 number);
 
 // Writes the e-invoice of the booked invoice `number` to `path`. For ZUGFeRD the pages are those
 // given, or, when none are given, the booked invoice laid out again from its copy. Nothing is

@@ -2,9 +2,11 @@
 
 #include "einvoice/iban.h"
 #include "store/database.h"
+#include "store/fieldnames.h"
 #include "store/masterdata.h"
 #include "store/prompter.h"
 #include "ui/guard.h"
+#include "ui/helptopic.h"
 #include "ui/prompter.h"
 
 #include <QCheckBox>
@@ -59,6 +61,7 @@ QLineEdit* lineEdit(QWidget* parent, const char* name) {
 SellerSettingsBox::SellerSettingsBox(store::Database& db, QWidget* parent)
     : QGroupBox(QStringLiteral("E-Rechnung"), parent), db_(db) {
     setObjectName(QStringLiteral("GroupBoxERechnung"));
+    ui::setHelpTopic(this, ui::helptopic::einvoiceSettings);
     auto* form = new QFormLayout(this);
     iban_ = lineEdit(this, "EditIBAN");
     bic_ = lineEdit(this, "EditBIC");
@@ -106,9 +109,10 @@ bool SellerSettingsBox::save(store::Prompter& prompter) {
     return true;
 }
 
-BuyerSettingsBox::BuyerSettingsBox(store::Database& db, QWidget* parent)
-    : QGroupBox(QStringLiteral("E-Rechnung"), parent), db_(db) {
+BuyerSettingsBox::BuyerSettingsBox(store::Database& db, dbf::Table* customers, QWidget* parent)
+    : QGroupBox(QStringLiteral("E-Rechnung"), parent), db_(db), table_(customers) {
     setObjectName(QStringLiteral("GroupBoxERechnung"));
+    ui::setHelpTopic(this, ui::helptopic::einvoiceSettings);
     auto* form = new QFormLayout(this);
     email_ = lineEdit(this, "EditEMail");
     reference_ = lineEdit(this, "EditLeitweg");
@@ -130,6 +134,27 @@ BuyerSettingsBox::BuyerSettingsBox(store::Database& db, QWidget* parent)
     form->addRow(QString(), save_);
     connect(save_, &QPushButton::clicked, this, ui::slot([this] { save(ui::prompter()); }));
     showCustomer({});
+    if (table_) {
+        const auto followSlot = ui::slot([this] { follow(); });
+        connect(table_, &dbf::Table::cursorMoved, this, followSlot);
+        connect(table_, &dbf::Table::stateChanged, this, followSlot);
+        connect(table_, &dbf::Table::dataChanged, this, followSlot);
+        follow();
+    }
+}
+
+void BuyerSettingsBox::follow() {
+    dbf::Table* t = table_;
+    const bool shown = t && t->isOpen() && t->recNo() > 0 && !t->eof() && !t->isDeleted();
+    const int record = shown ? t->recNo() : 0;
+    const dbf::State state = shown ? t->state() : dbf::State::Inactive;
+    // The key of a record being entered or changed is not the customer's yet.
+    const QString key =
+        shown && state == dbf::State::Browse ? t->text(store::customers::KUNDE).trimmed() : QString();
+    if (record == record_ && state == state_ && key == customer_) return; // typed values stay
+    record_ = record;
+    state_ = state;
+    showCustomer(key);
 }
 
 void BuyerSettingsBox::showCustomer(const QString& customer) {
@@ -140,10 +165,13 @@ void BuyerSettingsBox::showCustomer(const QString& customer) {
     vatId_->setText(s.vatId);
     publicBuyer_->setChecked(s.publicBuyer);
     form_->setCurrentIndex(form_->findData(int(s.delivery)));
+    for (QLineEdit* e : {email_, reference_, vatId_})
+        e->setCursorPosition(0); // a long address shows its beginning
     setEnabled(!customer_.isEmpty());
 }
 
 bool BuyerSettingsBox::save(store::Prompter& prompter) {
+    follow(); // the key of the record shown now, never one remembered from before
     if (customer_.isEmpty()) return false;
     const BuyerSettings s{email_->text(), reference_->text(), vatId_->text(), publicBuyer_->isChecked(),
                           Delivery(form_->currentData().toInt())};

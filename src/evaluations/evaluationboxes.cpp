@@ -10,6 +10,7 @@
 #include "store/fieldnames.h"
 #include "store/sidehandle.h"
 #include "text/clock.h"
+#include "ui/datefield.h"
 #include "ui/guard.h"
 #include "ui/modal.h"
 #include "ui/numericedit.h"
@@ -19,7 +20,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -82,8 +82,8 @@ RegisterListBox::RegisterListBox(store::Database& db, QWidget* parent)
     connect(choice_, &QComboBox::activated, this, ui::slot([this] { onChoice(); }));
     connect(customerSearch_, &QPushButton::clicked, this, ui::slot([this] { onCustomerSearch(); }));
     connect(print_, &QPushButton::clicked, this, ui::slot([this] { onPrint(); }));
-    connect(to_, &QDateEdit::editingFinished, this, [this] { enablePrint(true); });
-    connect(from_, &QDateEdit::editingFinished, this, [this] { enablePrint(false); });
+    connect(to_, &ui::DateField::editingFinished, this, [this] { enablePrint(true); });
+    connect(from_, &ui::DateField::editingFinished, this, [this] { enablePrint(false); });
     connect(customer_, &QLineEdit::editingFinished, this, [this] { enablePrint(false); });
     connect(job_, &QLineEdit::editingFinished, this, [this] {
         print_->setEnabled(true);
@@ -199,7 +199,7 @@ PostCalculationBox::PostCalculationBox(store::Database& db, QWidget* parent)
     connect(byPeriod_, &QRadioButton::clicked, this, ui::slot([this] { onPeriodChosen(); }));
     connect(job_, &QLineEdit::editingFinished, this, ui::slot([this] { onJobLeft(); }));
     connect(jobSearch_, &QPushButton::clicked, this, ui::slot([this] { onJobSearch(); }));
-    connect(to_, &QDateEdit::editingFinished, this, [this] {
+    connect(to_, &ui::DateField::editingFinished, this, [this] {
         print_->setEnabled(true);
         print_->setFocus();
     });

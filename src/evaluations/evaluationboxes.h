@@ -11,7 +11,6 @@
 
 class QButtonGroup;
 class QComboBox;
-class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -22,6 +21,7 @@ namespace store {
 class Database;
 }
 namespace ui {
+class DateField;
 class NumericEdit;
 }
 
@@ -46,8 +46,8 @@ private:
 
     store::Database& db_;
     QComboBox* choice_;
-    QDateEdit* from_;
-    QDateEdit* to_;
+    ui::DateField* from_;
+    ui::DateField* to_;
     QLabel* customerLabel_;
     QLineEdit* customer_;
     QPushButton* customerSearch_;
@@ -84,8 +84,8 @@ private:
     QPushButton* jobSearch_;
     QLineEdit* customer_;
     QLineEdit* exchange_; // where the job search window puts its number
-    QDateEdit* from_;
-    QDateEdit* to_;
+    ui::DateField* from_;
+    ui::DateField* to_;
     QPushButton* print_;
 };
 
@@ -110,8 +110,8 @@ private:
     QRadioButton* byWeek_;
     QFrame* frame_;
     QLabel* title_;
-    QDateEdit* fromDate_;
-    QDateEdit* toDate_;
+    ui::DateField* fromDate_;
+    ui::DateField* toDate_;
     ui::NumericEdit* fromWeek_;
     ui::NumericEdit* toWeek_;
     QPushButton* show_;

@@ -153,14 +153,16 @@ report::PageModel layoutJobList(const JobList& list, const QDateTime& printTime)
         const char* lower;
     };
     const bool quotes = list.kind == JobListKind::Quotes;
+    // The four amounts get the same room, enough for "-999.999,99 €" in bold with a gap before the
+    // next one: the sums in the footer never run into each other.
     const Col cols[] = {{"Datum", 0, 20, Align::Left, quotes ? "Angebots-" : "Auftrags-", "Datum"},
-                        {"NR", 21, 15, Align::Right, "", "NR"},
-                        {"Kunde", 39, 50, Align::Left, "", "Kunde"},
-                        {"Summe", 89, 25, Align::Right, "Auftrags-", "Summe"},
-                        {"Abgerechnet", 114, 25, Align::Right, "bereits", "abgerechnet"},
-                        {"Offen", 139, 25, Align::Right, "noch", "abzurechnen"},
-                        {"Marge", 164, 18, Align::Right, "", "Marge"},
-                        {"KW", 182, 8, Align::Right, "", "kw"}};
+                        {"NR", 21, 13, Align::Right, "", "NR"},
+                        {"Kunde", 37, 42, Align::Left, "", "Kunde"},
+                        {"Summe", 79, 26, Align::Right, "Auftrags-", "Summe"},
+                        {"Abgerechnet", 105, 26, Align::Right, "bereits", "abgerechnet"},
+                        {"Offen", 131, 26, Align::Right, "noch", "abzurechnen"},
+                        {"Marge", 157, 26, Align::Right, "", "Marge"},
+                        {"KW", 183, 7, Align::Right, "", "kw"}};
 
     report::Report rep;
     rep.printTime = printTime;
@@ -220,7 +222,7 @@ report::PageModel layoutJobList(const JobList& list, const QDateTime& printTime)
     std::vector<report::TextElement*> totals;
     for (int i = 3; i < 7; ++i)
         totals.push_back(&foot.addText(QStringLiteral("Summe%1").arg(QLatin1String(cols[i].name)),
-                                       {cols[i].x - 5, 1.5, cols[i].width + 5, 5}, {}, bold, Align::Right));
+                                       {cols[i].x, 1.5, cols[i].width, 5}, {}, bold, Align::Right));
     foot.beforePrint = [totals, sums](report::Band&, report::Context& ctx) {
         for (int i = 0; i < 4; ++i)
             totals[size_t(i)]->text =

@@ -108,6 +108,7 @@ report::PageModel layoutAdvanceInvoice(store::Database& db, const AdvanceInvoice
     frame.jobCaption = QStringLiteral("zu Auftrag Nr.:");
     frame.numberFollowsHeading = true;
     frame.positionColumns = false;
+    frame.bookedDay = a.bookedDay;
     addFrame(rep, frame);
 
     const Font base = Font::points(10);

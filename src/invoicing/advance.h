@@ -52,6 +52,7 @@ struct AdvanceInvoice {
     FinalOptions additions;
     double percent = 19;
     Totals totals; // of the amount requested; the booking books these cents
+    QDate bookedDay; // printed again from the copy of a booked invoice: its day instead of the time
 
     // What the booking writes: register "J", copy head "A" with the ordinal, one copy line.
     Invoice invoice() const;

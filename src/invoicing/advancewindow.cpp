@@ -100,7 +100,7 @@ AdvanceWindow::AdvanceWindow(store::Database& db, qint64 job, const FinalOptions
     layout->addLayout(amountRow);
 
     QPushButton* print = ui::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("Drucken"));
-    QPushButton* cancel = ui::makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Abbrechen"));
+    QPushButton* cancel = ui::makeCancelButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Abbrechen"));
     layout->addLayout(ui::makeButtonRow({print, cancel}));
     connect(print, &QPushButton::clicked, this, ui::slot([this] { onPrint(); }));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -99,7 +99,8 @@ report::PageModel layoutBlankForm(store::Database& db, qint64 job, const BlankFo
     frame.firm = Letterhead::read(db);
     frame.recipient = letter.to;
     frame.heading = QStringLiteral("Blankett");
-    frame.number = QString::number(store::MasterData(db).integer(store::masterData::AUFNR));
+    // The letter is about this job: its number, not the counter of the next one.
+    frame.number = QString::number(job);
     frame.introduction = letter.opening;
     frame.quantityHeading = QStringLiteral("Menge");
     frame.unitPriceHeading = QStringLiteral("E-Preis €");

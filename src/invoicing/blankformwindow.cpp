@@ -7,6 +7,7 @@
 #include "text/clock.h"
 #include "text/format.h"
 #include "ui/guard.h"
+#include "ui/helptopic.h"
 #include "ui/prompter.h"
 #include "ui/stringgrid.h"
 #include "ui/widgets.h"
@@ -40,6 +41,7 @@ QLineEdit* field(QWidget* parent, const char* name, const QString& value = {}, b
 BlankFormWindow::BlankFormWindow(store::Database& db, qint64 job, const QDate& today, QWidget* parent)
     : QDialog(parent), db_(db), job_(job), today_(today), chosen_(blankFormChoice(db.folder(), job)) {
     setObjectName(QStringLiteral("TForm21"));
+    ui::setHelpTopic(this, ui::helptopic::blankForm);
     setWindowTitle(QStringLiteral("Blankett schreiben"));
     auto* layout = new QVBoxLayout(this);
     auto* caption = new QLabel(QStringLiteral("Blankett schreiben"), this);
@@ -112,7 +114,7 @@ BlankFormWindow::BlankFormWindow(store::Database& db, qint64 job, const QDate& t
                             chosen_.count(row.record) ? chosenMark : QString(), QString::number(row.record)});
     grid_->setMinimumHeight(200);
     layout->addWidget(grid_, 1);
-    connect(grid_, &ui::StringGrid::rowChosen, this, ui::slot([this](int row) { choose(row); }));
+    connect(grid_, &ui::StringGrid::rowToggled, this, ui::slot([this](int row) { choose(row); }));
 
     auto* texts = new QGridLayout;
     texts->addWidget(new QLabel(QStringLiteral("Anf.-Text:"), this), 0, 0);
@@ -124,7 +126,7 @@ BlankFormWindow::BlankFormWindow(store::Database& db, qint64 job, const QDate& t
     layout->addLayout(texts);
 
     QPushButton* print = ui::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("Drucken"));
-    QPushButton* cancel = ui::makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Abrechen"));
+    QPushButton* cancel = ui::makeCancelButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Abrechen"));
     layout->addLayout(ui::makeButtonRow({print, cancel}));
     connect(print, &QPushButton::clicked, this, ui::slot([this] { onPrint(); }));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -57,7 +57,12 @@ QString Letterhead::senderLine() const {
 
 QString Letterhead::bankLine() const {
     if (bank.isEmpty()) return {};
-    return QStringLiteral("Bankverbindung: %1 • BLZ: %2 • Konto: %3").arg(bank, bankCode, account);
+    // A line too long for the page breaks between its parts, never inside a bank code, an account
+    // number or an IBAN: the blanks within those parts do not break.
+    const auto together = [](QString part) { return part.replace(QLatin1Char(' '), QChar(QChar::Nbsp)); };
+    return QStringLiteral("Bankverbindung: %1 • %2 • %3")
+        .arg(bank, together(QStringLiteral("BLZ: ") + bankCode),
+             together(QStringLiteral("Konto: ") + account));
 }
 
 QString Recipient::oneLine() const {
@@ -164,11 +169,12 @@ void addFrame(report::Report& rep, const FrameSpec& spec) {
     const bool introEveryPage = spec.introductionOnEveryPage;
     const bool fromPage = spec.carriedFromPage;
     const bool dotted = spec.dottedAmounts;
+    const QDate bookedDay = spec.bookedDay;
     columns.beforePrint = [page = &pageText, printed = &printed, intro = &intro, object = &object,
                            caption = &carriedCaption, amount = &carried, sum, introduction, introEveryPage,
-                           fromPage, dotted](report::Band&, report::Context& ctx) {
+                           fromPage, dotted, bookedDay](report::Band&, report::Context& ctx) {
         page->text = QStringLiteral("Seite: %1").arg(ctx.page());
-        printed->text = text::dateTime(ctx.printTime());
+        printed->text = bookedDay.isValid() ? text::date(bookedDay) : text::dateTime(ctx.printTime());
         const bool first = ctx.isFirstPage();
         const bool showIntro = first || introEveryPage;
         intro->text = showIntro ? introduction : QString();
@@ -237,6 +243,12 @@ void SummaryBlock::note(const QString& name, const QString& value, bool isBold, 
 void SummaryBlock::space(double mm) {
     y_ += mm;
     band_.height = y_;
+}
+
+void SummaryBlock::closingText(const QString& text) {
+    if (text.trimmed().isEmpty()) return;
+    note(QStringLiteral("Schlusstext"), text, false);
+    space(4);
 }
 
 } // namespace invoicing

@@ -103,6 +103,9 @@ struct FrameSpec {
     AmountFormat footerFormat = AmountFormat::Money;
     // The running sum (report::Context) that the carry-over lines show.
     QString carriedSum = QStringLiteral("carried");
+    // A booked invoice printed again from its copy shows the day it was booked at the right instead
+    // of the time of printing (the copy keeps no time of day); invalid for a document printed now.
+    QDate bookedDay;
 };
 
 // Adds the title band, the page header, the column header and the page footer ("Übertrag:" on
@@ -131,6 +134,9 @@ public:
     // A line across the whole width, centred or left; text that does not fit wraps.
     void note(const QString& name, const QString& text, bool bold, report::Align align = report::Align::Center);
     void space(double mm);
+    // The closing text of the firm ("… Mit freundlichen Grüßen"), a paragraph of its own: a blank
+    // line keeps it apart from the payment line below. Nothing for an empty text.
+    void closingText(const QString& text);
     double height() const { return y_; }
 
 private:

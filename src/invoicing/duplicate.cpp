@@ -272,15 +272,10 @@ report::PageModel layoutDuplicate(store::Database& db, const Duplicate& d) {
     frame.job = d.job;
     frame.introduction = advance ? QString() : master.text(store::masterData::RE_ANF1);
     frame.numberFollowsHeading = true;
-    addFrame(rep, frame);
     // The date at the right is the day the invoice was booked, not the day it is printed again.
+    frame.bookedDay = d.date;
+    addFrame(rep, frame);
     report::Band& columnsBand = *rep.columnHeader();
-    const QString bookedOn = text::date(d.date);
-    columnsBand.beforePrint = [frameBefore = columnsBand.beforePrint, &columnsBand,
-                               bookedOn](report::Band& band, report::Context& ctx) {
-        frameBefore(band, ctx);
-        columnsBand.text(QStringLiteral("Datum")).text = bookedOn;
-    };
     if (advance)
         columnsBand.text(QStringLiteral("Auftrag")).text = QStringLiteral("zu Auftrag: %1").arg(d.job);
 
@@ -367,7 +362,7 @@ report::PageModel layoutDuplicate(store::Database& db, const Duplicate& d) {
                  QStringLiteral("Zeitpunkt der Auftragsausführung: ") + d.serviceTime.trimmed(), true);
     if (!advance) {
         const QString closing = master.text(store::masterData::RE_END1).trimmed();
-        if (!closing.isEmpty()) sum.note("Schlusstext", closing, false);
+        sum.closingText(closing);
         if (d.labour) {
             const Totals labour = totalsOf(d.labourAmount(), d.percent, false);
             sum.note("Lohnhinweis",
@@ -398,27 +393,6 @@ report::PageModel layoutDuplicate(store::Database& db, const Duplicate& d) {
     const QString bank = frame.firm.bankLine();
     if (!bank.isEmpty()) sum.note("Bank", bank, true);
     return report::layout(rep);
-}
-
-CopyLineCorrection::CopyLineCorrection(dbf::Table& line)
-    : labour_(line.number(store::invoiceCopyLines::LOHN)),
-      material_(line.number(store::invoiceCopyLines::MAT)) {}
-
-void CopyLineCorrection::recompute(dbf::Table& line) {
-    const double labour = line.number(store::invoiceCopyLines::LOHN);
-    const double material = line.number(store::invoiceCopyLines::MAT);
-    const double difference = (labour - labour_) + (material - material_);
-    if (difference != 0)
-        line.setNumber(store::invoiceCopyLines::E_PREIS,
-                       line.number(store::invoiceCopyLines::E_PREIS) + difference);
-    labour_ = labour;
-    material_ = material;
-    const bool alternative = line.text(store::invoiceCopyLines::E_P).trimmed() == QLatin1String("A");
-    const double total = alternative ? 0.0
-                                     : line.number(store::invoiceCopyLines::ME) *
-                                           line.number(store::invoiceCopyLines::E_PREIS);
-    if (total != line.number(store::invoiceCopyLines::G_PREIS))
-        line.setNumber(store::invoiceCopyLines::G_PREIS, total);
 }
 
 } // namespace invoicing

@@ -17,9 +17,6 @@
 
 class QTextStream;
 
-namespace dbf {
-class Table;
-}
 namespace store {
 class Database;
 }
@@ -77,19 +74,5 @@ std::optional<Duplicate> readDuplicate(store::Database& db, qint64 number);
 // The printout: the titled duplicate (TForm50) with its title lines, the untitled one (TForm51)
 // without, or the advance-payment duplicate (TForm60). Empty for an unknown kind.
 report::PageModel layoutDuplicate(store::Database& db, const Duplicate& duplicate);
-
-// A copied line changed in the duplicate window: a new labour or material price moves the unit
-// price by its difference (machine and subcontract shares stay in it), and the total follows
-// quantity times unit price (0 for an alternative). Keeps the prices the line had when editing
-// began.
-class CopyLineCorrection {
-public:
-    explicit CopyLineCorrection(dbf::Table& line);
-    // Applies the rule to the line being edited; call after any of its fields changed.
-    void recompute(dbf::Table& line);
-
-private:
-    double labour_ = 0, material_ = 0;
-};
 
 } // namespace invoicing

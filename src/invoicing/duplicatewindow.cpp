@@ -9,7 +9,9 @@
 #include "store/sidehandle.h"
 #include "ui/datagrid.h"
 #include "ui/dbfields.h"
+#include "ui/displayformat.h"
 #include "ui/guard.h"
+#include "ui/helptopic.h"
 #include "ui/modal.h"
 #include "ui/numericedit.h"
 #include "ui/prompter.h"
@@ -81,6 +83,7 @@ ui::NumericEdit* shownAmount(const QString& name, QWidget* parent) {
 DuplicateWindow::DuplicateWindow(store::Database& db, qint64 number, QWidget* parent)
     : QDialog(parent), db_(db), number_(number), output_(standardDuplicateOutput(db, this)) {
     setObjectName(QStringLiteral("TForm48"));
+    ui::setHelpTopic(this, ui::helptopic::duplicate);
     duplicate_ = readDuplicate(db_, number_);
     if (!duplicate_) {
         ui::prompter().notice(
@@ -116,7 +119,7 @@ DuplicateWindow::DuplicateWindow(store::Database& db, qint64 number, QWidget* pa
     buildLinesTab(lines);
 
     print_ = ui::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("Drucken"));
-    auto* cancel = ui::makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Abbrechen"));
+    auto* cancel = ui::makeCancelButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Abbrechen"));
     // The e-invoice of the booked invoice once more (a customer lost it, or wants it now): in the
     // form the customer is set to, XRechnung when he is set to paper.
     einvoiceForm_ = new QComboBox(this);
@@ -134,6 +137,7 @@ DuplicateWindow::DuplicateWindow(store::Database& db, qint64 number, QWidget* pa
     connect(einvoice_, &QPushButton::clicked, this, ui::slot([this] { onEInvoice(); }));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     showTotals();
+    resize(920, 620); // every column of the lines, up to "G-Preis €", without scrolling
 }
 
 DuplicateWindow::~DuplicateWindow() {
@@ -243,6 +247,10 @@ void DuplicateWindow::buildOrderTab(QWidget* tab) {
 
 void DuplicateWindow::buildLinesTab(QWidget* tab) {
     dbf::Table& l = **lines_;
+    // Money in the grid and the fields as the copy's amounts are shown everywhere: "0.00".
+    for (const QString& money : {store::invoiceCopyLines::LOHN, store::invoiceCopyLines::MAT,
+                                 store::invoiceCopyLines::E_PREIS, store::invoiceCopyLines::G_PREIS})
+        ui::setDisplayFormat(l, money, QStringLiteral("0.00"));
     auto* layout = new QVBoxLayout(tab);
     lineGrid_ = new ui::DataGrid(tab);
     lineGrid_->setObjectName(QStringLiteral("DBGrid1"));
@@ -261,30 +269,38 @@ void DuplicateWindow::buildLinesTab(QWidget* tab) {
     lineGrid_->setRowSelect(true);
     layout->addWidget(lineGrid_, 1);
 
+    // The line's figures are shown, never changed: they are what was booked.
     auto* fields = new QGridLayout;
     int column = 0;
     int i = 20;
-    for (const auto& [name, caption] : {std::pair{"TIT", "Tit"},
-                                        {"POS", "Pos"},
-                                        {"E_P", "EP"},
-                                        {"EINH", "Einh."},
-                                        {"ME", "Menge"},
-                                        {"LOHN", "Lohn"},
-                                        {"MAT", "Material"},
-                                        {"E_PREIS", "E-Preis"},
-                                        {"G_PREIS", "Gesamt €"}}) {
-        const QString f = QString::fromLatin1(name);
-        const bool amount = f == QLatin1String("LOHN") || f == QLatin1String("MAT") ||
-                            f == QLatin1String("E_PREIS") || f == QLatin1String("G_PREIS");
-        ui::DbEdit* e = field(l, f, QStringLiteral("DBEdit%1").arg(i++), tab, amount);
+    for (const auto& [name, caption] : {std::pair{store::invoiceCopyLines::TIT, "Tit"},
+                                        {store::invoiceCopyLines::POS, "Pos"},
+                                        {store::invoiceCopyLines::E_P, "EP"},
+                                        {store::invoiceCopyLines::EINH, "Einh."},
+                                        {store::invoiceCopyLines::ME, "Menge"},
+                                        {store::invoiceCopyLines::LOHN, "Lohn"},
+                                        {store::invoiceCopyLines::MAT, "Material"},
+                                        {store::invoiceCopyLines::E_PREIS, "E-Preis"},
+                                        {store::invoiceCopyLines::G_PREIS, "Gesamt €"}}) {
+        const bool amount = name == store::invoiceCopyLines::LOHN || name == store::invoiceCopyLines::MAT ||
+                            name == store::invoiceCopyLines::E_PREIS ||
+                            name == store::invoiceCopyLines::G_PREIS;
+        ui::DbEdit* e = field(l, name, QStringLiteral("DBEdit%1").arg(i++), tab, amount);
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
         fields->addWidget(new QLabel(QString::fromUtf8(caption), tab), 0, column);
         fields->addWidget(e, 1, column++);
         lineFields_.push_back(e);
-        if (f == QLatin1String("ME") || f == QLatin1String("E_PREIS") || f == QLatin1String("LOHN") ||
-            f == QLatin1String("MAT"))
-            connect(e, &QLineEdit::editingFinished, this, ui::slot([this] { onLineFieldLeft(); }));
     }
     layout->addLayout(fields);
+    auto* booked =
+        new QLabel(QStringLiteral("Mengen, Preise und Beträge einer gebuchten Rechnung können nicht "
+                                  "geändert werden; berichtigt werden können der Text einer Position "
+                                  "und die Rechnungs-Anschrift."),
+                   tab);
+    booked->setObjectName(QStringLiteral("LabelGebucht"));
+    booked->setWordWrap(true);
+    layout->addWidget(booked);
     layout->addWidget(new QLabel(QStringLiteral("Text"), tab));
     lineText_ = new ui::DbMemo(&l, store::invoiceCopyLines::TEXT, tab);
     lineText_->setObjectName(QStringLiteral("DBMemo2"));
@@ -320,9 +336,7 @@ void DuplicateWindow::setAddressLocked(bool locked) {
 }
 
 void DuplicateWindow::setLineLocked(bool locked) {
-    for (ui::DbEdit* e : lineFields_)
-        e->setLocked(locked);
-    lineText_->setLocked(locked);
+    lineText_->setLocked(locked); // the text only: the figures are the booked ones
 }
 
 void DuplicateWindow::onEditAddress() {
@@ -342,39 +356,25 @@ void DuplicateWindow::onSaveAddress() {
 }
 
 void DuplicateWindow::onLineChosen() {
-    if (!lineCorrection_) editLine_->setEnabled(true);
+    if (!editingLine_) editLine_->setEnabled(true);
 }
 
 void DuplicateWindow::onEditLine() {
     dbf::Table& l = **lines_;
     if (l.recNo() <= 0 || l.eof()) return;
     l.edit();
-    lineCorrection_ = std::make_unique<CopyLineCorrection>(l);
+    editingLine_ = true;
     setLineLocked(false);
     saveLine_->setEnabled(true);
     editLine_->setEnabled(false);
-    lineFields_.front()->setFocus();
-}
-
-void DuplicateWindow::onLineFieldLeft() {
-    if (!lineCorrection_) return;
-    dbf::Table& l = **lines_;
-    if (!l.editing()) return;
-    lineCorrection_->recompute(l);
-    for (ui::DbEdit* e : lineFields_)
-        if (!e->hasFocus()) e->refresh();
+    lineText_->setFocus();
 }
 
 void DuplicateWindow::onSaveLine() {
-    if (!lineCorrection_) return;
+    if (!editingLine_) return;
     dbf::Table& l = **lines_;
-    for (ui::DbEdit* e : lineFields_)
-        if (!e->commit()) return;
-    if (l.editing()) {
-        lineCorrection_->recompute(l);
-        l.post();
-    }
-    lineCorrection_.reset();
+    if (l.editing()) l.post();
+    editingLine_ = false;
     setLineLocked(true);
     saveLine_->setEnabled(false);
     editLine_->setEnabled(true);
@@ -386,18 +386,19 @@ void DuplicateWindow::onSaveLine() {
 void DuplicateWindow::discardEdits() {
     if (head_ && (*head_)->editing()) (*head_)->cancel();
     if (lines_ && (*lines_)->editing()) (*lines_)->cancel();
-    lineCorrection_.reset();
+    editingLine_ = false;
 }
 
 void DuplicateWindow::onPrint() {
     // What is printed is the copy as it stands now, with the additions chosen here.
-    if (lineCorrection_) onSaveLine();
+    if (editingLine_) onSaveLine();
     if ((*head_)->editing()) onSaveAddress();
     std::optional<Duplicate> d = readDuplicate(db_, number_);
     if (!d) return;
     d->reverseCharge = reverseCharge_->isChecked();
     d->retention = retention_->isChecked();
-    const report::PageModel model = layoutDuplicate(db_, *d);
+    report::PageModel model = layoutDuplicate(db_, *d);
+    einvoice::addOpenItemPaymentCode(model, db_, d->number);
     if (!model.empty()) {
         if (d->kind == QLatin1String("A")) {
             if (output_.direct) output_.direct(model, *d);
@@ -411,7 +412,7 @@ void DuplicateWindow::onPrint() {
 
 void DuplicateWindow::onEInvoice() {
     // Written from the copy as it stands, so a corrected address is saved first.
-    if (lineCorrection_) onSaveLine();
+    if (editingLine_) onSaveLine();
     if ((*head_)->editing()) onSaveAddress();
     einvoice::deliverBooked(db_, ui::prompter(), number_,
                             einvoice::Delivery(einvoiceForm_->currentData().toInt()));

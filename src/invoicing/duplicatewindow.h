@@ -36,9 +36,10 @@ struct DuplicateOutput {
 };
 DuplicateOutput standardDuplicateOutput(store::Database& db, QWidget* parent);
 
-// TForm48 "Duplikat-Rechnung": the copy of a booked invoice with its address and lines, which the
-// user may correct in the copy, and "Drucken" for the duplicate. Reads and writes the copy through
-// handles of its own; the job is only read.
+// TForm48 "Duplikat-Rechnung": the copy of a booked invoice with its address and lines, and
+// "Drucken" for the duplicate. A duplicate is a copy of what was booked: the address and the texts of
+// the lines may be corrected in the copy, its quantities, prices and amounts never. Reads and writes
+// the copy through handles of its own; the job is only read.
 class DuplicateWindow : public QDialog {
     Q_OBJECT
 public:
@@ -54,8 +55,7 @@ public:
     void onEditAddress();   // Button4
     void onSaveAddress();   // Button5
     void onLineChosen();    // a cell of the line grid
-    void onEditLine();      // Button1
-    void onLineFieldLeft(); // "Menge", "E-Preis", "Lohn" or "Material" left
+    void onEditLine();      // Button1: the line's text
     void onSaveLine();      // Button2
     void onPrint();         // BitBtn1
     void onEInvoice();      // BitBtn3: the e-invoice of the booked invoice again
@@ -73,7 +73,7 @@ private:
     qint64 number_;
     std::optional<Duplicate> duplicate_;
     std::unique_ptr<store::SideHandle> head_, lines_;
-    std::unique_ptr<CopyLineCorrection> lineCorrection_;
+    bool editingLine_ = false;
     DuplicateOutput output_;
     std::vector<ui::DbEdit*> address_;
     std::vector<ui::DbEdit*> lineFields_;

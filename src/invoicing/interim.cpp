@@ -323,7 +323,7 @@ report::PageModel layoutInterimDocument(store::Database& db, const InterimDocume
 
     const QString closing =
         master.text(titled ? store::masterData::TEIL2 : store::masterData::RE_END1).trimmed();
-    if (!closing.isEmpty()) sum.note("Schlusstext", closing, false);
+    sum.closingText(closing);
     if (add.labour) {
         // The labour of what is delivered now, its VAT at the rate charged.
         const Totals labour = totalsOf(d.labour, d.percent, false);

@@ -66,6 +66,7 @@ InterimWindow::InterimWindow(store::Database& db, qint64 job, const FinalOptions
     setWindowTitle(QStringLiteral("Zwischen-Rechnung erstellen"));
     setProperty("helpContext", interimHelpTopic);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(ui::makeHeading(this, QStringLiteral("Zwischen-Rechnung erstellen")));
 
     // The job and what was invoiced so far.
     auto* head = new QGridLayout;
@@ -176,7 +177,7 @@ InterimWindow::InterimWindow(store::Database& db, qint64 job, const FinalOptions
     }
     foot->addStretch();
     QPushButton* print = ui::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("Drucken"));
-    QPushButton* cancel = ui::makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Abbruch"));
+    QPushButton* cancel = ui::makeCancelButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Abbruch"));
     print->setProperty("helpContext", interimHelpTopic);
     foot->addWidget(print);
     foot->addWidget(cancel);

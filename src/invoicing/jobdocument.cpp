@@ -155,6 +155,7 @@ report::PageModel layoutJobDocument(store::Database& db, const JobDocument& d, c
     frame.object = d.object;
     frame.numberFollowsHeading = titled;
     frame.footerFormat = titled ? AmountFormat::Money : AmountFormat::Fixed;
+    frame.bookedDay = d.bookedDay;
     addFrame(rep, frame);
 
     const Font base = Font::points(10);
@@ -296,7 +297,7 @@ report::PageModel layoutJobDocument(store::Database& db, const JobDocument& d, c
             sum.note("Ausfuehrung",
                      QStringLiteral("Zeitpunkt der Auftragsausführung: ") + d.serviceTime.trimmed(), true);
         const QString closing = master.text(closingField(d.kind)).trimmed();
-        if (!closing.isEmpty()) sum.note("Schlusstext", closing, false);
+        sum.closingText(closing);
     };
     if (titled) {
         serviceAndClosing();

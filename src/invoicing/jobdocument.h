@@ -43,6 +43,7 @@ struct JobDocument {
     FinalInvoice invoice; // lines in print order, titles, deductions (final invoice only), totals
     Cents labour = 0;     // labour contained in the amount (the labour note of a final invoice)
     bool advanceDeducted = false; // an advance-payment invoice is among the deductions
+    QDate bookedDay; // printed again from the copy of a booked invoice: its day instead of the time
 
     bool empty() const { return invoice.invoice.lines.empty(); }
     const Totals& totals() const { return invoice.invoice.totals; }

@@ -89,7 +89,8 @@ report::PrintOutcome output(store::Database& db, const report::PageModel& model,
     report::DirectPrint job;
     job.dataFolder = db.folder();
     job.kind = kind;
-    job.number = QString::number(number);
+    // A list has no number of its own: its file is named by kind and date only.
+    job.number = number > 0 ? QString::number(number) : QString();
     job.date = today;
     job.untilBooked = untilBooked;
     const report::PrintOutcome outcome = report::printDirectlyWithProgress(model, job, parent);

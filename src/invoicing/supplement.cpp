@@ -205,7 +205,7 @@ report::PageModel layoutSupplement(store::Database& db, qint64 job, const QStrin
     sum.space(4);
     const QString closing =
         master.text(quote ? store::masterData::NT_ANG_END : store::masterData::NT_AUF_END).trimmed();
-    if (!closing.isEmpty()) sum.note("Schlusstext", closing, false);
+    sum.closingText(closing);
     sum.note("Zahlung",
              paymentLine(frame.firm.paymentTerms,
                          titled ? QStringLiteral("Netto Kasse sofort nach Auftragsabwicklung")

@@ -6,6 +6,7 @@
 #include "text/clock.h"
 #include "text/format.h"
 #include "ui/guard.h"
+#include "ui/helptopic.h"
 #include "ui/numericedit.h"
 #include "ui/stringgrid.h"
 #include "ui/widgets.h"
@@ -41,6 +42,7 @@ SupplementWindow::SupplementWindow(store::Database& db, qint64 job, const QStrin
     : QDialog(parent), db_(db), job_(job), heading_(heading), additions_(additions), today_(today),
       rows_(supplementRows(db, job)) {
     setObjectName(QStringLiteral("TForm47"));
+    ui::setHelpTopic(this, ui::helptopic::supplement);
     setWindowTitle(QStringLiteral("Nachtrags-Angebot / -AB erstellen"));
     auto* layout = new QVBoxLayout(this);
     auto* caption = new QLabel(QStringLiteral("Nachtrags-Angebot / -AB erstellen"), this);
@@ -139,7 +141,7 @@ SupplementWindow::SupplementWindow(store::Database& db, qint64 job, const QStrin
     layout->addLayout(navigation);
 
     QPushButton* print = ui::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("Drucken"));
-    QPushButton* cancel = ui::makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Abbruch"));
+    QPushButton* cancel = ui::makeCancelButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Abbruch"));
     layout->addLayout(ui::makeButtonRow({print, cancel}));
     connect(save_, &QPushButton::clicked, this, ui::slot([this] { onSave(); }));
     connect(print, &QPushButton::clicked, this, ui::slot([this] { onPrint(); }));
@@ -153,6 +155,8 @@ SupplementWindow::SupplementWindow(store::Database& db, qint64 job, const QStrin
 void SupplementWindow::show(int index) {
     if (index < 0 || index >= int(rows_.size())) return;
     current_ = index;
+    // The list shows the position the fields show, so that "Speichern" never goes to another line.
+    if (index < 100) grid_->setRow(index + 1);
     const SupplementRow& r = rows_[size_t(index)];
     titlePosition_->setText(QStringLiteral("%1 / %2").arg(r.title).arg(r.position));
     text_->setText(r.text.section(QLatin1Char('\n'), 0, 0).trimmed());

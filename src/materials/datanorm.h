@@ -59,7 +59,7 @@ struct Header {
     FileKind kind = FileKind::Articles;
     QString dataDate;     // the characters 2 to 8 of the header (a blank and the date)
     QString description;  // the header from its 9th character on
-    qint64 lineCount = 0; // lines of the file plus 1, as the window shows it
+    qint64 recordCount = 0; // "Anz. Datensätze": the file's records (articles, prices, groups)
 };
 
 // The answer of the options window ("Einlesen" or "Abbrechen").

@@ -13,22 +13,6 @@ namespace materials::datanorm {
 
 namespace {
 
-// Line ends in a block, eight bytes at a time: each byte of a lane counts the line ends in its
-// place, up to 255 words before the lanes are added up.
-qint64 countNewlines(const char* data, qint64 n) {
-    qint64 count = 0, i = 0;
-    while (i + 8 <= n) {
-        quint64 lanes = 0;
-        for (int k = 0; k < 255 && i + 8 <= n; ++k, i += 8)
-            lanes += dbf::bytes::equalTo(dbf::bytes::load(data + i), '\n') >> 7;
-        const quint64 pairs = (lanes & 0x00FF00FF00FF00FFull) + (lanes >> 8 & 0x00FF00FF00FF00FFull);
-        count += qint64((pairs * 0x0001000100010001ull) >> 48);
-    }
-    for (; i < n; ++i)
-        count += data[i] == '\n';
-    return count;
-}
-
 } // namespace
 
 const std::array<char16_t, 256>& dosTable() {
@@ -98,20 +82,30 @@ bool isCode(QByteArrayView field, char code) {
     return t.size() == 1 && t[0] == code;
 }
 
-qint64 countLines(const QString& path) {
+qint64 countRecords(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return 0;
     std::vector<char> buf(1 << 20);
-    qint64 lines = 0;
-    char lastByte = '\n';
+    qint64 records = 0;
+    bool atLineStart = true;
     for (;;) {
         const qint64 n = f.read(buf.data(), qint64(buf.size()));
         if (n <= 0) break;
-        lines += countNewlines(buf.data(), n);
-        lastByte = buf[size_t(n - 1)];
+        const char* p = buf.data();
+        const char* const end = p + n;
+        while (p < end) {
+            if (atLineStart) {
+                atLineStart = false;
+                // A record begins with its letter; an empty line and the header ("V") are none.
+                if (*p != '\n' && *p != '\r' && *p != 'V') ++records;
+            }
+            const void* nl = std::memchr(p, '\n', size_t(end - p));
+            if (!nl) break;
+            p = static_cast<const char*>(nl) + 1;
+            atLineStart = true;
+        }
     }
-    if (lastByte != '\n') ++lines;
-    return lines;
+    return records;
 }
 
 bool LineReader::next(QByteArrayView& line, bool& overlong) {

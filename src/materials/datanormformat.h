@@ -27,8 +27,9 @@ bool isUtf8Text(QByteArrayView b);
 QString trimmedText(QByteArrayView b);
 // The field holds this one-character code (blanks around it allowed).
 bool isCode(QByteArrayView field, char code);
-// The lines of a file, counted fast; 0 when it cannot be opened.
-qint64 countLines(const QString& path);
+// The records of a file: its lines but the empty ones and the header ("V"); 0 when it cannot be
+// opened.
+qint64 countRecords(const QString& path);
 
 // Reads a file line by line through a fixed buffer. Lines end with LF or CR LF; the CR is dropped.
 class LineReader {

@@ -91,7 +91,7 @@ struct Importer::Run {
     QString path;
     Summary s;
     qint64 lineNo = 0;
-    qint64 lineCount = -1;
+    qint64 recordCount = -1;
     QString supplier;   // the supplier of the file's last header with one
     QString lastNumber; // the number of the last A, B, T or E record
     dbf::Table* material = nullptr;
@@ -269,8 +269,8 @@ struct Importer::Run {
         h.kind = kind;
         h.dataDate = convert(line.sliced(1, std::min<qsizetype>(7, line.size() - 1)));
         h.description = line.size() > 8 ? convert(line.sliced(8)) : QString();
-        if (lineCount < 0) lineCount = countLines(path);
-        h.lineCount = lineCount + 1;
+        if (recordCount < 0) recordCount = countRecords(path);
+        h.recordCount = recordCount;
         im.session_.lastHeader = h;
         im.session_.go = false;
         im.session_.prefix.clear();

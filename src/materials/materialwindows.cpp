@@ -115,7 +115,7 @@ MaterialSearchWindow::MaterialSearchWindow(store::Database& db, QWidget* parent,
     g->addWidget(grid_, 5, 0, 1, 4);
     takeButton_ = makeButton(this, "BitBtn1", QStringLiteral("&Übernahme"));
     takeButton_->setEnabled(false);
-    auto* cancel = makeButton(this, "BitBtn2", QStringLiteral("&Abbrechen"));
+    auto* cancel = ui::makeCancelButton(this, "BitBtn2", QStringLiteral("&Abbrechen"));
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(takeButton_);
@@ -269,7 +269,7 @@ MaterialPickWindow::MaterialPickWindow(store::Database& db, std::function<void(d
     }
     okBtn_ = makeButton(this, "BitBtn1", QStringLiteral("OK"));
     okBtn_->setEnabled(false);
-    auto* cancel = makeButton(this, "BitBtn2", QStringLiteral("Abbruch"));
+    auto* cancel = ui::makeCancelButton(this, "BitBtn2", QStringLiteral("Abbruch"));
     g->addWidget(okBtn_, 5, 1);
     g->addWidget(cancel, 5, 2);
     onLeave(number_, this, [this] { numberLeft(); });
@@ -417,7 +417,7 @@ DatanormOptionsWindow::DatanormOptionsWindow(const datanorm::Header& h, QWidget*
     };
     ro(2, QStringLiteral("Datenstand:"), "Edit1", h.dataDate);
     ro(3, QStringLiteral("Beschreibung:"), "Edit2", h.description);
-    ro(4, QStringLiteral("Anz. Datensätze:"), "Edit3", QString::number(h.lineCount));
+    ro(4, QStringLiteral("Anz. Datensätze:"), "Edit3", QString::number(h.recordCount));
     int row = 5;
     if (articles) {
         supplier_ = makeEdit(this, "Edit4");
@@ -434,7 +434,7 @@ DatanormOptionsWindow::DatanormOptionsWindow(const datanorm::Header& h, QWidget*
         prefix_->hide();
     }
     auto* go = makeButton(this, "BitBtn1", QStringLiteral("Einlesen"));
-    auto* cancel = makeButton(this, "BitBtn2", QStringLiteral("Abbrechen"));
+    auto* cancel = ui::makeCancelButton(this, "BitBtn2", QStringLiteral("Abbrechen"));
     g->addWidget(go, row, 0);
     g->addWidget(cancel, row, 1);
     connect(go, &QPushButton::clicked, this, [this] {
@@ -534,7 +534,7 @@ DatanormWindow::DatanormWindow(store::Database& db, QWidget* parent) : QDialog(p
     progress_->setObjectName("ProgressBar1");
     progress_->setRange(0, 1000);
     progress_->setValue(0);
-    cancelButton_ = makeButton(this, "BitBtn9", QStringLiteral("Abbrechen"));
+    cancelButton_ = ui::makeCancelButton(this, "BitBtn9", QStringLiteral("Abbrechen"));
     cancelButton_->setEnabled(false);
     status_ = new QLabel(this);
     status_->setObjectName("Label1");
@@ -605,6 +605,7 @@ void DatanormWindow::importFile(datanorm::FileKind kind) {
     dbf::Table& m = db_.openTable(store::handles::materials);
     cancelled_ = false;
     running_ = true;
+    progress_->setValue(0);
     cancelButton_->setEnabled(true);
     // The grid reads the table a few times a second instead of after every record.
     grid_->setTable(nullptr);
@@ -620,7 +621,8 @@ void DatanormWindow::importFile(datanorm::FileKind kind) {
         ~Done() {
             w->running_ = false;
             w->cancelButton_->setEnabled(false);
-            w->progress_->setValue(0);
+            // A file read to its end shows 100 %; a cancelled one where it stopped.
+            if (!w->cancelled_) w->progress_->setValue(w->progress_->maximum());
             w->refreshGrid();
         }
     } done{this};

@@ -270,7 +270,7 @@ void MeasureWindow::reject() {
 }
 
 void MeasureWindow::onQuantitiesIntoPositions() {
-    sheet_->quantitiesIntoPositions();
+    if (sheet_->quantitiesIntoPositions() > 0) emit positionsChanged();
 }
 
 void MeasureWindow::onTakeOver() {
@@ -317,7 +317,7 @@ TakeOverWindow::TakeOverWindow(store::Database& db, qint64 jobNumber, QWidget* p
     g->addWidget(sign_, 2, 1);
     v->addLayout(g);
     take_ = ui::makeButton(this, "BitBtn1", QStringLiteral("Übernehmen"));
-    cancel_ = ui::makeButton(this, "BitBtn2", QStringLiteral("Abbrechen"));
+    cancel_ = ui::makeCancelButton(this, "BitBtn2", QStringLiteral("Abbrechen"));
     auto* h = new QHBoxLayout;
     h->addWidget(take_);
     h->addWidget(cancel_);

@@ -47,6 +47,10 @@ public:
     // The date the printout shows (today unless a test sets it).
     void setToday(const QDate& d) { today_ = d; }
 
+signals:
+    // The measured quantities were carried into the job's positions: the job's sums changed.
+    void positionsChanged();
+
 protected:
     void reject() override; // closing the window is "&Ende"
     bool eventFilter(QObject* watched, QEvent* event) override;

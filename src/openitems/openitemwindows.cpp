@@ -8,15 +8,16 @@
 #include "text/clock.h"
 #include "text/format.h"
 #include "ui/datagrid.h"
+#include "ui/datefield.h"
 #include "ui/dbfields.h"
 #include "ui/displayformat.h"
 #include "ui/guard.h"
+#include "ui/helptopic.h"
 #include "ui/modal.h"
 #include "ui/numericedit.h"
 #include "ui/prompter.h"
 #include "ui/widgets.h"
 
-#include <QDateEdit>
 #include <QEvent>
 #include <QFont>
 #include <QGridLayout>
@@ -31,7 +32,6 @@ namespace openitems {
 namespace {
 
 // The help of the page "O P" describes the reminder window too.
-constexpr int reminderHelpTopic = 44;
 
 QLabel* heading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -56,6 +56,7 @@ ui::NumericEdit* amountField(const QString& name, QWidget* parent) {
 PaymentWindow::PaymentWindow(store::Database& db, int record, QWidget* parent)
     : QDialog(parent), db_(db), record_(record) {
     setObjectName(QStringLiteral("TForm15"));
+    ui::setHelpTopic(this, ui::helptopic::payment);
     setWindowTitle(QStringLiteral("Zahlung erfassen"));
     dbf::Table& op = db_.openTable(store::handles::openItems);
     ui::guarded([&] { op.goTo(record_); });
@@ -85,7 +86,7 @@ PaymentWindow::PaymentWindow(store::Database& db, int record, QWidget* parent)
     ui::guarded([&] { amount_->setValue(op.number(store::openItems::ROFFEN)); });
 
     auto* ok = ui::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("OK"));
-    auto* cancel = ui::makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Abbrechen"));
+    auto* cancel = ui::makeCancelButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Abbrechen"));
     layout->addLayout(ui::makeButtonRow({ok, cancel}));
     connect(ok, &QPushButton::clicked, this, ui::slot([this] { onOk(); }));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -126,6 +127,7 @@ CustomerItemsWindow::CustomerItemsWindow(store::Database& db, QWidget* parent)
     : QDialog(parent), db_(db), browser_(db),
       items_(std::make_unique<store::SideHandle>(db, store::handles::openItems)) {
     setObjectName(QStringLiteral("TForm23"));
+    ui::setHelpTopic(this, ui::helptopic::customerItems);
     setWindowTitle(QStringLiteral("Offene Rechnungen Kunde"));
     for (const QString* amount :
          {&store::openItems::RBETRAG, &store::openItems::RZAHL, &store::openItems::ROFFEN})
@@ -175,7 +177,7 @@ CustomerItemsWindow::CustomerItemsWindow(store::Database& db, QWidget* parent)
     bottom->addStretch();
     print_ = ui::makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Drucken"));
     print_->setEnabled(false);
-    auto* cancel = ui::makeButton(this, QStringLiteral("BitBtn3"), QStringLiteral("Abbruch"));
+    auto* cancel = ui::makeCancelButton(this, QStringLiteral("BitBtn3"), QStringLiteral("Abbruch"));
     bottom->addWidget(print_);
     bottom->addWidget(cancel);
 
@@ -242,7 +244,14 @@ void CustomerItemsWindow::onPrint() {
     if (!customer_) return;
     const CustomerItems list = collectCustomerItems(db_, *customer_);
     const report::PageModel model = layoutOpenItemsList(list, text::now());
-    if (!model.empty()) {
+    if (model.empty()) {
+        // Nothing to print is said, and the window stays for another customer.
+        ui::prompter().information(
+            QStringLiteral("Der Kunde %1 hat keine offenen Rechnungen; es gibt nichts zu drucken.")
+                .arg(customer_->key.trimmed()));
+        return;
+    }
+    {
         report::PreviewWindow preview(model, QStringLiteral("Offene-Posten-Liste"), this);
         ui::runModal(preview);
     }
@@ -269,7 +278,7 @@ ReminderWindow::ReminderWindow(store::Database& db, QWidget* parent)
       items_(std::make_unique<store::SideHandle>(db, store::handles::openItems)) {
     setObjectName(QStringLiteral("TForm16"));
     setWindowTitle(QStringLiteral("Mahnung schreiben"));
-    setProperty("helpContext", reminderHelpTopic);
+    ui::setHelpTopic(this, ui::helptopic::reminder);
     for (const QString* amount :
          {&store::openItems::RBETRAG, &store::openItems::RZAHL, &store::openItems::ROFFEN})
         ui::setDisplayFormat(**items_, *amount, QStringLiteral("0.00"));
@@ -299,12 +308,7 @@ ReminderWindow::ReminderWindow(store::Database& db, QWidget* parent)
     auto* due = new QHBoxLayout;
     layout->addLayout(due);
     due->addWidget(new QLabel(QStringLiteral("Datum Fälligkeit:"), this));
-    dueBy_ = new QDateEdit(this);
-    dueBy_->setObjectName(QStringLiteral("DateTimePicker1"));
-    dueBy_->setCalendarPopup(true);
-    dueBy_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    dueBy_->setMinimumWidth(110);
-    dueBy_->setDate(text::today());
+    dueBy_ = ui::makeDatePicker(this, QStringLiteral("DateTimePicker1"), text::today());
     dueBy_->setEnabled(false);
     due->addWidget(dueBy_);
     due->addSpacing(24);
@@ -337,7 +341,7 @@ ReminderWindow::ReminderWindow(store::Database& db, QWidget* parent)
     bottom->addStretch();
     print_ = ui::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("Drucken"));
     print_->setEnabled(false);
-    auto* cancel = ui::makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Abbrechen"));
+    auto* cancel = ui::makeCancelButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Abbrechen"));
     bottom->addWidget(print_);
     bottom->addWidget(cancel);
 

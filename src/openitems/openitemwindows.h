@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,6 +17,7 @@ class Database;
 class SideHandle;
 } // namespace store
 namespace ui {
+class DateField;
 class DataGrid;
 class NumericEdit;
 } // namespace ui
@@ -119,7 +119,7 @@ private:
     QPushButton* search_;
     QPushButton* previous_;
     QPushButton* next_;
-    QDateEdit* dueBy_;
+    ui::DateField* dueBy_;
     QLabel* level_;
     ui::DataGrid* grid_;
     ui::NumericEdit* sum_;

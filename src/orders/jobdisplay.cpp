@@ -161,6 +161,11 @@ JobDisplay displayJob(store::Database& db, store::Prompter& prompter, JobState& 
             highestPosition = std::max(highestPosition, p.number);
             listed.push_back(&p);
         }
+        // By position number, as the documents print them, so that an inserted position stands
+        // at its number; equal numbers keep the table's order.
+        std::stable_sort(listed.begin(), listed.end(), [](const PositionRecord* a, const PositionRecord* b) {
+            return a->title != b->title ? a->title < b->title : a->number < b->number;
+        });
     } else {
         for (const auto& p : all) {
             lowestTitle = std::min(lowestTitle, p.title);
@@ -190,7 +195,7 @@ JobDisplay displayJob(store::Database& db, store::Prompter& prompter, JobState& 
         if (int(r.positionRows.size()) < positionRowLimit) {
             pos.goTo(p->record);
             r.positionRows.push_back(
-                {pos.text(store::positions::TIT_NR), pos.text(store::positions::POSITION),
+                {QString::number(p->title), pos.text(store::positions::POSITION),
                  pos.text(store::positions::E_POS), pos.text(store::positions::EINHEIT),
                  pos.text(store::positions::TEXT),
                  text::fixed(pos.number(store::positions::MENGE), quantityDecimals),

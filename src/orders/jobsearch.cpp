@@ -72,7 +72,7 @@ std::vector<QStringList> JobSearch::positionsOf(qint64 jobNumber) {
     for (const Pos& p : list) {
         if (int(out.size()) >= positionLimit) break;
         positions->goTo(p.record);
-        out.push_back({positions->text(store::positions::TIT_NR), positions->text(store::positions::POSITION),
+        out.push_back({QString::number(p.title), positions->text(store::positions::POSITION),
                        positions->text(store::positions::E_POS), positions->text(store::positions::TEXT),
                        text::money(positions->number(store::positions::E_PREIS))});
     }

@@ -3,6 +3,7 @@
 #include "orders/jobwindows.h"
 #include "store/database.h"
 #include "store/fieldnames.h"
+#include "store/sidehandle.h"
 #include "ui/dbfields.h"
 #include "ui/guard.h"
 #include "ui/modal.h"
@@ -220,6 +221,14 @@ void JobView::showYield(double yield) {
     margin_->setValue(yield);
 }
 
+void JobView::showStoredYield() {
+    store::SideHandle jobs(db_, store::handles::jobs);
+    const std::vector<int> found = jobs.matching(store::jobs::NR, jobNumber());
+    if (found.empty()) return;
+    jobs->goTo(found.front());
+    margin_->setValue(jobs->number(store::jobs::MARGE));
+}
+
 void JobView::refreshJobSum() {
     sum_->refresh();
 }
@@ -331,6 +340,8 @@ void JobView::onSearch() {
 
 void JobView::onNewJob() {
     if (!askNewJob(ui::prompter())) return;
+    const QStringList shownLines{lines_[0]->text(), lines_[1]->text(), lines_[2]->text()};
+    const double shownNumber = number_->value();
     lines_[0]->clear();
     openTablesForNewJob(db_);
     {
@@ -342,6 +353,8 @@ void JobView::onNewJob() {
         ui::runModal(window);
     }
     if (lines_[0]->text().isEmpty()) {
+        // No job was created: the page goes on showing its job, customer included.
+        if (number_->value() == shownNumber) setCustomerLines(shownLines);
         number_->setFocus();
         return;
     }

@@ -62,6 +62,7 @@ public:
     ui::StringGrid* positionGrid() const { return positions_; }
     QPushButton* titlesButton() const { return titles_; }
     void showYield(double yield); // "Ertrag:"
+    void showStoredYield();       // "Ertrag:" as the shown job's record holds it (MARGE)
     void refreshJobSum();         // "Summe:" read again from the job
     // Empties the page after its job was deleted: number, customer, object, yield and invoice
     // figures and positions; the focus goes to "Auftrag suchen".

@@ -88,7 +88,7 @@ CustomerSearchWindow::CustomerSearchWindow(store::Database& db, QLineEdit* targe
     grid_->setColumn(3, QStringLiteral("STRASSE"), 210);
     layout->addWidget(grid_);
     auto* take = ui::makeButton(this, "BitBtn1", QStringLiteral("Übernehmen"));
-    auto* cancel = ui::makeButton(this, "BitBtn2", QStringLiteral("Abbrechen"));
+    auto* cancel = ui::makeCancelButton(this, "BitBtn2", QStringLiteral("Abbrechen"));
     layout->addLayout(ui::makeButtonRow({take, cancel}));
     connect(search_, &QLineEdit::editingFinished, this, ui::slot([this] { onSearchFieldLeft(); }));
     connect(take, &QPushButton::clicked, this, ui::slot([this] { onTake(); }));
@@ -157,7 +157,7 @@ JobSearchWindow::JobSearchWindow(store::Database& db, QLineEdit* exchange, QWidg
     layout->addWidget(positions_);
     take_ = ui::makeButton(this, "BitBtn2", QStringLiteral("Übernehmen"));
     take_->setEnabled(false);
-    auto* cancel = ui::makeButton(this, "BitBtn3", QStringLiteral("Abbrechen"));
+    auto* cancel = ui::makeCancelButton(this, "BitBtn3", QStringLiteral("Abbrechen"));
     layout->addLayout(ui::makeButtonRow({take_, cancel}));
     connect(search_, &QLineEdit::editingFinished, this, ui::slot([this] { onSearchFieldLeft(); }));
     connect(picker, &QPushButton::clicked, this, ui::slot([this] { onPicker(); }));
@@ -273,8 +273,8 @@ JobCreateWindow::JobCreateWindow(store::Database& db, QWidget* parent)
     confirm_ =
         ui::makeButton(this, "BitBtn3", QStringLiteral("Übernehmen"), QStringLiteral("Auftrag anlegen"));
     confirm_->setEnabled(false);
-    auto* cancel = ui::makeButton(this, "BitBtn4", QStringLiteral("Abbrechen"),
-                                  QStringLiteral("Auftrag anlegen abbrechen"));
+    auto* cancel = ui::makeCancelButton(this, "BitBtn4", QStringLiteral("Abbrechen"),
+                                        QStringLiteral("Auftrag anlegen abbrechen"));
     layout->addLayout(ui::makeButtonRow({confirm_, cancel}));
 
     connect(search_, &QLineEdit::editingFinished, this, ui::slot([this] { onSearchFieldLeft(); }));

@@ -53,18 +53,20 @@ std::vector<QStringList> positionRows(store::Database& db, qint64 jobNumber, boo
     setJobFilter(p, jobNumber);
     p.selectOrder(QStringLiteral("POSTIT"));
     std::vector<Entry> all = jobEntries(p);
-    if (titled)
-        std::stable_sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) {
-            return a.title != b.title ? a.title < b.title : a.number < b.number;
-        });
+    // Title by title and within a title by position number, as the documents print them; in a job
+    // without titles every position has title 0 (one stored empty reads as 0), so an inserted
+    // position stands at its number.
+    std::stable_sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) {
+        return a.title != b.title ? a.title < b.title : a.number < b.number;
+    });
     std::vector<QStringList> rows;
     const int quantityDecimals = titled ? 3 : 2;
     for (const Entry& e : all) {
         if (int(rows.size()) >= 500) break;
         p.goTo(e.record);
-        rows.push_back({p.text(store::positions::TIT_NR), p.text(store::positions::POSITION),
-                        p.text(store::positions::E_POS), p.text(store::positions::EINHEIT),
-                        p.text(store::positions::TEXT),
+        rows.push_back({QString::number(p.integer(store::positions::TIT_NR)),
+                        p.text(store::positions::POSITION), p.text(store::positions::E_POS),
+                        p.text(store::positions::EINHEIT), p.text(store::positions::TEXT),
                         text::fixed(p.number(store::positions::MENGE), quantityDecimals),
                         text::money(p.number(store::positions::E_PREIS)), QString::number(e.record),
                         text::fixed(p.number(store::positions::GELIEFERT), 3)});
@@ -118,7 +120,7 @@ bool PositionEntryLogic::newPosition(qint64 jobNumberField) {
         return false;
     }
     p.append();
-    if (titled) p.setInteger(store::positions::TIT_NR, state_.titleNumber);
+    p.setInteger(store::positions::TIT_NR, titled ? state_.titleNumber : 0); // 0: no title
     p.setInteger(store::positions::POSITION, state_.nextPosition);
     p.setInteger(store::positions::AUF_NR, state_.jobNumber);
     return true;

@@ -511,6 +511,12 @@ void PositionEntry::onMeasurement() {
             if (!e->commit()) return;
     {
         measure::MeasureWindow window(db_, job, this);
+        // The page's "Summe" and "Ertrag" follow the carried quantities at once, not only when the
+        // sheet is closed.
+        connect(&window, &measure::MeasureWindow::positionsChanged, this, [this] {
+            refreshJobSum();
+            if (view_) view_->showStoredYield();
+        });
         ui::runModal(window);
     }
     if (wasEntering) {

@@ -208,7 +208,7 @@ qint64 copyJob(store::Database& db, store::Prompter& prompter, orders::JobState&
             nv.push_back(p.number(f));
         p.append();
         p.setInteger(store::positions::AUF_NR, target);
-        if (titled) p.setInteger(store::positions::TIT_NR, title);
+        p.setInteger(store::positions::TIT_NR, titled ? title : 0);
         p.setInteger(store::positions::POSITION, number);
         for (int i = 0; i < texts.size(); ++i)
             p.setText(texts[i], tv[i]);

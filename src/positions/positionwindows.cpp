@@ -142,7 +142,8 @@ CalculationWindow::CalculationWindow(store::Database& db, QWidget* parent)
     }
 
     auto* take = ui::makeButton(this, QStringLiteral("BitBtnUebernehmen"), QStringLiteral("&Übernehmen"));
-    auto* cancel = ui::makeButton(this, QStringLiteral("BitBtnAbbrechen"), QStringLiteral("&Abbrechen"));
+    auto* cancel =
+        ui::makeCancelButton(this, QStringLiteral("BitBtnAbbrechen"), QStringLiteral("&Abbrechen"));
     layout->addLayout(ui::makeButtonRow({take, cancel}));
 
     for (int n : {1, 2, 3, 4, 9, 10, 21, 22, 27, 28})
@@ -344,7 +345,7 @@ JobEditWindow::JobEditWindow(store::Database& db, qint64 jobNumber, QWidget* par
     layout->addWidget(box);
 
     auto* confirm = ui::makeButton(this, QStringLiteral("BitBtnUebernehmen"), QStringLiteral("Übernehmen"));
-    auto* cancel = ui::makeButton(this, QStringLiteral("BitBtnAbbrechen"), QStringLiteral("Abbrechen"));
+    auto* cancel = ui::makeCancelButton(this, QStringLiteral("BitBtnAbbrechen"), QStringLiteral("Abbrechen"));
     layout->addLayout(ui::makeButtonRow({confirm, cancel}));
 
     connect(byPercent, &QPushButton::clicked, this, ui::slot([this] { onRepriceByPercent(); }));
@@ -475,7 +476,7 @@ JobCopyWindow::JobCopyWindow(store::Database& db, qint64 newJob, QWidget* parent
 
     confirm_ = ui::makeButton(this, QStringLiteral("BitBtn3"), QStringLiteral("Übernehmen"));
     confirm_->setEnabled(false);
-    auto* cancel = ui::makeButton(this, QStringLiteral("BitBtn4"), QStringLiteral("Abbrechen"));
+    auto* cancel = ui::makeCancelButton(this, QStringLiteral("BitBtn4"), QStringLiteral("Abbrechen"));
     layout->addLayout(ui::makeButtonRow({confirm_, cancel}));
 
     // The check boxes start with the source's marks, which the copy wrote into the new job.

@@ -85,7 +85,7 @@ MachinePickWindow::MachinePickWindow(store::Database& db, MaterialList& list, QW
     grid_->setTable(&machines);
     grid_->setRowSelect(true);
     v->addWidget(grid_);
-    auto* cancel = makeButton(this, "BitBtn1", QStringLiteral("Abbruch"));
+    auto* cancel = ui::makeCancelButton(this, "BitBtn1", QStringLiteral("Abbruch"));
     v->addWidget(cancel);
     connect(grid_, &ui::DataGrid::recordChosen, this, ui::slot([this, &list, &machines] {
                 list.takeMachine(machines);
@@ -321,7 +321,7 @@ ServiceTextPickWindow::ServiceTextPickWindow(store::Database& db, QWidget* paren
     grid_->setEnabled(false);
     g->addWidget(grid_, 2, 0, 1, 3);
     auto* take = makeButton(this, "BitBtn1", QStringLiteral("&Übernahme"));
-    auto* cancel = makeButton(this, "BitBtn2", QStringLiteral("Abbrechen"));
+    auto* cancel = ui::makeCancelButton(this, "BitBtn2", QStringLiteral("Abbrechen"));
     g->addWidget(take, 3, 1);
     g->addWidget(cancel, 3, 2);
     connect(numberBtn, &QPushButton::clicked, this, ui::slot([this] { searchNumber(); }));

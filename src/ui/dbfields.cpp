@@ -1,10 +1,14 @@
 #include "dbfields.h"
 
+#include "datefield.h"
 #include "dbf/table.h"
 #include "guard.h"
 #include "text/format.h"
+#include "widgets.h"
 
+#include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QValidator>
 
@@ -110,7 +114,11 @@ void DbEdit::refresh() {
             if (kind_ == 'D') originDate_ = field.date();
         }
     }
-    if (shown != text()) setText(shown);
+    if (shown != text()) {
+        setText(shown);
+        // A text longer than the field shows its beginning ("Nordhessische …"), not its end.
+        if (!hasFocus()) setCursorPosition(0);
+    }
     setModified(false);
     updateEditable();
 }
@@ -164,8 +172,7 @@ bool DbEdit::write(const QString& value, bool finishing) {
                 if (!date.isValid()) {
                     invalid_ = true;
                     field.setDate(originDate_);
-                    if (finishing)
-                        prompter().error(QStringLiteral("'%1' ist kein gültiges Datum.").arg(trimmed));
+                    if (finishing) prompter().error(invalidDateMessage(trimmed));
                     written = false;
                     return;
                 }
@@ -196,12 +203,28 @@ void DbEdit::focusInEvent(QFocusEvent* event) {
         if (plain != text()) setText(plain);
     }
     QLineEdit::focusInEvent(event);
+    // A date is typed as a whole, as in every date field of the program.
+    if (kind_ == 'D' && !isReadOnly()) wholeEntry_.focusIn(*this, event->reason());
+}
+
+void DbEdit::keyPressEvent(QKeyEvent* event) {
+    if (kind_ == 'D') WholeTextEntry::beforeKey(*this, *event);
+    QLineEdit::keyPressEvent(event);
+}
+
+void DbEdit::mouseReleaseEvent(QMouseEvent* event) {
+    QLineEdit::mouseReleaseEvent(event);
+    wholeEntry_.mouseReleased(*this);
 }
 
 void DbEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     const Qt::FocusReason reason = event->reason();
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
+    if (cancels(QApplication::focusWidget())) {
+        refresh(); // on the way to "Abbrechen": what was typed goes with the rest, unchecked
+        return;
+    }
     if (invalid_ || isModified()) {
         if (!commit()) {
             // The text stays for the user to correct, and so does the focus: after the error box

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datefield.h"
 #include "displayformat.h"
 #include "fieldlink.h"
 #include "text/marks.h"
@@ -59,6 +60,8 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void onTextEdited(const QString& text);
@@ -77,6 +80,7 @@ private:
     double originNumber_ = 0;
     QDate originDate_;
     char kind_ = 0; // field type letter of the bound field, 0 when unknown
+    WholeTextEntry wholeEntry_;
 };
 
 // A data-aware memo over a memo or character field. Line breaks are stored as CR LF, as the

@@ -1,12 +1,17 @@
 #include "enterkey.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QErrorMessage>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QTextEdit>
+#include <QWizard>
 
 namespace ui {
 
@@ -17,8 +22,14 @@ const char* const optOutProperty = "orbantisEnterKeepsDefault";
 bool ownWindow(const QWidget* window) {
     if (!window) return false;
     if (window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip) return false;
+    // Qt's own dialogs keep Qt's meaning of Enter (the print dialog's file field as the file
+    // dialog's); the print support classes are named, the widget kit does not link them.
     if (qobject_cast<const QMessageBox*>(window) || qobject_cast<const QFileDialog*>(window) ||
-        qobject_cast<const QInputDialog*>(window))
+        qobject_cast<const QInputDialog*>(window) || qobject_cast<const QColorDialog*>(window) ||
+        qobject_cast<const QFontDialog*>(window) || qobject_cast<const QProgressDialog*>(window) ||
+        qobject_cast<const QErrorMessage*>(window) || qobject_cast<const QWizard*>(window) ||
+        window->inherits("QAbstractPrintDialog") || window->inherits("QPageSetupDialog") ||
+        window->inherits("QPrintPreviewDialog"))
         return false;
     return !window->property(optOutProperty).toBool();
 }

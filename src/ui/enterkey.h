@@ -12,7 +12,8 @@ namespace ui {
 // starts a new line, so multi-line texts can still be typed.
 //
 // Installed once on the application, it covers every window. Windows that are not the program's own
-// (message boxes, file and input dialogs, popups such as an open combo list) keep their usual Enter,
+// (message boxes, Qt's file, print, page set-up, input, colour and font dialogs, popups such as an
+// open combo list) keep their usual Enter,
 // and a window can opt out with setEnterMovesFocus(window, false).
 class EnterKeyFilter : public QObject {
     Q_OBJECT

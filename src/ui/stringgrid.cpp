@@ -3,6 +3,8 @@
 #include "dbf/table.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -30,10 +32,12 @@ StringGrid::StringGrid(int columns, int rows, QWidget* parent) : QTableWidget(pa
     connect(this, &QTableWidget::cellClicked, this, [this](int r, int c) {
         emit gridCellClicked(c, r + 1);
         emit rowChosen(r + 1);
+        emit rowToggled(r + 1);
     });
-    // The keyboard chooses a row as a click does; a row set by the program is no choice.
+    // The movement keys choose a row as a click does; a row set by the program, or the first row
+    // made current when the focus comes in, is no choice.
     connect(this, &QTableWidget::currentCellChanged, this, [this](int r, int, int previous, int) {
-        if (r >= 0 && r != previous && hasFocus() && !mouseDown_ && !settingRow_) emit rowChosen(r + 1);
+        if (r >= 0 && r != previous && keyMoving_ && !settingRow_) emit rowChosen(r + 1);
     });
 }
 
@@ -104,10 +108,12 @@ QSize StringGrid::sizeHint() const {
 
 void StringGrid::fitFigure(int column, const QString& text) {
     // Right-aligned columns hold amounts and numbers: a cut-off figure ("1.183,3…") is a wrong
-    // figure, so such a column grows to its widest text (its set width stays what columnWidth()
-    // reports). Text columns keep their width.
+    // figure, and so is a cut-off date ("14.12.2…"); such a column grows to its widest text (its set
+    // width stays what columnWidth() reports). Text columns keep their width.
     const size_t c = static_cast<size_t>(column);
-    if (text.isEmpty() || widths_[c] == 0 || !(alignments_[c] & Qt::AlignRight)) return;
+    static const QRegularExpression date(QStringLiteral("^\\d{1,2}\\.\\d{1,2}\\.\\d{2,4}$"));
+    if (text.isEmpty() || widths_[c] == 0) return;
+    if (!(alignments_[c] & Qt::AlignRight) && !date.match(text).hasMatch()) return;
     const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
     const int needed = fontMetrics().horizontalAdvance(text) + margin;
     if (needed > QTableWidget::columnWidth(column)) {
@@ -203,14 +209,16 @@ void StringGrid::setRow(int row) {
     scrollTo(model()->index(row - 1, column));
 }
 
-void StringGrid::mousePressEvent(QMouseEvent* event) {
-    mouseDown_ = true;
-    QTableWidget::mousePressEvent(event);
-}
-
-void StringGrid::mouseReleaseEvent(QMouseEvent* event) {
-    QTableWidget::mouseReleaseEvent(event);
-    mouseDown_ = false;
+void StringGrid::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && !(event->modifiers() & ~Qt::KeypadModifier) &&
+        editTriggers() == QAbstractItemView::NoEditTriggers) {
+        if (currentRow() >= 0) emit rowToggled(currentRow() + 1);
+        event->accept();
+        return;
+    }
+    keyMoving_ = true;
+    QTableWidget::keyPressEvent(event);
+    keyMoving_ = false;
 }
 
 int StringGrid::col() const {

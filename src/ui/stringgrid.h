@@ -56,13 +56,17 @@ public:
     void clearRow(int row);
 
 signals:
-    // A data row was clicked or chosen with the keyboard (row from 1).
+    // A data row was clicked or chosen with the keyboard's movement keys (row from 1). The focus
+    // coming into the grid (by Tab, Enter or a click elsewhere) chooses nothing.
     void rowChosen(int row);
     void gridCellClicked(int column, int row);
+    // A data row's mark is to be switched: a click on the row, or the space bar on the current row.
+    // Lists with marks (chosen positions, selected employees) switch them on this signal only, so
+    // that moving through the list with the arrow keys never changes a mark.
+    void rowToggled(int row);
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
     // As wide as its columns (and the scroll bar), so that a window built around the grid shows
     // every column; no wider than the screen.
@@ -72,7 +76,7 @@ private:
     // Widens a right-aligned column to a figure that would not fit.
     void fitFigure(int column, const QString& text);
 
-    bool mouseDown_ = false;
+    bool keyMoving_ = false; // a movement key is being handled
     bool settingRow_ = false;
     void applyAlignment(int column);
     QTableWidgetItem* headingItem(int column);

@@ -1,8 +1,8 @@
 #include "ui/widgets.h"
 
+#include "ui/datefield.h"
 #include "ui/stringgrid.h"
 
-#include <QDateEdit>
 #include <QFont>
 #include <QLabel>
 
@@ -14,6 +14,25 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& tex
     b->setAutoDefault(false);
     if (!hint.isEmpty()) b->setToolTip(hint);
     return b;
+}
+
+namespace {
+const char* const cancelProperty = "orbantisCancels";
+}
+
+QPushButton* makeCancelButton(QWidget* parent, const QString& name, const QString& text,
+                              const QString& hint) {
+    QPushButton* b = makeButton(parent, name, text, hint);
+    markAsCancel(b);
+    return b;
+}
+
+void markAsCancel(QAbstractButton* button) {
+    button->setProperty(cancelProperty, true);
+}
+
+bool cancels(const QWidget* control) {
+    return control && control->property(cancelProperty).toBool();
 }
 
 QLineEdit* makeUpperCaseEdit(QWidget* parent, const QString& name, const QString& hint) {
@@ -47,13 +66,10 @@ QLabel* makeHeading(QWidget* parent, const QString& text) {
     return label;
 }
 
-QDateEdit* makeDatePicker(QWidget* parent, const QString& name, const QDate& date) {
-    auto* d = new QDateEdit(parent);
+DateField* makeDatePicker(QWidget* parent, const QString& name, const QDate& date) {
+    auto* d = new DateField(parent);
     d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    d->setMinimumWidth(110);
-    if (date.isValid()) d->setDate(date);
+    d->setDate(date);
     return d;
 }
 

@@ -5,6 +5,7 @@
 #include "invoicing/duplicatewindow.h"
 #include "invoicing/finalinvoice.h"
 #include "invoicing/fixture.h"
+#include "report/render.h"
 #include "store/sidehandle.h"
 #include "ui/datagrid.h"
 #include "ui/dbfields.h"
@@ -15,8 +16,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 
 namespace {
@@ -85,20 +89,39 @@ TEST(DuplicateFromCustomerPage, CorrectsTheCopyAndPrintsIt) {
         click(d, "Button5");
         EXPECT_TRUE(name->isReadOnly());
 
-        // A line: chosen, changed, its total recomputed when "Menge" is left.
+        // A line: its money in "0.00"; after "&Bearbeiten" its text can be corrected, its quantity,
+        // prices and total cannot (the window says so), and the totals stay the booked ones.
         in<QTabWidget>(d, "PageControl1")->setCurrentIndex(1);
         auto* lines = in<ui::DataGrid>(d, "DBGrid1");
+        EXPECT_EQ(lines->model()->index(0, 8).data().toString(), "250,00");
+        EXPECT_EQ(lines->model()->index(0, 9).data().toString(), "2500,00");
+        EXPECT_EQ(lines->model()->index(0, 6).data().toString(), "62,50");
+        EXPECT_TRUE(
+            in<QLabel>(d, "LabelGebucht")
+                ->text()
+                .startsWith(
+                    "Mengen, Preise und Beträge einer gebuchten Rechnung können nicht geändert werden"));
         QTest::mouseClick(lines->viewport(), Qt::LeftButton, {},
                           lines->visualRect(lines->model()->index(0, 4)).center());
         click(d, "Button1");
-        auto* quantity = in<ui::DbEdit>(d, "DBEdit24");
-        quantity->setFocus();
-        quantity->selectAll();
-        QTest::keyClicks(quantity, "12");
-        QTest::keyClick(quantity, Qt::Key_Return);
-        EXPECT_EQ(in<ui::DbEdit>(d, "DBEdit28")->text(), "3000,00");
+        for (const char* figure : {"DBEdit20", "DBEdit21", "DBEdit22", "DBEdit23", "DBEdit24", "DBEdit25",
+                                   "DBEdit26", "DBEdit27", "DBEdit28"}) {
+            SCOPED_TRACE(figure);
+            auto* e = in<ui::DbEdit>(d, figure);
+            EXPECT_TRUE(e->isReadOnly());
+            e->setFocus();
+            QTest::keyClicks(e, "12");
+        }
+        auto* text = in<ui::DbMemo>(d, "DBMemo2");
+        text->setFocus();
+        EXPECT_EQ(in<ui::DbEdit>(d, "DBEdit24")->text(), "10");
+        EXPECT_EQ(in<ui::DbEdit>(d, "DBEdit28")->text(), "2500,00");
+        EXPECT_FALSE(text->isReadOnly());
+        text->setFocus();
+        text->selectAll();
+        QTest::keyClicks(text, "Korrigierter Text");
         click(d, "Button2");
-        EXPECT_EQ(in<ui::NumericEdit>(d, "FnpNumericEdit1")->text(), "4500,00");
+        EXPECT_EQ(in<ui::NumericEdit>(d, "FnpNumericEdit1")->text(), "4000,00");
         click(d, "BitBtn1");
     });
     QTest::mouseClick(invoices->viewport(), Qt::LeftButton, {},
@@ -108,11 +131,17 @@ TEST(DuplicateFromCustomerPage, CorrectsTheCopyAndPrintsIt) {
     EXPECT_EQ(printedTitle, QString("End-Rechnung %1 (Duplikat)").arg(number));
     ASSERT_FALSE(printed.empty());
 
-    // The copy head has the new address; the register, the open item and the job have not.
+    // The copy head has the new address and the line its text, with the booked figures; the
+    // register, the open item and the job are unchanged.
     store::SideHandle head(f.db, "Dbf9h");
     head->goTo(head.matching("RNR", number).front());
     EXPECT_EQ(head->text("NAME"), "Neubau Meier");
     EXPECT_DOUBLE_EQ(head->number("NETTO"), 2200);
+    store::SideHandle line(f.db, "Dbf9i");
+    line->goTo(line.matching("RNR", number).front());
+    EXPECT_EQ(line->text("TEXT"), "Korrigierter Text");
+    EXPECT_DOUBLE_EQ(line->number("ME"), 10);
+    EXPECT_DOUBLE_EQ(line->number("G_PREIS"), 2500);
     store::SideHandle job(f.db, "Dbf2");
     job->goTo(job.matching("NR", 7).front());
     EXPECT_EQ(job->text("L_NAME").trimmed(), "Baustelle MEIER");
@@ -181,4 +210,65 @@ TEST(DuplicateEInvoice, WritesTheBookedInvoicesEInvoiceAgain) {
     form->setCurrentIndex(form->findData(int(einvoice::Delivery::XRechnung)));
     click(d, "BitBtn3");
     EXPECT_TRUE(QFile::exists(einvoice::deliveryFile(f.db, f.firstAdvance, einvoice::Delivery::XRechnung)));
+}
+
+// A customer asking for a duplicate has usually not paid: the duplicate carries the payment code
+// over what is still open of the invoice, none when it is paid.
+TEST(DuplicatePaymentCode, OverTheOpenAmountOrNoneWhenPaid) {
+    einvoicefixture::Folder f;
+    store::ScriptedPrompter prompter;
+    ui::ScopedPrompter scope{prompter};
+    const qint64 number = f.untitledFinal;
+    // A part is paid: 100,00 of the invoice are still open.
+    {
+        store::SideHandle items(f.db, "Dbf7");
+        const std::vector<int> found = items.matching("RNR", number);
+        ASSERT_EQ(found.size(), 1u);
+        items->goTo(found.front());
+        items->edit();
+        items->setNumber("RZAHL", items->number("RBETRAG") - 100);
+        items->setNumber("ROFFEN", 100);
+        items->post();
+    }
+    auto printed = [&](qint64 rnr) {
+        report::PageModel model;
+        invoicing::DuplicateWindow d(f.db, rnr);
+        d.setOutput({[&](const report::PageModel& m, const QString&) { model = m; },
+                     [&](const report::PageModel& m, const invoicing::Duplicate&) { model = m; }});
+        click(d, "BitBtn1");
+        return model;
+    };
+    auto hasCode = [](const report::PageModel& m) {
+        for (const auto& page : m.pages)
+            for (const auto& item : page.items)
+                if (const auto* t = std::get_if<report::TextRun>(&item); t && t->text == "Zahlen mit Code")
+                    return true;
+        return false;
+    };
+    const report::PageModel open = printed(number);
+    ASSERT_FALSE(open.empty());
+    EXPECT_TRUE(hasCode(open));
+    if (!QStandardPaths::findExecutable("zbarimg").isEmpty()) {
+        const QString image = f.dir.file("duplikat.png");
+        ASSERT_TRUE(report::renderPage(open, int(open.pages.size()) - 1, 200).save(image));
+        QProcess zbar;
+        zbar.start("zbarimg", {"--raw", "-q", image});
+        ASSERT_TRUE(zbar.waitForFinished(60000));
+        const QStringList lines = QString::fromUtf8(zbar.readAllStandardOutput()).trimmed().split('\n');
+        ASSERT_EQ(lines.size(), 11) << lines.join('|').toStdString();
+        EXPECT_EQ(lines[0], "BCD");
+        EXPECT_EQ(lines[6], "DE89370400440532013000");
+        EXPECT_EQ(lines[7], "EUR100.00");
+        EXPECT_EQ(lines[10], QString("Rechnung %1").arg(number));
+    }
+
+    // Paid in full: the open item is gone, and so is the code.
+    {
+        store::SideHandle items(f.db, "Dbf7");
+        items->goTo(items.matching("RNR", number).front());
+        items->deleteRecord();
+    }
+    const report::PageModel paid = printed(number);
+    ASSERT_FALSE(paid.empty());
+    EXPECT_FALSE(hasCode(paid));
 }

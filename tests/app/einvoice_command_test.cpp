@@ -34,14 +34,16 @@ TEST(EInvoiceCommand, WritesTheEInvoiceOfABookedInvoiceOrNamesWhatIsMissing) {
     {
         store::Database db(folder);
         db.open();
-        // The demo firm's last booked invoice.
+        // The demo firm's last booked invoice of a customer who has not asked for e-invoices (two
+        // of its customers have).
         store::SideHandle heads(db, "Dbf9h");
         for (heads->first(); !heads->eof(); heads->next()) {
+            if (!einvoice::readBuyerSettings(db, heads->text("KUNDE")).email.isEmpty()) continue;
             number = heads->integer("RNR");
             customer = heads->text("KUNDE").trimmed();
             gross = heads->number("BRUTTO");
         }
-        ASSERT_GT(number, 0) << "the demo firm has booked invoices";
+        ASSERT_GT(number, 0) << "the demo firm has booked invoices for customers without settings";
     }
     const QString xml = dir.file("rechnung.xml");
     const QStringList args{"einvoice", "--data", folder, QString::number(number), "--format", "xrechnung", "--out", xml};

@@ -2,15 +2,25 @@
 #include "app/help.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
+#include "dailyreports/entrywindow.h"
+#include "dailyreports/evaluationboxes.h"
+#include "dailyreports/targetsheetwindow.h"
 #include "fixture.h"
+#include "invoicing/blankformwindow.h"
+#include "invoicing/supplementwindow.h"
+#include "openitems/openitemwindows.h"
+#include "ui/datefield.h"
 #include "ui/displayformat.h"
 #include "ui/numericedit.h"
 #include "ui/stringgrid.h"
 
-#include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using apptest::Folder;
@@ -105,9 +115,10 @@ TEST(MainWindow, StartValuesFromInvoiceRegisterAndOpenItems) {
         f.db.closeAll();
         Window w(f.db, false);
         EXPECT_EQ(w.window->startValues().registerStart, c.expectedStart);
-        EXPECT_EQ(w.find<QDateEdit>(QStringLiteral("DateTimePicker1"))->date(), c.expectedStart);
+        EXPECT_EQ(w.find<ui::DateField>(QStringLiteral("DateTimePicker1"))->date(), c.expectedStart);
         for (int i = 2; i <= 6; ++i)
-            EXPECT_EQ(w.find<QDateEdit>(QStringLiteral("DateTimePicker%1").arg(i))->date(), apptest::today)
+            EXPECT_EQ(w.find<ui::DateField>(QStringLiteral("DateTimePicker%1").arg(i))->date(),
+                      apptest::today)
                 << i;
         EXPECT_DOUBLE_EQ(w.find<ui::NumericEdit>(QStringLiteral("FnpNumericEdit4"))->value(), c.expectedSum);
         // The open items stand on their first record again.
@@ -243,12 +254,18 @@ TEST(MainWindow, LeavingAPageDiscardsWithoutAsking) {
         QStringList cancelled; // handles cancelled by the exit
         QStringList kept;      // handles still being edited
         QStringList hooks;
+        QStringList asked; // what was typed for a customer is not thrown away unasked ("Nein" here)
     };
     const Case cases[] = {
-        {0, "StringAlignGrid2", {"Dbf2"}, {"Dbf1", "Dbf7"}, {}},
-        {1, "StringAlignGrid1", {"Dbf1", "Dbf2"}, {"Dbf3", "Dbf7"}, {"customer"}},
-        {2, "StringAlignGrid4", {"Dbf3"}, {"Dbf1", "Dbf2"}, {"material"}},
-        {4, "FnpNumericEdit4", {"Dbf7"}, {"Dbf1", "Dbf3"}, {"op"}},
+        {0, "StringAlignGrid2", {"Dbf2"}, {"Dbf1", "Dbf7"}, {}, {}},
+        {1,
+         "StringAlignGrid1",
+         {"Dbf1", "Dbf2"},
+         {"Dbf3", "Dbf7"},
+         {"customer"},
+         {"Änderungen Datensatz Kunde speichern?"}},
+        {2, "StringAlignGrid4", {"Dbf3"}, {"Dbf1", "Dbf2"}, {"material"}, {}},
+        {4, "FnpNumericEdit4", {"Dbf7"}, {"Dbf1", "Dbf3"}, {"op"}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.control);
@@ -265,7 +282,7 @@ TEST(MainWindow, LeavingAPageDiscardsWithoutAsking) {
         for (const auto& h : c.kept)
             EXPECT_EQ(f.db.table(h).state(), dbf::State::Edit) << h.toStdString();
         EXPECT_EQ(exited, c.hooks);
-        EXPECT_TRUE(w.prompter.texts().isEmpty());
+        EXPECT_EQ(w.prompter.texts(), c.asked);
         for (const char* h : {"Dbf4", "Dbf2", "Dbf1", "Dbf3", "Dbf6", "Dbf7"})
             f.db.table(QString::fromLatin1(h)).cancel();
     }
@@ -309,3 +326,100 @@ TEST(MainWindow, HelpTopicsOfPagesAndTheHelpKey) {
 }
 
 } // namespace
+
+namespace {
+
+// An open item of 100,00 for the payment window.
+void openItem(Folder& f) {
+    f.add("Dbf7", [](dbf::Table& t) {
+        t.setInteger("RNR", 3);
+        t.setNumber("RBETRAG", 100);
+        t.setNumber("ROFFEN", 100);
+    });
+}
+
+} // namespace
+
+// Every window built on the pages opens its own section of the help with F1.
+TEST(Help, EachWindowHasItsOwnSection) {
+    Folder f;
+    openItem(f);
+    f.add("Dbf2", [](dbf::Table& t) {
+        t.setInteger("NR", 5);
+        t.setText("KUNDE", "HUBER");
+        t.setText("TITEL", "N");
+    });
+    Window w(f.db);
+    std::vector<std::pair<std::unique_ptr<QWidget>, int>> windows;
+    windows.emplace_back(std::make_unique<openitems::PaymentWindow>(f.db, 1), 60);
+    windows.emplace_back(std::make_unique<openitems::CustomerItemsWindow>(f.db), 61);
+    windows.emplace_back(std::make_unique<openitems::ReminderWindow>(f.db), 62);
+    windows.emplace_back(std::make_unique<invoicing::SupplementWindow>(
+                             f.db, 5, "Nachtrags-Angebot", invoicing::FinalOptions{}, apptest::today),
+                         63);
+    windows.emplace_back(std::make_unique<invoicing::BlankFormWindow>(f.db, 5, apptest::today), 64);
+    windows.emplace_back(std::make_unique<dailyreports::DailyReportWindow>(f.db, apptest::today), 65);
+    windows.emplace_back(std::make_unique<dailyreports::TargetSheetWindow>(f.db, 5, apptest::today), 66);
+    for (const auto& [window, topic] : windows) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        EXPECT_EQ(app::helpTopicOf(window.get()), topic);
+        EXPECT_FALSE(app::helpPageUrl(topic).isEmpty());
+    }
+    // The report printout's box, the duplicate and the e-invoice settings are looked at where they live.
+    EXPECT_EQ(app::helpTopicOf(w.window->findChild<dailyreports::ReportPrintBox*>()), 67);
+    EXPECT_EQ(app::helpTopicOf(w.find(QStringLiteral("EditEMail"))), 69);
+    for (int topic : {67, 68, 69})
+        EXPECT_FALSE(app::helpPageUrl(topic).isEmpty()) << topic;
+}
+
+// F1 in a modal window: the help opens at the window's section beside it, as a window of the dialog,
+// so that it can be used while the dialog waits; Escape or "Schließen" in the help close the help
+// alone, and the dialog stays.
+TEST(Help, BesideAModalWindowTheHelpCanBeUsedAndClosedAlone) {
+    Folder f;
+    openItem(f);
+    Window w(f.db);
+    openitems::PaymentWindow dialog(f.db, 1, w.window.get());
+    dialog.adjustSize();
+    dialog.move(dialog.screen()->availableGeometry().topLeft()); // room beside it on the right
+    bool ran = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        ran = true;
+        ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+        QApplication::setActiveWindow(&dialog);
+        QWidget* field = dialog.focusWidget() ? dialog.focusWidget() : &dialog;
+        for (const char* closeBy : {"Escape", "Schließen"}) {
+            SCOPED_TRACE(closeBy);
+            QTest::keyClick(field, Qt::Key_F1);
+            app::HelpWindow& help = app::HelpWindow::instance();
+            ASSERT_TRUE(help.isVisible());
+            EXPECT_EQ(help.currentTopic(), 60);
+            EXPECT_TRUE(help.isWindow());
+            // A window of the dialog: the modal dialog blocks every window but its own.
+            EXPECT_EQ(help.parentWidget(), &dialog);
+            ASSERT_NE(help.windowHandle(), nullptr);
+            EXPECT_EQ(help.windowHandle()->transientParent(), dialog.windowHandle());
+            // Beside it, not over it.
+            EXPECT_FALSE(help.frameGeometry().intersects(dialog.frameGeometry()))
+                << help.frameGeometry().x() << "," << help.frameGeometry().width() << " / "
+                << dialog.frameGeometry().x() << "," << dialog.frameGeometry().width();
+            if (QString::fromUtf8(closeBy) == "Escape")
+                QTest::keyClick(help.findChild<QWidget*>("HelpBrowser"), Qt::Key_Escape);
+            else
+                QTest::mouseClick(help.findChild<QPushButton*>("BitBtnSchliessen"), Qt::LeftButton);
+            EXPECT_FALSE(help.isVisible());
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        }
+        dialog.done(QDialog::Rejected);
+    });
+    dialog.exec();
+    EXPECT_TRUE(ran);
+    // F1 on the main window afterwards: the help is a window of its own again.
+    QApplication::setActiveWindow(w.window.get());
+    auto* number = w.find(QStringLiteral("FnpNumericEdit1"));
+    apptest::focus(number);
+    QTest::keyClick(number, Qt::Key_F1);
+    EXPECT_EQ(app::HelpWindow::instance().parentWidget(), nullptr);
+    app::HelpWindow::instance().close();
+}

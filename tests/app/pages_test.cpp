@@ -202,6 +202,16 @@ TEST(MainWindowPages, CreateLoadBrowseSearchAndTitleJobs) {
     EXPECT_TRUE(onPage<QCheckBox>(o.main, MainPageId::Jobs, "CheckBox3")->isChecked());
     EXPECT_TRUE(positions->cell(4, 1).isEmpty());
 
+    // "&Neuer Auftrag" again, left with "Abbrechen" before a customer was taken: the page goes on
+    // showing job 11 with its customer.
+    o.prompter.clear();
+    o.prompter.answer(true);
+    o.runner.then([](QDialog& d) { click(d, "BitBtn4"); });
+    click(*o.page(MainPageId::Jobs), "BitBtn2");
+    EXPECT_EQ(number->text(), "11");
+    EXPECT_EQ(onPage<QLineEdit>(o.main, MainPageId::Jobs, "Edit31")->text(), "Hans Meier");
+    EXPECT_EQ(onPage<QLineEdit>(o.main, MainPageId::Jobs, "Edit33")->text(), "34117 Kassel");
+
     // "&Titel": two titles in TForm8, the second first refused without a number.
     o.prompter.clear();
     o.runner.then([](QDialog& d) {

@@ -10,6 +10,7 @@
 #include "ui/numericedit.h"
 #include "ui/stringgrid.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <QToolButton>
 
 using apptest::Folder;
 using apptest::Printing;
@@ -210,6 +212,13 @@ TEST(PrintProgramWindow, SupplementaryQuoteAndBlankFormFromThePrintProgram) {
     p.runner.then(choose("Nachtrags-Angebot")).then([](QDialog& d) {
         EXPECT_EQ(d.objectName(), "TForm47");
         auto* grid = d.findChild<ui::StringGrid*>("StringAlignGrid1");
+        // ">" moves the fields and the list's highlight together.
+        emit grid->rowChosen(1);
+        d.findChild<QToolButton*>("next")->click();
+        EXPECT_EQ(grid->row(), 2);
+        EXPECT_EQ(d.findChild<QLineEdit*>("Edit4")->text(), "Arbeit 2");
+        d.findChild<QToolButton*>("prior")->click();
+        EXPECT_EQ(grid->row(), 1);
         emit grid->rowChosen(2); // "Arbeit 2", 2 × 10,00
         auto* entry = d.findChild<ui::NumericEdit*>("FnpNumericEdit1");
         EXPECT_DOUBLE_EQ(entry->value(), 2); // the ordered quantity is proposed
@@ -230,7 +239,26 @@ TEST(PrintProgramWindow, SupplementaryQuoteAndBlankFormFromThePrintProgram) {
         d.findChild<QCheckBox*>("CheckBox1")->setChecked(true);
         d.findChild<QPushButton*>("BitBtn1")->click();
         EXPECT_TRUE(d.isVisible());
-        emit d.findChild<ui::StringGrid*>("StringAlignGrid1")->rowChosen(1);
+        // Enter from the address into the list and the arrow keys through it mark nothing; the
+        // space bar marks the current position and takes the mark back.
+        auto* grid = d.findChild<ui::StringGrid*>("StringAlignGrid1");
+        QApplication::setActiveWindow(&d);
+        auto* town = d.findChild<QLineEdit*>("Edit4");
+        town->setFocus();
+        for (int i = 0; i < 4 && QApplication::focusWidget() != grid; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Up);
+        EXPECT_EQ(grid->cell(5, 1) + grid->cell(5, 2), "");
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Space);
+        EXPECT_EQ(grid->cell(5, 2).trimmed(), "1");
+        QTest::keyClick(grid, Qt::Key_Space);
+        EXPECT_EQ(grid->cell(5, 2), "");
+        QTest::keyClick(grid, Qt::Key_Return);
+        EXPECT_EQ(grid->cell(5, 1) + grid->cell(5, 2), "");
+        emit grid->rowToggled(1);
         d.findChild<QPushButton*>("BitBtn1")->click();
         EXPECT_FALSE(d.isVisible());
     });

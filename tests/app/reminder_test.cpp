@@ -10,10 +10,10 @@
 #include "store/sidehandle.h"
 #include "text/clock.h"
 #include "ui/datagrid.h"
+#include "ui/datefield.h"
 #include "ui/numericedit.h"
 #include "ui/qstring_printer.h"
 
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,12 +99,12 @@ TEST(ReminderWindow, AReminderFromTheOpenItemsPage) {
             auto& window = dynamic_cast<openitems::ReminderWindow&>(d);
             auto* key = d.findChild<QLineEdit*>("Edit1");
             auto* print = d.findChild<QPushButton*>("BitBtn1");
-            auto* due = d.findChild<QDateEdit*>("DateTimePicker1");
+            auto* due = d.findChild<ui::DateField*>("DateTimePicker1");
             auto* grid = d.findChild<ui::DataGrid*>("DBGrid1");
             EXPECT_FALSE(print->isEnabled());
             EXPECT_FALSE(due->isEnabled());
             EXPECT_EQ(due->date(), apptest::today);
-            EXPECT_EQ(app::helpTopicOf(key), 44) << "F1 shows the help of the page O P";
+            EXPECT_EQ(app::helpTopicOf(key), 62) << "F1 shows the reminder's own section";
 
             // Leaving the field wants the whole key: the beginning alone finds nobody.
             key->setText("o'b");

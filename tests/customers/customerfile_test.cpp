@@ -300,3 +300,147 @@ TEST(CustomerDeletion, AnErrorInTheMiddleOfTheCascadeLeavesEveryTableAsItWas) {
         EXPECT_EQ(fixture::snapshot(again), before);
     }
 }
+
+namespace {
+
+// Everything that names a customer by his key, besides the customer file: jobs, register, open
+// items, copy heads and e-invoice settings (the firm's record has the empty key).
+QStringList keysIn(store::Database& db) {
+    QStringList out;
+    const std::pair<QString, QString> keyed[] = {
+        {store::handles::jobs, store::jobs::KUNDE},
+        {store::handles::invoiceRegister, store::invoiceRegister::KUNDE},
+        {store::handles::openItems, store::openItems::KUNDE},
+        {store::handles::invoiceCopies, store::invoiceCopies::KUNDE},
+        {store::handles::einvoiceSettings, store::einvoiceSettings::KUNDE}};
+    for (const auto& [handle, field] : keyed) {
+        store::SideHandle t(db, handle);
+        QStringList column;
+        for (t->first(); !t->eof(); t->next())
+            column << t->text(field);
+        out << handle + ": " + column.join(',');
+    }
+    return out;
+}
+
+// twoCustomers with a key in every copy head and e-invoice settings for the firm and both customers.
+void keyedEverywhere(Folder& f) {
+    fixture::twoCustomers(f);
+    store::SideHandle heads(f.db, store::handles::invoiceCopies);
+    for (heads->first(); !heads->eof(); heads->next()) {
+        heads->edit();
+        heads->setText(store::invoiceCopies::KUNDE,
+                       heads->integer(store::invoiceCopies::RNR) == 701 ? "MEIER" : "O'NEIL");
+        heads->post();
+    }
+    store::SideHandle e(f.db, store::handles::einvoiceSettings);
+    for (const char* key : {"", "O'NEIL", "MEIER"}) {
+        e->append();
+        e->setText(store::einvoiceSettings::KUNDE, QString::fromUtf8(key));
+        e->setText(store::einvoiceSettings::E_MAIL, QStringLiteral("%1@example.org").arg(key));
+        e->post();
+    }
+}
+
+// "Kunden-Datei bearbeiten" on O'NEIL, the key typed over with another.
+dbf::Table& editKeyOfONeil(Folder& f, const QString& to) {
+    EXPECT_TRUE(searchCustomers(f.db, "O'NEIL", SearchMode::WholeKey).found);
+    dbf::Table& k = f.db.kunden();
+    k.edit();
+    k.setText(store::customers::KUNDE, to);
+    return k;
+}
+
+} // namespace
+
+// "&speichern" in "Kunden-Datei bearbeiten" with a new key: the customer's jobs, invoices, open
+// items, copies and e-invoice settings go along with him, and nobody else's.
+TEST(CustomerKeyChange, TakesEverythingNamedByTheOldKeyAlong) {
+    Folder f;
+    keyedEverywhere(f);
+    dbf::Table& k = editKeyOfONeil(f, "ONEIL BAU");
+    store::ScriptedPrompter p;
+    int carried = 0;
+    ASSERT_TRUE(saveEditedCustomer(f.db, p, "O'NEIL", &carried));
+    EXPECT_EQ(p.texts(), QStringList{});
+    EXPECT_EQ(k.state(), dbf::State::Browse);
+    EXPECT_EQ(k.text(store::customers::KUNDE), "ONEIL BAU");
+    EXPECT_EQ(keysIn(f.db),
+              (QStringList{"Dbf2: ONEIL BAU,MEIER,ONEIL BAU", "Dbf9b: ONEIL BAU,MEIER,ONEIL BAU",
+                           "Dbf7: ONEIL BAU,MEIER,ONEIL BAU", "Dbf9h: ONEIL BAU,MEIER,ONEIL BAU",
+                           "erechnung: ,ONEIL BAU,MEIER"}));
+    EXPECT_EQ(carried, 9);
+    EXPECT_EQ(jobsOfCustomer(f.db, "ONEIL BAU").size(), 2u);
+    EXPECT_EQ(invoicesOfCustomer(f.db, "ONEIL BAU").size(), 2u);
+
+    // A change of other fields only posts.
+    k.edit();
+    k.setText(store::customers::NAME1, "Patrick O'Neil Bau");
+    ASSERT_TRUE(saveEditedCustomer(f.db, p, "ONEIL BAU", &carried));
+    EXPECT_EQ(carried, 0);
+    EXPECT_EQ(k.text(store::customers::NAME1), "Patrick O'Neil Bau");
+}
+
+// Refused with a message, nothing written and the record left for the correction: a key another
+// customer has, an emptied key. A key another customer still shares keeps what it names.
+TEST(CustomerKeyChange, RefusesAnotherCustomersKeyOrNoneAndLeavesASharedKeysRecords) {
+    Folder f;
+    keyedEverywhere(f);
+    const auto before = fixture::snapshot(f.db);
+    struct Case {
+        const char* to;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"MEIER",
+         "Den Suchbegriff MEIER hat schon ein anderer Kunde. Bitte einen anderen Suchbegriff eingeben."},
+        {"  ",
+         "Ohne Suchbegriff kann der Kunde nicht gespeichert werden: unter dem Suchbegriff O'NEIL sind seine "
+         "Aufträge, Rechnungen und offenen Posten abgelegt. Bitte einen Suchbegriff eingeben."},
+    };
+    dbf::Table& k = f.db.kunden();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        editKeyOfONeil(f, QString::fromUtf8(c.to));
+        store::ScriptedPrompter p;
+        EXPECT_FALSE(saveEditedCustomer(f.db, p, "O'NEIL"));
+        EXPECT_EQ(p.notices(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_TRUE(k.editing());
+        k.cancel();
+        EXPECT_EQ(fixture::snapshot(f.db), before);
+    }
+
+    // Two customers share "MEIER": renaming one leaves the records of the key to the other.
+    f.customer("MEIER", "Hans Meier junior");
+    ASSERT_TRUE(searchCustomers(f.db, "MEIER", SearchMode::WholeKey).found);
+    k.edit();
+    k.setText(store::customers::KUNDE, "MEIER SEN");
+    store::ScriptedPrompter p;
+    int carried = -1;
+    ASSERT_TRUE(saveEditedCustomer(f.db, p, "MEIER", &carried));
+    EXPECT_EQ(carried, 0);
+    EXPECT_EQ(jobsOfCustomer(f.db, "MEIER").size(), 1u);
+}
+
+// A failure anywhere in the change leaves every table as it was, the customer record included.
+TEST(CustomerKeyChange, AnErrorInTheMiddleLeavesEveryTableAsItWas) {
+    for (int breakAfter : {1, 2, 5, 9, 10}) {
+        SCOPED_TRACE(breakAfter);
+        Folder f;
+        keyedEverywhere(f);
+        const auto before = fixture::snapshot(f.db);
+        editKeyOfONeil(f, "ONEIL BAU");
+        store::ScriptedPrompter p;
+        int writes = 0;
+        EXPECT_THROW(saveEditedCustomer(f.db, p, "O'NEIL", nullptr,
+                                        [&] {
+                                            if (++writes == breakAfter) throw dbf::Error("Abbruch im Test");
+                                        }),
+                     dbf::Error);
+        EXPECT_EQ(fixture::snapshot(f.db), before);
+        f.db.closeAll();
+        store::Database again(f.dir.path());
+        again.open();
+        EXPECT_EQ(fixture::snapshot(again), before);
+    }
+}

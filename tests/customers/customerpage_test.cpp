@@ -1,11 +1,14 @@
 #include "customers/customerpage.h"
 #include "customers/customerwindows.h"
 #include "customers/fixture.h"
+#include "einvoice/settings.h"
 #include "store/fieldnames.h"
 #include "ui/modal.h"
 #include "ui/prompter.h"
 #include "ui/stringgrid.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -125,4 +128,88 @@ TEST(CustomerWindows, PickerWritesTheChosenKeyIntoTheTargetField) {
     grid->setRow(1);
     w.onOk();
     EXPECT_EQ(target.text(), "O'NEIL");
+}
+
+namespace {
+
+struct Box {
+    QLineEdit* email;
+    QComboBox* form;
+    QPushButton* save;
+    explicit Box(QWidget& page)
+        : email(child<QLineEdit>(page, "EditEMail")), form(child<QComboBox>(page, "ComboBoxForm")),
+          save(child<QPushButton>(page, "BitBtnERechnung")) {}
+    void enter(const QString& address) {
+        email->setText(address);
+        form->setCurrentIndex(form->findData(int(einvoice::Delivery::XRechnung)));
+        QTest::mouseClick(save, Qt::LeftButton);
+    }
+};
+
+} // namespace
+
+// The "E-Rechnung" box belongs to the customer shown, under the key he carries now: after "Neu" and
+// "Speichern" (the saved customer stays shown), after a change of the key in "bearbeiten" and after a
+// search.
+TEST(CustomerPage, EInvoiceSettingsAlwaysBelongToTheShownCustomersKey) {
+    fixture::Folder f;
+    f.customer("ALT", "Alter Kunde");
+    f.customer("BERG", "Berg GmbH");
+    f.customer("CLAUS", "Claus KG");
+    f.job(5, "CLAUS");
+    store::ScriptedPrompter prompter;
+    ui::ScopedPrompter scoped(prompter);
+    CustomerPage page(f.db);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    Box box(page);
+    // A list is shown, so that a focus wandering into it after "Speichern" would choose its first row.
+    child<QLineEdit>(page, "Edit8")->setText("A");
+    QTest::mouseClick(child<QPushButton>(page, "BitBtn12"), Qt::LeftButton);
+    page.onCustomerRow(1);
+    EXPECT_EQ(child<QLineEdit>(page, "DBEdit6")->text(), "ALT");
+
+    // (a) A new customer, saved: he stays shown and the box saves for him.
+    QTest::mouseClick(child<QPushButton>(page, "BitBtn13"), Qt::LeftButton);
+    EXPECT_FALSE(box.save->isEnabled()) << "no key yet";
+    QTest::keyClicks(child<QLineEdit>(page, "DBEdit6"), "neu");
+    QTest::keyClicks(child<QLineEdit>(page, "DBEdit13"), "Neuer Kunde");
+    QTest::mouseClick(child<QPushButton>(page, "BitBtn14"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(child<QLineEdit>(page, "DBEdit6")->text(), "NEU");
+    EXPECT_EQ(child<QLineEdit>(page, "DBEdit13")->text(), "Neuer Kunde");
+    EXPECT_EQ(f.db.kunden().text(store::customers::KUNDE), "NEU");
+    ASSERT_TRUE(box.save->isEnabled());
+    box.enter("neu@example.org");
+    EXPECT_EQ(einvoice::readBuyerSettings(f.db, "NEU").email, "neu@example.org");
+    EXPECT_EQ(einvoice::readBuyerSettings(f.db, "ALT").email, "");
+
+    // (b) Its key changed in "bearbeiten": the settings went along, and the box saves under the new key.
+    ui::ScriptedModalRunner runner;
+    ui::ScopedModalRunner scopedRunner(runner);
+    runner.then([](QDialog& d) {
+        auto* key = d.findChild<QLineEdit*>("DBEdit1");
+        ASSERT_NE(key, nullptr);
+        key->setFocus();
+        key->selectAll();
+        QTest::keyClicks(key, "NEUKUNDE");
+        QTest::mouseClick(d.findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+    });
+    page.onEdit(); // "&bearbeiten" on the customer shown
+    EXPECT_EQ(runner.opened(), QStringList{"TForm66"});
+    EXPECT_EQ(child<QLineEdit>(page, "DBEdit6")->text(), "NEUKUNDE");
+    EXPECT_EQ(box.email->text(), "neu@example.org");
+    box.enter("neukunde@example.org");
+    EXPECT_EQ(einvoice::readBuyerSettings(f.db, "NEUKUNDE").email, "neukunde@example.org");
+    EXPECT_EQ(einvoice::readBuyerSettings(f.db, "NEU").email, "") << "no settings under a key nobody has";
+
+    // (c) A search shows the found customer's settings, not the previous customer's.
+    child<QLineEdit>(page, "Edit8")->setText("BERG");
+    QTest::mouseClick(child<QPushButton>(page, "BitBtn12"), Qt::LeftButton);
+    EXPECT_EQ(child<QLineEdit>(page, "DBEdit6")->text(), "BERG");
+    EXPECT_EQ(box.email->text(), "");
+    box.enter("berg@example.org");
+    EXPECT_EQ(einvoice::readBuyerSettings(f.db, "BERG").email, "berg@example.org");
+    EXPECT_EQ(einvoice::readBuyerSettings(f.db, "NEUKUNDE").email, "neukunde@example.org");
+    EXPECT_EQ(prompter.texts(), QStringList{});
 }

@@ -1,6 +1,7 @@
 #include "dailyreports/fixture.h"
 #include "dailyreports/printout.h"
 #include "report/capture.h"
+#include "text/format.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,54 @@ TEST(ReportPrintout, PricesSharesAndSumsOfThePrintedLines) {
     EXPECT_TRUE(c.texts(1).contains("Selbstkosten (ohne Gemeinkosten Verwaltung)"));
     for (const report::TextRun& t : c.runs(1))
         EXPECT_EQ(t.color, QColor(Qt::black)) << t.text.toStdString();
+}
+
+// A printout of many lines: each page holds lines (never only the heading and the totals), the
+// totals stand at the foot of every page with the lines printed so far and the whole on the last
+// page, and a page that goes on with a day names it above its first line.
+TEST(ReportPrintout, EveryPageHoldsLinesAndNamesTheDayItGoesOnWith) {
+    for (int count : {38, 40, 41, 42, 44, 80}) {
+        SCOPED_TRACE(count);
+        reportsfixture::Folder f;
+        f.customer("MEIER", "Hans Meier");
+        f.job(7, "MEIER");
+        for (int i = 0; i < count; ++i)
+            f.line(7, day.addDays(i / 25), 1 + i % 3, QString::number(i), QStringLiteral("Zeile %1").arg(i),
+                   1, 10);
+        auto r = collectReportPrint(f.db, 7, day, day.addDays(10), true);
+        ASSERT_TRUE(std::holds_alternative<ReportPrint>(r));
+        const ReportPrint& p = std::get<ReportPrint>(r);
+        report::CaptureTarget c;
+        ASSERT_TRUE(c.output(layoutReportPrint(p, QDateTime(day, QTime(9, 0)))));
+        QDate lastDate;
+        int lines = 0;
+        for (int page = 1; page <= c.pageCount(); ++page) {
+            SCOPED_TRACE(page);
+            const QStringList texts = c.elementTexts(page, "Text");
+            EXPECT_FALSE(texts.isEmpty()) << "a page of heading and totals only";
+            lines += int(texts.size());
+            const QStringList dates = c.elementTexts(page, "Datum");
+            const QString continued = c.text(page, "DatumFortsetzung");
+            // The first line of the page belongs to a day named on the page above it.
+            const auto first = c.find(page, texts.value(0));
+            ASSERT_TRUE(first);
+            const auto firstDate = dates.isEmpty() ? std::nullopt : c.find(page, dates.front());
+            const bool dateAbove = firstDate && firstDate->baseline < first->baseline;
+            EXPECT_TRUE(dateAbove || !continued.isEmpty());
+            if (!continued.isEmpty()) {
+                EXPECT_EQ(continued, text::date(lastDate));
+            }
+            for (const QString& d : dates)
+                lastDate = text::parseDate(d);
+            EXPECT_FALSE(c.text(page, "SummeGesamt").isEmpty());
+        }
+        EXPECT_EQ(lines, count);
+        EXPECT_EQ(c.text(c.pageCount(), "SummeGesamt"),
+                  text::printf(QStringLiteral("%9.2M"), double(p.grand) / 100).trimmed());
+        if (count == 80) {
+            EXPECT_GE(c.pageCount(), 3);
+        }
+    }
 }
 
 TEST(ReportPrintout, WithoutPricesGreysTheirHeadingsAndPrintsNoSums) {

@@ -36,35 +36,60 @@ double jobSum(store::Database& db, qint64 job) {
 
 } // namespace
 
-// Report lines for positions 2 (3 and 4 units, of any kind) and 5 (1 unit): positions 2 and 5
-// get 7 and 1; positions 3 and 4 have no lines and keep their quantities. Every written position
-// is consistent and the job's sum follows.
-TEST(QuantityTakeOver, WritesThePositionsWithLinesAndTheJobSumFollows) {
+// Only material lines are quantities: on the demo's job the sockets (position 1.2, 14 Stk) had two
+// employees' 8 hours and 50 m of cable reported against them and became 66 Stk. Material lines
+// naming a position give it their sum when they name no article (the target sheet's lines) or an
+// article of the position's unit; hours, machines and articles of another unit never count, and
+// positions without such lines keep their quantity. Every written position stays consistent and
+// the job's sum follows. The question defaults to "Nein".
+TEST(QuantityTakeOver, OnlyMaterialLinesOfThePositionsUnitBecomeItsQuantity) {
     reportsfixture::Folder f;
     f.customer("MEIER", "Hans Meier");
     f.job(7, "MEIER", {.total = 1});
     f.job(8, "MEIER");
+    f.material("E110101", "NYM-J 3x1,5", 0.8); // metres of cable
+    f.material("E510101", "Steckdose", 3.1);
+    {
+        dbf::Table& m = f.db.material();
+        for (m.first(); !m.eof(); m.next()) {
+            m.edit();
+            m.setText(store::materials::ME, m.text(store::materials::MAT_NR) == "E110101" ? "m" : "Stk");
+            m.post();
+        }
+    }
     for (int p = 1; p <= 5; ++p)
-        f.position(7, 0, p, {.quantity = 2, .unitPrice = 10.0 * p, .delivered = p == 2 ? 1.0 : 0.0});
+        f.position(7, 0, p,
+                   {.quantity = 2,
+                    .unitPrice = 10.0 * p,
+                    .delivered = p == 2 ? 1.0 : 0.0,
+                    .unit = p == 4 ? "m" : "Stk"});
     f.position(7, 0, 6, {.quantity = 0, .unitPrice = 99, .mark = "A"}); // alternative: never carried out
     f.position(8, 0, 2, {.quantity = 1, .unitPrice = 5});
-    f.line(7, day, 1, "4711", "Kabel", 3, 1, 0, 2);
-    f.line(7, day.addDays(1), 2, "2", "Anna Bau", 4, 30, 9, 2); // the title does not count without titles
-    f.line(7, day, 3, "1", "Bagger", 1, 45, 0, 5);
-    f.line(7, day, 2, "2", "Anna Bau", 8, 30, 0, 6);
-    f.line(7, day, 2, "2", "Anna Bau", 8, 30, 0, 0); // belongs to no position
-    f.line(8, day, 1, "4711", "Kabel", 50, 1, 0, 2);
+    f.line(7, day, 1, "", "Position 2", 3, 0, 0, 2);                    // the target sheet's line
+    f.line(7, day.addDays(1), 1, "E510101", "Steckdose", 4, 3.1, 9, 2); // the title does not count
+    f.line(7, day, 2, "2", "Anna Bau", 8, 30, 0, 2);                    // hours of an employee
+    f.line(7, day, 3, "1", "Bagger", 1, 45, 0, 2);                      // hours of a machine
+    f.line(7, day, 1, "E110101", "NYM-J 3x1,5", 50, 0.8, 0, 3);         // cable for the sockets: no sockets
+    f.line(7, day, 1, "E110101", "NYM-J 3x1,5", 35, 0.8, 0, 4);         // cable for the cable position
+    f.line(7, day, 1, "", "Position 5", 1, 0, 0, 5);
+    f.line(7, day, 2, "2", "Anna Bau", 8, 30, 0, 1);    // position 1: hours only
+    f.line(7, day, 1, "X999", "unbekannt", 7, 0, 0, 1); // an article nobody knows
+    f.line(7, day, 1, "", "Position 6", 5, 0, 0, 6);    // the alternative keeps its 0
+    f.line(7, day, 1, "", "ohne Position", 8, 0, 0, 0); // belongs to no position
+    f.line(8, day, 1, "", "Kabel", 50, 1, 0, 2);
 
     f.prompter.answer(false);
     EXPECT_EQ(quantitiesIntoPositions(f.db, f.prompter, 7), -1);
+    ASSERT_EQ(f.prompter.entries().size(), 1u);
+    EXPECT_EQ(f.prompter.entries()[0].text, "Mengen aus Tages-Rapporten übernehmen?");
+    EXPECT_TRUE(f.prompter.entries()[0].defaultNo) << "Enter must not overwrite the quantities";
     EXPECT_DOUBLE_EQ(positionsOf(f.db, 7)[1].quantity, 2);
     f.prompter.answer(true);
-    EXPECT_EQ(quantitiesIntoPositions(f.db, f.prompter, 7), 2);
-    EXPECT_EQ(f.prompter.texts().back(), "Mengen aus Tages-Rapporten übernehmen?");
+    EXPECT_EQ(quantitiesIntoPositions(f.db, f.prompter, 7), 3);
 
     const std::vector<Position> p = positionsOf(f.db, 7);
     ASSERT_EQ(p.size(), 6u);
-    const double expected[] = {2, 7, 2, 2, 1, 0};
+    const double expected[] = {2, 7, 2, 35, 1, 0};
     double sum = 0;
     for (size_t i = 0; i < p.size(); ++i) {
         SCOPED_TRACE(i + 1);
@@ -89,6 +114,7 @@ TEST(QuantityTakeOver, TitledJobMatchesTitleAndPosition) {
     f.position(7, 2, 2, {.quantity = 1, .unitPrice = 30});
     f.line(7, day, 1, "", "Putz", 5, 0, 2, 1);
     f.line(7, day, 1, "", "Putz", 2.5, 0, 2, 1);
+    f.line(7, day, 2, "3", "Bernd Bau", 8, 30, 2, 1); // hours: no quantity
     f.line(7, day, 1, "", "ohne Titel", 9, 0, 0, 1); // title 0 in a titled job: no position
     f.prompter.answer(true);
     EXPECT_EQ(quantitiesIntoPositions(f.db, f.prompter, 7), 1);

@@ -8,11 +8,11 @@
 #include "orders/jobview.h"
 #include "report/preview.h"
 #include "text/clock.h"
+#include "ui/datefield.h"
 #include "ui/dbfields.h"
 #include "ui/stringgrid.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -97,7 +97,7 @@ TEST(DailyReportWindows, EnterADayThenTakeTheQuantitiesIntoThePositions) {
         ASSERT_EQ(d.objectName(), "TForm43");
         auto& win = dynamic_cast<dailyreports::DailyReportWindow&>(d);
         EXPECT_EQ(d.windowTitle(), "Tagesrapport erfassen");
-        EXPECT_EQ(child<QDateEdit>(d, "DateTimePicker1")->date(), text::today());
+        EXPECT_EQ(child<ui::DateField>(d, "DateTimePicker1")->date(), text::today());
         auto* neu = child<QPushButton>(d, "BitBtn1");
         EXPECT_FALSE(neu->isEnabled()); // no job yet
         child<QLineEdit>(d, "Edit1")->setText("7");
@@ -192,7 +192,8 @@ TEST(DailyReportWindows, EnterADayThenTakeTheQuantitiesIntoThePositions) {
     print->click();
     EXPECT_FALSE(print->isEnabled());
 
-    // The take-over on the first page: 6 hours on position 1, 12,5 on position 2.
+    // The take-over on the first page: the 6 hours on position 1 are no quantity, the 12,5 of
+    // material on position 2 are; the question stands on "Nein".
     auto* view = w.window->findChild<orders::JobView*>();
     view->showJob(7, orders::JobEntry::ByNumber);
     w.prompter.clear();
@@ -201,10 +202,49 @@ TEST(DailyReportWindows, EnterADayThenTakeTheQuantitiesIntoThePositions) {
     ASSERT_TRUE(takeOver->isEnabled());
     takeOver->click();
     EXPECT_EQ(w.prompter.texts(), QStringList{"Mengen aus Tages-Rapporten übernehmen?"});
-    EXPECT_EQ(w.find<QLineEdit>("DBEdit25")->text().toStdString(), "425,00");
+    EXPECT_TRUE(w.prompter.entries().back().defaultNo);
+    EXPECT_EQ(w.find<QLineEdit>("DBEdit25")->text().toStdString(), "175,00");
     dbf::Table& jobs = f.db.auftrag();
     jobs.locate("NR", 7);
-    EXPECT_DOUBLE_EQ(jobs.number("G_BETRAG"), 425);
+    EXPECT_DOUBLE_EQ(jobs.number("G_BETRAG"), 175);
+}
+
+// "&Ende" (or closing the window) while a line is being entered asks whether to save it: "Nein" drops
+// it, "Ja" saves it; without a line in hand nothing is asked.
+TEST(DailyReportWindows, EndAsksBeforeALineBeingEnteredIsLost) {
+    for (bool save : {false, true}) {
+        SCOPED_TRACE(save);
+        Folder f;
+        fillFolder(f);
+        store::ScriptedPrompter prompter;
+        ui::ScopedPrompter scoped{prompter};
+        dailyreports::DailyReportWindow win(f.db, apptest::today);
+        child<QLineEdit>(win, "Edit1")->setText("7");
+        win.onJobLeft();
+        win.onNew();
+        child<QComboBox>(win, "ComboBox1")->setCurrentIndex(1);
+        child<QLineEdit>(win, "Edit3")->setText("2");
+        win.onNumberLeft();
+        type(win, "DBEdit2", "8");
+        prompter.answer(save);
+        win.onEnd();
+        EXPECT_EQ(prompter.questions(), QStringList{"Änderungen Datensatz Rapport speichern?"});
+        EXPECT_EQ(win.result(), QDialog::Accepted);
+        QStringList lines;
+        dbf::Table& r = f.db.rapport();
+        r.setFiltered(false);
+        for (r.first(); !r.eof(); r.next())
+            lines << r.text("TEXT") + "|" + r.text("MENGE");
+        EXPECT_EQ(lines, save ? QStringList{"Bert Kran|8"} : QStringList{});
+        EXPECT_DOUBLE_EQ(field(f.db, "Dbf9d", "ZEIT"), save ? 18 : 10);
+    }
+    Folder f;
+    fillFolder(f);
+    store::ScriptedPrompter prompter;
+    ui::ScopedPrompter scoped{prompter};
+    dailyreports::DailyReportWindow win(f.db, apptest::today);
+    win.onEnd();
+    EXPECT_EQ(prompter.texts(), QStringList{});
 }
 
 TEST(DailyReportWindows, TargetSheetFromThePrintProgram) {
@@ -223,8 +263,30 @@ TEST(DailyReportWindows, TargetSheetFromThePrintProgram) {
         ASSERT_EQ(d.objectName(), "TForm58");
         auto& sheet = dynamic_cast<dailyreports::TargetSheetWindow&>(d);
         EXPECT_EQ(child<QLineEdit>(d, "Edit1")->text(), "7");
+        // Enter in "Datum" moves into the personnel list and the arrow keys move through it: no
+        // mark changes; the space bar marks the current employee.
+        auto* people = child<ui::StringGrid>(d, "StringAlignGrid1");
+        auto* materials = child<ui::StringGrid>(d, "StringAlignGrid3");
+        d.show();
+        QApplication::setActiveWindow(&d);
+        auto* date = child<ui::DateField>(d, "DateTimePicker1");
+        date->setFocus();
+        QTest::keyClick(date, Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), people);
+        QTest::keyClick(people, Qt::Key_Down);
+        QTest::keyClick(people, Qt::Key_Up);
+        EXPECT_EQ(people->cell(2, 1), "");
+        QTest::keyClick(people, Qt::Key_Space);
+        EXPECT_EQ(people->cell(2, 1), "Ja");
+        QTest::keyClick(people, Qt::Key_Space);
+        EXPECT_EQ(people->cell(2, 1), "");
+        materials->setFocus();
+        QTest::keyClick(materials, Qt::Key_Down);
+        QTest::keyClick(materials, Qt::Key_Return);
+        EXPECT_EQ(materials->cell(4, 1), "");
+        EXPECT_EQ(materials->cell(4, 2), "");
         sheet.onPerson(1);
-        EXPECT_EQ(child<ui::StringGrid>(d, "StringAlignGrid1")->cell(2, 1), "Ja");
+        EXPECT_EQ(people->cell(2, 1), "Ja");
         sheet.onMaterial(2);
         auto* quantity = child<QLineEdit>(d, "FnpNumericEdit1");
         EXPECT_TRUE(quantity->isVisible());

@@ -1,4 +1,6 @@
 #include "demo/demo.h"
+#include "einvoice/einvoice.h"
+#include "einvoice/settings.h"
 #include "invoicing/finalinvoice.h"
 #include "orders/jobtotals.h"
 #include "store/database.h"
@@ -9,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
@@ -282,4 +286,45 @@ TEST_F(DemoTest, IsDeterministicAndRefusesAFolderWithData) {
     // Header dates differ by the day of writing only; the records are the same.
     EXPECT_THROW(writeDemo(folder()), dbf::Error);
     EXPECT_THROW(writeDemo(other.path()), dbf::Error);
+}
+
+// Two customers want e-invoices, set through the program's own settings: each booked final invoice
+// of theirs gives its e-invoice in the form the customer wants, and the official rules (when they are
+// beside the project) accept it; a customer without settings stays on paper.
+TEST_F(DemoTest, TwoCustomersWantEInvoicesAndTheirBookedInvoicesGiveThem) {
+    const einvoice::BuyerSettings mueller = einvoice::readBuyerSettings(*db, QStringLiteral("MÜLLER"));
+    EXPECT_EQ(mueller.delivery, einvoice::Delivery::XRechnung);
+    EXPECT_FALSE(mueller.email.isEmpty());
+    const einvoice::BuyerSettings autohaus =
+        einvoice::readBuyerSettings(*db, QStringLiteral("AUTOHAUS RÖDER"));
+    EXPECT_EQ(autohaus.delivery, einvoice::Delivery::Hybrid);
+    EXPECT_EQ(autohaus.vatId, QStringLiteral("DE813447260"));
+    EXPECT_EQ(einvoice::readBuyerSettings(*db, QStringLiteral("WEBER")).delivery, einvoice::Delivery::Paper);
+
+    const QString validator = QDir(testsupport::sourceDir()).absoluteFilePath("../shared/einvoice/validate");
+    const bool rules = QFileInfo(validator).isExecutable();
+    testsupport::TempDir out;
+    int written = 0;
+    dbf::Table& r = db->rechnung();
+    for (r.first(); !r.eof(); r.next()) {
+        if (r.text(store::invoiceRegister::ABSCHLAG) != QLatin1String("E")) continue;
+        const qint64 rnr = r.integer(store::invoiceRegister::RNR);
+        const einvoice::BuyerSettings wants =
+            einvoice::readBuyerSettings(*db, r.text(store::invoiceRegister::KUNDE));
+        SCOPED_TRACE(rnr);
+        ASSERT_NE(wants.delivery, einvoice::Delivery::Paper);
+        const bool xml = wants.delivery == einvoice::Delivery::XRechnung;
+        const QString path = out.file(QStringLiteral("Rechnung_%1.%2").arg(rnr).arg(xml ? "xml" : "pdf"));
+        const einvoice::Outcome o = einvoice::writeEInvoice(
+            *db, rnr, xml ? einvoice::Format::XRechnung : einvoice::Format::Zugferd, path);
+        ASSERT_TRUE(o.ok) << o.messages.join('\n').toStdString();
+        ++written;
+        if (!rules) continue;
+        QProcess check;
+        check.setProcessChannelMode(QProcess::MergedChannels);
+        check.start(validator, xml ? QStringList{path} : QStringList{path, QStringLiteral("--en16931-only")});
+        ASSERT_TRUE(check.waitForFinished(300000));
+        EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
+    }
+    EXPECT_EQ(written, 2);
 }

@@ -5,8 +5,10 @@
 #include "einvoice/einvoice.h"
 #include "einvoice/girocode.h"
 #include "fixture.h"
+#include "report/capture.h"
 #include "report/render.h"
 #include "support/tempdir.h"
+#include "text/format.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,4 +167,19 @@ TEST(GiroCode, TheCodeOnTheInvoiceScansToTheTransfer) {
     EXPECT_EQ(lines[6], "DE89370400440532013000");
     EXPECT_EQ(lines[7], "EUR" + ciiAmount(d.totals.gross));
     EXPECT_EQ(lines[10], QString("Rechnung %1").arg(f.untitledFinal));
+}
+
+// The invoice laid out again from its copy (the PDF that carries the e-invoice) shows the day it was
+// booked; the copy keeps no time of day, so none is made up ("00:00").
+TEST(EInvoiceFiles, TheInvoiceLaidOutAgainShowsItsBookingDay) {
+    einvoicefixture::Folder f;
+    for (qint64 number : {f.untitledFinal, f.titledFinal, f.firstAdvance, f.interim}) {
+        SCOPED_TRACE(number);
+        const Document d = readBooked(f.db, number);
+        report::CaptureTarget pages;
+        ASSERT_TRUE(pages.output(layoutBooked(f.db, d)));
+        EXPECT_EQ(pages.text(1, "Datum"), text::date(d.date));
+        for (int p = 1; p <= pages.pageCount(); ++p)
+            EXPECT_FALSE(pages.texts(p).join(' ').contains("00:00")) << p;
+    }
 }

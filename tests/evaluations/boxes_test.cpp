@@ -8,6 +8,7 @@
 #include "support/tempdir.h"
 #include "text/clock.h"
 #include "text/format.h"
+#include "ui/datefield.h"
 #include "ui/modal.h"
 #include "ui/numericedit.h"
 #include "ui/prompter.h"
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -187,8 +187,8 @@ TEST(EvaluationBoxes, PostCalculationOfAJobAndOfAPeriod) {
 
     // The period: run into KALKULA.dbf and shown in the preview.
     Fixture::child<QRadioButton>(box, "RadioButtonZeitraum")->click();
-    Fixture::child<QDateEdit>(box, "DateTimePicker3")->setDate(QDate(2026, 1, 1));
-    Fixture::child<QDateEdit>(box, "DateTimePicker4")->setDate(QDate(2026, 3, 31));
+    Fixture::child<ui::DateField>(box, "DateTimePicker3")->setDate(QDate(2026, 1, 1));
+    Fixture::child<ui::DateField>(box, "DateTimePicker4")->setDate(QDate(2026, 3, 31));
     int previewPages = 0;
     f.runner.then([&](QDialog& d) {
         if (auto* p = qobject_cast<report::PreviewWindow*>(&d)) previewPages = p->pageCount();
@@ -213,8 +213,8 @@ TEST(EvaluationBoxes, OrderListByDateShowsAndPrintsWhatItShows) {
         if (b->text() == "nach Datum (Auftragsbestätigung)") byDate = b;
     ASSERT_NE(byDate, nullptr);
     byDate->click();
-    EXPECT_EQ(Fixture::child<QDateEdit>(box, "AuftraegeVonDatum")->date(), QDate(2026, 2, 2));
-    EXPECT_EQ(Fixture::child<QDateEdit>(box, "AuftraegeBisDatum")->date(), QDate(2026, 2, 20));
+    EXPECT_EQ(Fixture::child<ui::DateField>(box, "AuftraegeVonDatum")->date(), QDate(2026, 2, 2));
+    EXPECT_EQ(Fixture::child<ui::DateField>(box, "AuftraegeBisDatum")->date(), QDate(2026, 2, 20));
 
     QStringList firstRow;
     double count = 0, invoiced = 0;

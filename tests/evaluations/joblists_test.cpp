@@ -207,4 +207,30 @@ TEST(JobLists, PrintoutWithHeadingsAndSumsOnEveryPage) {
     EXPECT_EQ(weekDoc.text(1, "Liste"), "Liste offener Angebote");
 }
 
+// Six-digit sums (and negative ones) stand apart in the footer and in the lines: no two amounts
+// of a line touch ("148.006,43 €112.720,82 €").
+TEST(JobLists, SixDigitAmountsNeverRunTogether) {
+    Jobs f;
+    for (int i = 0; i < 3; ++i)
+        f.job(500 + i, "2", {}, QDate(2026, 2, 2), 10, 349999.99 + i, -112720.82 - i);
+    const JobList l = buildJobList(f.db, JobListKind::Orders, dates({2026, 2, 1}, {2026, 2, 28}));
+    report::CaptureTarget doc;
+    doc.output(layoutJobList(l, QDateTime(today, QTime(9, 0))));
+    ASSERT_EQ(doc.pageCount(), 1);
+    for (const QStringList& row : {QStringList{"SummeSumme", "SummeAbgerechnet", "SummeOffen", "SummeMarge"},
+                                   QStringList{"Summe", "Abgerechnet", "Offen", "Marge", "KW"}}) {
+        std::vector<report::TextRun> runs;
+        for (const QString& element : row)
+            for (const report::TextRun& r : doc.runs(1))
+                if (r.element == element) {
+                    runs.push_back(r);
+                    break;
+                }
+        ASSERT_EQ(runs.size(), size_t(row.size()));
+        for (size_t k = 1; k < runs.size(); ++k)
+            EXPECT_GE(runs[k].x - (runs[k - 1].x + runs[k - 1].width), 1.5)
+                << runs[k - 1].text.toStdString() << " | " << runs[k].text.toStdString();
+    }
+}
+
 } // namespace

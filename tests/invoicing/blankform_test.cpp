@@ -12,6 +12,13 @@ const QDateTime printTime(QDate(2026, 12, 14), QTime(9, 0));
 
 TEST(BlankForm, ListsAndPrintsTheChosenPositionsWithLinesToFillIn) {
     fixture::Folder f;
+    {
+        dbf::Table& m = f.db.rechnNr(); // the next job's number, which the letter about job 7 is not
+        m.first();
+        m.edit();
+        m.setInteger("AUFNR", 31);
+        m.post();
+    }
     // Job 7 (untitled): positions 1, 2 and the alternative 3.
     const std::vector<BlankFormRow> rows = blankFormRows(f.db, 7);
     ASSERT_EQ(rows.size(), 3u);
@@ -23,6 +30,7 @@ TEST(BlankForm, ListsAndPrintsTheChosenPositionsWithLinesToFillIn) {
     doc.output(layoutBlankForm(f.db, 7, letter, printTime));
     ASSERT_EQ(doc.pageCount(), 1);
     EXPECT_EQ(doc.text(1, "Ueberschrift"), "Blankett");
+    EXPECT_EQ(doc.text(1, "Nummer"), "Nr.: 7");
     EXPECT_EQ(doc.text(1, "Name"), "Kabel Meyer KG");
     EXPECT_EQ(doc.text(1, "Einleitung"), "Wir bitten um Ihr Angebot für:");
     EXPECT_EQ(doc.elementTexts(1, "Pos"), (QStringList{"1", "3"}));

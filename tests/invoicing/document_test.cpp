@@ -255,6 +255,36 @@ TEST(JobDocument, CarryOverAgreesWithThePrintedLines) {
     }
 }
 
+// The foot of a final invoice: the closing text is a paragraph of its own, apart from the payment
+// line; a bank line too long for the page breaks between its parts, never inside the IBAN.
+TEST(JobDocument, ClosingTextStandsApartAndTheIbanIsNeverBroken) {
+    Job j({{0, 1, 2, 50.00, 30}});
+    dbf::Table& m = j.f.db.rechnNr();
+    m.first();
+    m.edit();
+    m.setText("RE_END1", "Wir danken für Ihren Auftrag.\r\nMit freundlichen Grüßen");
+    m.setText("BANK", "Nordhessische Volks- und Raiffeisenbank Handwerkerkasse eG");
+    m.setText("BLZ", "BIC GENODEF1HRV");
+    m.setText("KONTO", "IBAN DE51 5209 9900 0012 3456 78");
+    m.post();
+    report::CaptureTarget doc = j.print("End-Rechnung");
+    ASSERT_GE(doc.pageCount(), 1);
+    const int last = doc.pageCount();
+    double closingBottom = 0, paymentTop = 0;
+    QStringList bank;
+    for (const report::TextRun& r : doc.runs(last)) {
+        if (r.element == "Schlusstext") closingBottom = std::max(closingBottom, r.baseline + r.descent);
+        if (r.element == "Zahlung") paymentTop = r.baseline - r.ascent;
+        if (r.element == "Bank") bank << QString(r.text).replace(QChar(QChar::Nbsp), ' ');
+    }
+    ASSERT_GT(closingBottom, 0);
+    ASSERT_GT(paymentTop, 0);
+    EXPECT_GE(paymentTop - closingBottom, 3.0) << "a blank line between closing text and payment line";
+    ASSERT_GE(bank.size(), 2) << bank.join('|').toStdString(); // the line is too long for one
+    EXPECT_EQ(bank.filter("IBAN DE51 5209 9900 0012 3456 78").size(), 1) << bank.join('|').toStdString();
+    EXPECT_EQ(bank.filter("BIC GENODEF1HRV").size(), 1) << bank.join('|').toStdString();
+}
+
 TEST(JobDocument, JobWithoutPositionsPrintsNothing) {
     Job job({});
     EXPECT_EQ(job.print("End-Rechnung").pageCount(), 0);

@@ -62,7 +62,7 @@ TEST_F(DatanormTest, NewArticleWithPrefixAndSupplier) {
     ASSERT_EQ(headers.size(), 1u);
     EXPECT_EQ(headers[0].dataDate, QStringLiteral(" 010125"));
     EXPECT_TRUE(headers[0].description.startsWith(QStringLiteral("Testlieferant GmbH")));
-    EXPECT_EQ(headers[0].lineCount, 3); // two lines plus one, as the window shows it
+    EXPECT_EQ(headers[0].recordCount, 1); // the article; the header is no record
     ASSERT_TRUE(findMaterial("G4711"));
     dbf::Table& m = material();
     EXPECT_EQ(m.text(store::materials::MAT_NR), "G4711");
@@ -77,25 +77,33 @@ TEST_F(DatanormTest, NewArticleWithPrefixAndSupplier) {
     EXPECT_EQ(m.text(store::materials::LIEFER), "Muster");
 }
 
-// The count the options window shows, for files of more than one read buffer with lines of any
-// length, empty ones in long runs among them, with and without an end of line at the end.
-TEST_F(DatanormTest, TheOptionsWindowCountsEveryLine) {
+// "Anz. Datensätze" of the options window counts the records, for files of more than one read
+// buffer with lines of any length, empty ones in long runs among them (with and without CR), with
+// and without an end of line at the end; neither the header nor an empty line is a record.
+TEST_F(DatanormTest, TheOptionsWindowCountsTheRecords) {
     std::mt19937 random(3);
     for (const bool finalNewline : {true, false}) {
         QByteArray bytes = header + "\r\n";
+        qint64 records = 0;
         while (bytes.size() < 2'500'000) {
             const int kind = int(random() % 10);
-            if (kind == 0)
+            if (kind == 0) {
                 bytes += QByteArray(int(random() % 5000), '\n'); // a run of empty lines
-            else
+            } else if (kind == 1) {
+                bytes += "\r\n";
+            } else {
                 bytes += "T;N;1;;" + QByteArray(int(random() % (kind * 40)), 'x') + "\r\n";
+                ++records;
+            }
         }
-        if (!finalNewline) bytes += "T;N;2;;ohne Zeilenende";
+        if (!finalNewline) {
+            bytes += "T;N;2;;ohne Zeilenende";
+            ++records;
+        }
         headers.clear();
         importer({false, QString(), QString()}).importArticles(write(bytes));
         ASSERT_EQ(headers.size(), 1u);
-        const qint64 lines = bytes.count('\n') + (finalNewline ? 0 : 1);
-        EXPECT_EQ(headers[0].lineCount, lines + 1) << finalNewline;
+        EXPECT_EQ(headers[0].recordCount, records) << finalNewline;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -159,7 +160,7 @@ TEST_F(MaterialWindowsTest, ImportFromTheDatanormWindow) {
     w.setFileChooser([&](const QString&) { return file; });
     ui::ScriptedModalRunner runner;
     runner.then([](QDialog& d) {
-        EXPECT_EQ(d.findChild<QLineEdit*>("Edit3")->text(), "4");
+        EXPECT_EQ(d.findChild<QLineEdit*>("Edit3")->text(), "2"); // two articles; the header is none
         d.findChild<QLineEdit*>("Edit4")->setText("Muster");
         d.findChild<QLineEdit*>("Edit5")->setText("G");
         d.findChild<QPushButton*>("BitBtn1")->click();
@@ -168,6 +169,8 @@ TEST_F(MaterialWindowsTest, ImportFromTheDatanormWindow) {
     prompter.answer(true); // copy MATERIAL.DBF aside first
     child<QPushButton>(w, "BitBtn1")->click();
     EXPECT_EQ(runner.opened(), QStringList{"TForm42"});
+    auto* progress = child<QProgressBar>(w, "ProgressBar1");
+    EXPECT_EQ(progress->value(), progress->maximum()); // the file was read to its end
     const QStringList texts = prompter.texts();
     ASSERT_EQ(texts.size(), 3);
     EXPECT_EQ(texts[1], "Datei einlesen beendet...");

@@ -221,3 +221,23 @@ TEST(CustomerItemsWindow, PrintShowsTheListInThePreview) {
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_FALSE(f.db.op().filtered());
 }
+
+// "Drucken" for a customer without open items says so, prints nothing and keeps the window for
+// another customer.
+TEST(CustomerItemsWindow, PrintForACustomerWithoutItemsSaysSoAndStays) {
+    fixture::Folder f;
+    store::ScriptedPrompter prompter;
+    ui::ScopedPrompter scopedPrompter{prompter};
+    ui::ScriptedModalRunner runner;
+    ui::ScopedModalRunner scopedRunner{runner};
+    CustomerItemsWindow window(f.db);
+    window.show();
+    window.findChild<QLineEdit*>("Edit1")->setText("SCHULZ");
+    window.onSearch();
+    window.onPrint();
+    EXPECT_TRUE(runner.opened().empty());
+    EXPECT_EQ(prompter.texts(),
+              QStringList{"Der Kunde SCHULZ hat keine offenen Rechnungen; es gibt nichts zu drucken."});
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+}

@@ -156,9 +156,10 @@ TEST(PositionEntry, InsertingRenumbersOnlyTheSameTitle) {
         ASSERT_TRUE(e.save(42).saved);
         if (titled)
             EXPECT_EQ(f.numbers(), QStringList({"1/1", "1/2", "1/3", "1/4", "1/5", "1/6", "2/3"}));
-        else
-            EXPECT_EQ(f.numbers(), QStringList({"0/1", "0/2", "0/4", "0/5", "0/6",
-                                                "/3"})); // record order; the new one has no title written
+        else // the inserted position stands at its number, with title 0 stored
+            EXPECT_EQ(f.numbers(), QStringList({"0/1", "0/2", "0/3", "0/4", "0/5", "0/6"}));
+        p.goTo(rec);
+        EXPECT_EQ(p.text(store::positions::TIT_NR), titled ? "1" : "0");
         p.setFiltered(false);
         p.locate(store::positions::AUF_NR, 43);
         EXPECT_EQ(p.integer(store::positions::POSITION), 3);
@@ -170,6 +171,41 @@ TEST(PositionEntry, InsertingRenumbersOnlyTheSameTitle) {
             EXPECT_EQ(a.integer(store::measureLines::POSITION), number) << rec;
         }
     }
+}
+
+// A job without titles: a new position stores title 0, and a position stored with an empty title (as
+// earlier versions wrote them) reads as 0 and stands at its number in the grid and the job display.
+TEST(PositionEntry, UntitledPositionsHaveTitleZeroAndStandAtTheirNumber) {
+    Job f;
+    for (int n : {1, 3})
+        f.position(42, 0, n);
+    {
+        dbf::Table& p = f.db.position();
+        p.setFiltered(false);
+        p.append();
+        p.setInteger(store::positions::AUF_NR, 42);
+        p.setInteger(store::positions::POSITION, 2); // TIT_NR never written: empty
+        p.setText(store::positions::TEXT, "alt");
+        p.post();
+        EXPECT_EQ(p.text(store::positions::TIT_NR), "");
+    }
+    f.show();
+    EXPECT_EQ(f.numbers(), QStringList({"0/1", "0/2", "0/3"}));
+    orders::JobState state;
+    const orders::JobDisplay d = orders::displayJob(f.db, f.prompter, state, 42);
+    QStringList shown;
+    for (const auto& row : d.positionRows)
+        shown << row[0] + "/" + row[1];
+    EXPECT_EQ(shown, QStringList({"0/1", "0/2", "0/3"}));
+
+    PositionEntryLogic e(f.db, f.prompter, f.state);
+    ASSERT_TRUE(e.newPosition(42));
+    dbf::Table& p = e.position();
+    EXPECT_EQ(p.text(store::positions::TIT_NR), "0");
+    p.setInteger(store::positions::POSITION, 9);
+    ASSERT_TRUE(e.save(42).saved);
+    EXPECT_EQ(p.text(store::positions::TIT_NR), "0");
+    EXPECT_EQ(f.numbers(), QStringList({"0/1", "0/2", "0/3", "0/9"}));
 }
 
 TEST(PositionEntry, TakeOverByNumberMaterialFirstThenServiceText) {

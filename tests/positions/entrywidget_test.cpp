@@ -283,9 +283,16 @@ TEST(PositionEntryWindow, MeasurementSheetQuantitiesGoIntoThePositions) {
     s.view->showJob(42, orders::JobEntry::ByNumber);
     EXPECT_EQ(s.grid().cell(5, 1), "1,00");
 
-    s.runner.then([](QDialog& d) { d.findChild<QPushButton*>("BitBtn6")->click(); });
+    // "Summe" and "Ertrag" of the page follow the carried quantities while the sheet is still open.
+    double yieldInTheSheet = -1;
+    s.runner.then([&](QDialog& d) {
+        d.findChild<QPushButton*>("BitBtn6")->click();
+        yieldInTheSheet = s.yield();
+    });
     click(*s.entry, "BitBtnAufmass");
     EXPECT_EQ(s.runner.opened(), QStringList{"TForm9"});
+    EXPECT_DOUBLE_EQ(yieldInTheSheet, s.job().number(store::jobs::MARGE));
+    EXPECT_DOUBLE_EQ(s.job().number(store::jobs::G_BETRAG), 9 * 10 + 5 * 4);
     // The page shows the measured quantities ("-" lines subtract, as in the printout).
     EXPECT_EQ(s.grid().cell(5, 1), "9,00");
     EXPECT_EQ(s.grid().cell(5, 2), "5,00");
@@ -330,7 +337,7 @@ TEST(PositionEntryWindow, InsertingPositionThreeThroughTForm55) {
     QStringList numbers;
     for (int r = 1; r <= 4; ++r)
         numbers << s.grid().cell(1, r) + ":" + s.grid().cell(3, r);
-    EXPECT_EQ(numbers, (QStringList{"1:Stk", "3:Stk", "4:Stk", "2:Std"}));
+    EXPECT_EQ(numbers, (QStringList{"1:Stk", "2:Std", "3:Stk", "4:Stk"})); // at its number
 }
 
 TEST(PositionEntryWindow, JobButtonsRepriceCopyAndDeleteTheShownJob) {

@@ -175,6 +175,28 @@ TEST(JobEdit, CopyingATitledJobWithMeasurementLines) {
     EXPECT_EQ(f.state.jobNumber, 101);
 }
 
+// The positions of a copied job without titles keep their title 0.
+TEST(JobEdit, CopyingAnUntitledJobStoresTitleZero) {
+    TitledJob f;
+    f.position(43, 0, 2);
+    f.prompter.answers({true, true});
+    const qint64 n = copyJob(f.db, f.prompter, f.state, 43,
+                             {[&](qint64 job) {
+                                  CopyCustomer c(f.db, f.prompter, job);
+                                  ASSERT_TRUE(c.searchLeft("meier"));
+                                  c.confirm(false, false, false);
+                              },
+                              {}});
+    ASSERT_EQ(n, 101);
+    dbf::Table& p = f.db.position();
+    p.setFiltered(false);
+    QStringList copied;
+    for (p.first(); !p.eof(); p.next())
+        if (p.integer(store::positions::AUF_NR) == 101)
+            copied << p.text(store::positions::TIT_NR) + "/" + p.text(store::positions::POSITION);
+    EXPECT_EQ(copied, QStringList({"0/1", "0/2"}));
+}
+
 TEST(JobEdit, AFailureDuringTheCopyLeavesNoHalfJob) {
     TitledJob f;
     f.prompter.answer(true);

@@ -6,6 +6,8 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -127,6 +129,36 @@ TEST(EnterKey, AWindowThatOptsOutKeepsItsDefaultButton) {
     focus(name);
     QTest::keyClick(name, Qt::Key_Return);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// Qt's own dialogs keep Qt's meaning of Enter: in the print dialog's file field as in the file
+// dialog, the key reaches the dialog instead of moving the focus; the program's own windows keep
+// the rule.
+TEST(EnterKey, QtsOwnPrintDialogKeepsItsEnter) {
+    ui::EnterKeyFilter::install();
+    struct Seen : QObject {
+        int returns = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return)
+                ++returns;
+            return false;
+        }
+    };
+    QPrinter printer;
+    QPrintDialog print(&printer);
+    QDialog own;
+    auto* ownField = new QLineEdit(&own);
+    new QLineEdit(&own);
+    for (QDialog* d : {static_cast<QDialog*>(&print), &own}) {
+        SCOPED_TRACE(d == &own ? "own window" : "print dialog");
+        QLineEdit* field = d == &own ? ownField : d->findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        Seen seen;
+        field->installEventFilter(&seen);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(seen.returns, d == &own ? 0 : 1);
+        field->removeEventFilter(&seen);
+    }
 }
 
 } // namespace

@@ -1,14 +1,17 @@
 #include "qstring_printer.h"
+#include "ui/enterkey.h"
 #include "ui/modal.h"
 #include "ui/stringgrid.h"
+#include "ui/widgets.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QScreen>
-#include <QVBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,6 +90,15 @@ TEST(StringGrid, FiguresWidenTheirColumnTextsDoNot) {
     EXPECT_EQ(g->columnWidth(6), 40); // the width the window set
     EXPECT_EQ(g->horizontalHeader()->sectionSize(4), 460);
     EXPECT_EQ(g->horizontalHeader()->sectionSize(7), 0);
+    // A date is a figure too, in a left-aligned column ("14.12.2…" is no date).
+    ui::StringGrid* invoices = new ui::StringGrid(3, 3, &w);
+    invoices->setColumn(1, QStringLiteral("Datum"), 40);
+    invoices->setRowTexts(1, {"316", "14.12.2026", "1.234,00"});
+    EXPECT_GE(invoices->horizontalHeader()->sectionSize(1),
+              invoices->fontMetrics().horizontalAdvance("14.12.2026"));
+    invoices->setRowTexts(2, {"317", "Anzahlung Bad", ""});
+    EXPECT_LT(invoices->horizontalHeader()->sectionSize(1),
+              invoices->fontMetrics().horizontalAdvance("Anzahlung Bad"));
 }
 
 // A window around a list shows every column: wider than the two thirds of the screen Qt gives a
@@ -174,6 +186,49 @@ TEST(StringGrid, ClickingChoosesTheWholeRow) {
     EXPECT_EQ(chosen.count(), 2);
     g->setRow(0);
     EXPECT_EQ(g->row(), 0);
+}
+
+// A list with marks (the blank form's positions, the target sheet's employees): coming into it and
+// moving through it never switches a mark, a click or the space bar does. The keyboard chooses a
+// row only by moving to it, never by the focus coming in.
+TEST(StringGrid, MovingThroughAListLeavesItsMarksAloneSpaceAndClickSwitchThem) {
+    ui::EnterKeyFilter::install();
+    QWidget w;
+    auto* layout = new QVBoxLayout(&w);
+    auto* address = new QLineEdit(&w);
+    ui::StringGrid* g = ui::makeListGrid(&w, QStringLiteral("StringAlignGrid1"), 3, 6);
+    auto* after = new QLineEdit(&w);
+    layout->addWidget(address);
+    layout->addWidget(g);
+    layout->addWidget(after);
+    for (int r = 1; r <= 5; ++r)
+        g->setRowTexts(r, {QString::number(r), QStringLiteral("Position %1").arg(r), QString()});
+    w.resize(500, 400);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QSignalSpy toggled(g, &ui::StringGrid::rowToggled);
+    QSignalSpy chosen(g, &ui::StringGrid::rowChosen);
+
+    address->setFocus();
+    QTest::keyClick(address, Qt::Key_Return); // Enter moves into the list
+    ASSERT_EQ(QApplication::focusWidget(), g);
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown})
+        QTest::keyClick(g, key);
+    QTest::keyClick(g, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(g, Qt::Key_Down);
+    EXPECT_EQ(toggled.count(), 0);
+    EXPECT_EQ(chosen.count(), 6); // each move chose its row, the focus coming in none
+    QTest::keyClick(g, Qt::Key_Space);
+    ASSERT_EQ(toggled.count(), 1);
+    EXPECT_EQ(toggled.at(0).at(0).toInt(), 2);
+    QTest::keyClick(g, Qt::Key_Return); // Enter moves on and marks nothing
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    EXPECT_EQ(toggled.count(), 1);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(3, 1)).center());
+    ASSERT_EQ(toggled.count(), 2);
+    EXPECT_EQ(toggled.at(1).at(0).toInt(), 4);
+    QTest::keyClick(address, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(toggled.count(), 2);
 }
 
 } // namespace
