@@ -59,10 +59,14 @@ Arguments parseArguments(const QStringList& args, const QStringList& valueOption
     return parsed;
 }
 
+void reportEmptyDataFolder(QTextStream& err) {
+    err << "Der Datenordner ist leer angegeben (--data \"\"); bitte einen Ordner nennen." << Qt::endl;
+}
+
 QString dataFolder(const Arguments& arguments, QTextStream& err) {
     const auto it = arguments.values.find(QStringLiteral("--data"));
     if (it != arguments.values.end() && it->second.trimmed().isEmpty()) {
-        err << "Der Datenordner ist leer angegeben (--data \"\"); bitte einen Ordner nennen." << Qt::endl;
+        reportEmptyDataFolder(err);
         return {};
     }
     const QString folder = store::resolveDataFolder(it == arguments.values.end() ? QString() : it->second);

@@ -64,6 +64,9 @@ Arguments parseArguments(const QStringList& args, const QStringList& valueOption
 // result is then empty.
 QString dataFolder(const Arguments& arguments, QTextStream& err);
 
+// The message for `--data ""`: an empty folder name is refused, not read as the current folder.
+void reportEmptyDataFolder(QTextStream& err);
+
 // Exit codes of the sub-commands.
 inline constexpr int exitOk = 0;
 inline constexpr int exitFailure = 1;

@@ -77,7 +77,7 @@ int runDesktop(int argc, char** argv) {
 
     if (dataGiven && dataOption.trimmed().isEmpty()) {
         QTextStream err(stderr);
-        err << "Der Datenordner ist leer angegeben (--data \"\"); bitte einen Ordner nennen." << Qt::endl;
+        app::reportEmptyDataFolder(err);
         return app::exitUsage;
     }
     // Qt warns on the terminal where no runtime folder is set; the program makes its own instead.
