@@ -273,11 +273,18 @@ bool saveEditedCustomer(store::Database& db, store::Prompter& prompter, const QS
                     side->goTo(r);
                     side->deleteRecord();
                 }
+            // The key in booked data changes with its entry in the change log.
+            const bool booked = store::holdsBookedData(t.handle);
             for (int r : records) {
                 side->goTo(r);
                 side->edit();
                 side->setText(t.field, to);
                 side->post();
+                if (booked)
+                    store::logChange(db, {db.spec(t.handle).fileName,
+                                          store::describe(store::fieldValues(*side, {side->fields().front().name})),
+                                          QStringLiteral("Suchbegriff des Kunden geändert"),
+                                          QStringLiteral("%1=%2").arg(t.field, from), QStringLiteral("%1=%2").arg(t.field, to)});
                 ++n;
                 if (afterEachWrite) afterEachWrite();
             }

@@ -386,6 +386,16 @@ TEST(CustomerKeyChange, TakesEverythingNamedByTheOldKeyAlong) {
     EXPECT_EQ(carried, 9);
     EXPECT_EQ(jobsOfCustomer(f.db, "ONEIL BAU").size(), 2u);
     EXPECT_EQ(invoicesOfCustomer(f.db, "ONEIL BAU").size(), 2u);
+    // The key changed in booked data (register, open items, copy heads: two records each) is in
+    // the change log, the jobs' and settings' are not booked data.
+    dbf::Table& log = f.db.openTable(store::handles::changeLog);
+    ASSERT_EQ(log.recordCount(), 6);
+    log.goTo(1);
+    EXPECT_EQ(log.text(store::changeLog::TABELLE).trimmed(), "RECHNUNG.DBF");
+    EXPECT_EQ(log.text(store::changeLog::VORGANG).trimmed(), "Suchbegriff des Kunden geändert");
+    EXPECT_EQ(log.text(store::changeLog::ALT).trimmed(), "KUNDE=O'NEIL");
+    EXPECT_EQ(log.text(store::changeLog::NEU).trimmed(), "KUNDE=ONEIL BAU");
+    EXPECT_TRUE(log.text(store::changeLog::SCHLUESSEL).startsWith("RNR="));
 
     // A change of other fields only posts.
     k.edit();

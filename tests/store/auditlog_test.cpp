@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace store;
 
@@ -113,6 +115,31 @@ TEST(Archive, ATransactionRolledBackLeavesNeitherFileNorEntry) {
     EXPECT_EQ(a.db.openTable(handles::archiveLog).recordCount(), 3);
     EXPECT_EQ(a.db.openTable(handles::changeLog).recordCount(), 2);
     EXPECT_TRUE(checkArchive(a.db).whole);
+}
+
+// A process that ends in the middle of a booking leaves its archived file and log entry behind; the
+// next opening of the folder removes both with the rest of the booking.
+TEST(Archive, ABookingCutOffByACrashLeavesNoFileAfterRecovery) {
+    Archive a;
+    a.db.closeAll();
+    const QString file = a.file("Archiv/2026/Rechnung_324.pdf");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        Database db(a.dir.path());
+        db.open();
+        Transaction tx(db, "Die Buchung der Rechnung 324");
+        archiveDocument(db, archiveKinds::finalInvoice, 324, QDate(2026, 12, 14), pdfOf(324), "pdf");
+        ::_exit(0); // no commit, no rollback: as a crash leaves it
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(QFileInfo::exists(file));
+    Database again(a.dir.path());
+    again.open();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(again.openTable(handles::archiveLog).recordCount(), 3);
+    const ArchiveCheck check = checkArchive(again);
+    EXPECT_TRUE(check.whole) << check.firstBreak.toStdString();
 }
 
 TEST(Archive, TheCheckNamesTheFirstBreak) {
