@@ -85,9 +85,11 @@ EvaluationsPage::EvaluationsPage(store::Database& db, QWidget* parent) : QWidget
     v->addWidget(openIncoming);
     v->addStretch();
     grid->addWidget(incomingBox, 2, 2);
+    // The booked data of a period for a tax audit.
+    grid->addWidget(new evaluations::AuditExportBox(db_, page), 3, 2);
     connect(openIncoming, &QPushButton::clicked, this,
-            ui::slot([this] { incoming::chooseIncomingInvoice(db_.folder(), this); }));
-    grid->setRowStretch(3, 1);
+            ui::slot([this] { incoming::chooseIncomingInvoice(db_, this); }));
+    grid->setRowStretch(4, 1);
 }
 
 void EvaluationsPage::onDuplicatePrint() {

@@ -448,7 +448,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // Opened once the drop is over, so the program the file came from is not kept waiting.
     QTimer::singleShot(0, this,
-                       ui::slot([this, path] { incoming::openIncomingInvoice(path, db_.folder(), this); }));
+                       ui::slot([this, path] { incoming::openIncomingInvoice(path, db_, this); }));
 }
 
 } // namespace app

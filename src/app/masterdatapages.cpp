@@ -2,6 +2,7 @@
 
 #include "einvoice/settingsboxes.h"
 
+#include "store/auditlog.h"
 #include "store/database.h"
 #include "store/fieldnames.h"
 #include "store/masterdata.h"
@@ -58,6 +59,20 @@ MasterDataPage::MasterDataPage(Kind kind, store::Database& db, QWidget* parent)
 
     connect(edit_, &QPushButton::clicked, this, ui::slot([this] { startEditing(); }));
     connect(save_, &QPushButton::clicked, this, ui::slot([this] { save(); }));
+}
+
+void MasterDataPage::checkArchive() {
+    const store::ArchiveCheck check = store::checkArchive(db_);
+    if (!check.whole) {
+        ui::prompter().error(QStringLiteral("Das Archiv ist nicht unversehrt.\n\n%1").arg(check.firstBreak));
+        return;
+    }
+    ui::prompter().information(QStringLiteral("Das Archiv ist unversehrt.\n\nEinträge im Archiv-Protokoll: %1\n"
+                                              "Dateien gegen ihre Prüfsumme geprüft: %2\n"
+                                              "Einträge im Änderungsprotokoll: %3")
+                                   .arg(check.archiveEntries)
+                                   .arg(check.files)
+                                   .arg(check.changeEntries));
 }
 
 void MasterDataPage::addControl(QWidget* widget, bool lockable) {
@@ -128,9 +143,17 @@ void MasterDataPage::buildFirm() {
         numberForm->addRow(QString::fromUtf8(label), e);
     }
 
+    // The check of the archive and the logs, for the firm or its tax advisor at any time.
+    auto* check = new QPushButton(QStringLiteral("&Archiv prüfen"), this);
+    check->setObjectName(QStringLiteral("BitBtnArchivPruefen"));
+    check->setMinimumWidth(110);
+    connect(check, &QPushButton::clicked, this, ui::slot([this] { checkArchive(); }));
+
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(edit_);
     buttons->addWidget(save_);
+    buttons->addSpacing(20);
+    buttons->addWidget(check);
     buttons->addStretch();
 
     // The firm's data and its e-invoice settings one below the other, so that bank, account and
@@ -202,9 +225,17 @@ void MasterDataPage::buildStandardTexts() {
     }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
+    // The check of the archive and the logs, for the firm or its tax advisor at any time.
+    auto* check = new QPushButton(QStringLiteral("&Archiv prüfen"), this);
+    check->setObjectName(QStringLiteral("BitBtnArchivPruefen"));
+    check->setMinimumWidth(110);
+    connect(check, &QPushButton::clicked, this, ui::slot([this] { checkArchive(); }));
+
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(edit_);
     buttons->addWidget(save_);
+    buttons->addSpacing(20);
+    buttons->addWidget(check);
     buttons->addStretch();
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(grid, 1);
@@ -225,9 +256,17 @@ void MasterDataPage::buildReminderTexts() {
         column->addWidget(new QLabel(QString::fromLatin1(label), this));
         column->addWidget(m, 1);
     }
+    // The check of the archive and the logs, for the firm or its tax advisor at any time.
+    auto* check = new QPushButton(QStringLiteral("&Archiv prüfen"), this);
+    check->setObjectName(QStringLiteral("BitBtnArchivPruefen"));
+    check->setMinimumWidth(110);
+    connect(check, &QPushButton::clicked, this, ui::slot([this] { checkArchive(); }));
+
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(edit_);
     buttons->addWidget(save_);
+    buttons->addSpacing(20);
+    buttons->addWidget(check);
     buttons->addStretch();
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(column, 1);

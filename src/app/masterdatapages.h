@@ -33,6 +33,7 @@ public:
 
     void startEditing(); // "&Bearbeiten"
     void save();         // "&Speichern"
+    void checkArchive(); // "&Archiv prüfen": store::checkArchive, its result in a message box
 
 private:
     struct Control {

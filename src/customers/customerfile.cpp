@@ -1,5 +1,6 @@
 #include "customers/customerfile.h"
 
+#include "store/auditlog.h"
 #include "store/database.h"
 #include "store/fieldnames.h"
 #include "store/prompter.h"
@@ -8,6 +9,7 @@
 #include "text/marks.h"
 
 #include <array>
+#include <map>
 
 namespace customers {
 
@@ -271,11 +273,18 @@ bool saveEditedCustomer(store::Database& db, store::Prompter& prompter, const QS
                     side->goTo(r);
                     side->deleteRecord();
                 }
+            // The key in booked data changes with its entry in the change log.
+            const bool booked = store::holdsBookedData(t.handle);
             for (int r : records) {
                 side->goTo(r);
                 side->edit();
                 side->setText(t.field, to);
                 side->post();
+                if (booked)
+                    store::logChange(db, {db.spec(t.handle).fileName,
+                                          store::describe(store::fieldValues(*side, {side->fields().front().name})),
+                                          QStringLiteral("Suchbegriff des Kunden geändert"),
+                                          QStringLiteral("%1=%2").arg(t.field, from), QStringLiteral("%1=%2").arg(t.field, to)});
                 ++n;
                 if (afterEachWrite) afterEachWrite();
             }
@@ -321,8 +330,23 @@ bool deleteCustomer(store::Database& db, store::Prompter& prompter, DeletionCoun
     SideHandle copies3(db, store::handles::invoiceCopyTitles);
     SideHandle openItems(db, store::handles::openItems);
     SideHandle einvoiceSettings(db, store::handles::einvoiceSettings);
+    // Booked data deleted with the customer is never gone without a trace: the change log keeps every
+    // field of each record, in the same transaction (the archived documents stay in the archive).
+    const std::map<const SideHandle*, QString> booked{
+        {&reg, store::handles::invoiceRegister},    {&copies1, store::handles::invoiceCopies},
+        {&copies2, store::handles::invoiceCopyLines}, {&copies3, store::handles::invoiceCopyTitles},
+        {&openItems, store::handles::openItems}};
     auto erase = [&](SideHandle& t, int record, int& count) {
         t->goTo(record);
+        if (const auto it = booked.find(&t); it != booked.end()) {
+            QStringList fields;
+            for (const dbf::FieldDef& f : t->fields())
+                fields << f.name;
+            const store::FieldValues values = store::fieldValues(*t, fields);
+            store::logChange(db, {db.spec(it->second).fileName, values.empty() ? QString() : store::describe({values.front()}),
+                                  QStringLiteral("Gelöscht mit dem Kunden %1").arg(key), store::describe(values),
+                                  QString()});
+        }
         t->deleteRecord();
         ++count;
         if (afterEachDeletion) afterEachDeletion();

@@ -1,9 +1,12 @@
 #include "demo/demo.h"
 
 #include "demo/demodata.h"
+#include "einvoice/document.h"
+#include "einvoice/einvoice.h"
 #include "einvoice/settings.h"
 #include "invoicing/booking.h"
 #include "invoicing/finalinvoice.h"
+#include "invoicing/issue.h"
 #include "orders/jobtotals.h"
 #include "store/database.h"
 #include "store/fieldnames.h"
@@ -394,6 +397,14 @@ void writePosition(dbf::Table& p, int job, const PositionSpec& spec, const Catal
     p.post();
 }
 
+// The booked invoice's pages, laid out from its copy as a duplicate prints them, go to the archive as
+// a printed invoice's do, in the booking's transaction.
+void archiveDemoInvoice(Database& db, qint64 number) {
+    const einvoice::Document d = einvoice::readBooked(db, number);
+    invoicing::archiveBooked(db, number, einvoice::layoutBooked(db, d),
+                             QStringLiteral("%1 %2").arg(d.heading()).arg(number));
+}
+
 struct Booking {
     Database& db;
     MasterData& master;
@@ -420,7 +431,8 @@ void bookAdvance(const Booking& b, double amount) {
     line.unitPrice = line.total = amount;
     inv.lines.push_back(line);
     store::Transaction tx(b.db);
-    invoicing::bookInvoice(b.db, inv, b.date);
+    const invoicing::Booked booked = invoicing::bookInvoice(b.db, inv, b.date);
+    archiveDemoInvoice(b.db, booked.number);
     tx.commit();
 }
 
@@ -429,7 +441,10 @@ void bookAdvance(const Booking& b, double amount) {
 void bookFinal(const Booking& b, bool reverse) {
     const invoicing::FinalInvoice invoice =
         invoicing::collectFinalInvoice(b.db, b.job.integer(store::jobs::NR), {reverse, !reverse, false});
-    invoicing::bookFinalInvoice(b.db, invoice, b.date);
+    store::Transaction tx(b.db);
+    const invoicing::Booked booked = invoicing::bookFinalInvoice(b.db, invoice, b.date);
+    archiveDemoInvoice(b.db, booked.number);
+    tx.commit();
 }
 
 void writeReports(Database& db, int job, const std::vector<ReportLine>& lines, const Catalogues& cat) {

@@ -7,6 +7,7 @@
 #include "einvoice/preflight.h"
 #include "invoicing/advance.h"
 #include "invoicing/jobdocument.h"
+#include "store/auditlog.h"
 #include "store/database.h"
 #include "store/masterdata.h"
 #include "store/prompter.h"
@@ -216,7 +217,7 @@ QString deliveryFile(store::Database& db, qint64 number, Delivery delivery) {
 }
 
 bool deliverBooked(store::Database& db, store::Prompter& prompter, qint64 number, Delivery delivery,
-                   const report::PageModel* printed) {
+                   const report::PageModel* printed, Sending sending) {
     const QString path = deliveryFile(db, number, delivery);
     if (path.isEmpty()) return true;
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
@@ -231,6 +232,22 @@ bool deliverBooked(store::Database& db, store::Prompter& prompter, qint64 number
                            .arg(number)
                            .arg(o.messages.join(QStringLiteral("\n• "))));
         return false;
+    }
+    if (sending == Sending::Original) {
+        // What was sent goes to the archive byte for byte, beside the invoice's PDF.
+        try {
+            QFile sent(path);
+            if (!sent.open(QIODevice::ReadOnly)) throw dbf::Error(QStringLiteral("Die Datei kann nicht gelesen werden."));
+            const QByteArray bytes = sent.readAll();
+            const Document d = readBooked(db, number);
+            store::archiveDocument(db, store::archiveKinds::einvoice, number, d.date, bytes,
+                                   QFileInfo(path).suffix().toLower());
+        } catch (const dbf::Error& e) {
+            prompter.error(QStringLiteral("Die E-Rechnung zur Rechnung %1 wurde nicht im Archiv abgelegt:\n%2")
+                               .arg(number)
+                               .arg(e.message()));
+            return false;
+        }
     }
     prompter.information(QStringLiteral("Die E-Rechnung zur Rechnung %1 wurde gespeichert in\n%2")
                              .arg(number)

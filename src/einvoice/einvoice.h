@@ -55,10 +55,14 @@ bool confirmDelivery(store::Database& db, store::Prompter& prompter, const QStri
 // Where the e-invoice of a booked invoice is kept: the folder "E-Rechnungen" of the data folder,
 // "Rechnung_315.xml" or "Rechnung_315.pdf". Empty for paper.
 QString deliveryFile(store::Database& db, qint64 number, Delivery delivery);
+// Whether an e-invoice is the one sent with the booking (archived) or written again from the copy.
+enum class Sending { Original, Again };
+
 // After the booking: writes the e-invoice of the invoice in the chosen form (the hybrid PDF from the
 // pages that were printed, when given) and tells the user where it is, or what went wrong. The
-// duplicate window offers the e-invoice of an earlier invoice through this too.
+// original goes to the archive as well (store::archiveDocument, kind "E-Rechnung"). The duplicate
+// window offers the e-invoice of an earlier invoice through this too, as Sending::Again.
 bool deliverBooked(store::Database& db, store::Prompter& prompter, qint64 number, Delivery delivery,
-                   const report::PageModel* printed = nullptr);
+                   const report::PageModel* printed = nullptr, Sending sending = Sending::Again);
 
 } // namespace einvoice

@@ -1,6 +1,7 @@
 #include "evaluations/evaluationboxes.h"
 
 #include "customers/customerwindows.h"
+#include "evaluations/auditexport.h"
 #include "evaluations/listwindows.h"
 #include "evaluations/postcalc.h"
 #include "invoicing/printwindows.h"
@@ -20,6 +21,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -415,6 +418,51 @@ void JobListBox::onShow() {
     toWeek_->commit();
     JobListWindow window(db_, kind_, range(), this);
     ui::runModal(window);
+}
+
+AuditExportBox::AuditExportBox(store::Database& db, QWidget* parent)
+    : QGroupBox(QStringLiteral("Export für die Betriebsprüfung"), parent), db_(db) {
+    auto* g = new QGridLayout(this);
+    g->addWidget(new QLabel(QStringLiteral("von"), this), 0, 0);
+    from_ = ui::makeDatePicker(this, QStringLiteral("GobdVon"));
+    const QDate today = text::today();
+    from_->setDate(QDate(today.year() - 1, 1, 1));
+    g->addWidget(from_, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("bis"), this), 1, 0);
+    to_ = ui::makeDatePicker(this, QStringLiteral("GobdBis"));
+    to_->setDate(QDate(today.year() - 1, 12, 31));
+    g->addWidget(to_, 1, 1);
+    export_ = ui::makeButton(this, QStringLiteral("GobdExport"), QStringLiteral("Exportieren …"),
+                             QStringLiteral("Daten des Zeitraums für die Betriebsprüfung in einen Ordner schreiben"));
+    g->addWidget(export_, 2, 1);
+    g->setColumnStretch(2, 1);
+    askFolder = [this] {
+        return QFileDialog::getExistingDirectory(this, QStringLiteral("Ordner für den Export wählen"));
+    };
+    connect(export_, &QPushButton::clicked, this, ui::slot([this] { onExport(); }));
+}
+
+void AuditExportBox::onExport() {
+    const QDate from = from_->date(), to = to_->date();
+    if (!from.isValid() || !to.isValid() || from > to) {
+        ui::prompter().notice(QStringLiteral("Bitte einen Zeitraum angeben: „von“ vor oder gleich „bis“."));
+        return;
+    }
+    const QString folder = askFolder ? askFolder() : QString();
+    if (folder.isEmpty()) return;
+    QProgressDialog progress(QStringLiteral("Export für die Betriebsprüfung ..."), QString(), 0, 1000, this);
+    progress.setWindowTitle(QStringLiteral("Export"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    const AuditExport e = writeAuditExport(db_, from, to, folder, [&](int done, int total) {
+        progress.setValue(total > 0 ? int(qint64(done) * 1000 / total) : 0);
+    });
+    progress.reset();
+    QStringList rows;
+    for (const ExportedTable& t : e.tables)
+        rows << QStringLiteral("%1: %2 Zeilen").arg(t.file).arg(t.rows);
+    ui::prompter().information(QStringLiteral("Der Export für die Betriebsprüfung wurde geschrieben in\n%1\n\n%2")
+                                   .arg(QDir::toNativeSeparators(folder), rows.join(QLatin1Char('\n'))));
 }
 
 } // namespace evaluations

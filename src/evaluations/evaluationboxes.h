@@ -8,6 +8,7 @@
 #include "evaluations/registerlist.h"
 
 #include <QGroupBox>
+#include <functional>
 
 class QButtonGroup;
 class QComboBox;
@@ -115,6 +116,24 @@ private:
     ui::NumericEdit* fromWeek_;
     ui::NumericEdit* toWeek_;
     QPushButton* show_;
+};
+
+// "Export für die Betriebsprüfung": the booked data of a period ("von"/"bis") as CSV files with
+// index.xml for a tax audit (writeAuditExport), into a folder the user chooses.
+class AuditExportBox : public QGroupBox {
+    Q_OBJECT
+public:
+    AuditExportBox(store::Database& db, QWidget* parent = nullptr);
+
+    // Asks for the folder of the export; "" when the user gave none. A test replaces it.
+    std::function<QString()> askFolder;
+    void onExport();
+
+private:
+    store::Database& db_;
+    ui::DateField* from_;
+    ui::DateField* to_;
+    QPushButton* export_;
 };
 
 } // namespace evaluations

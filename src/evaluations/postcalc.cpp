@@ -1,6 +1,7 @@
 #include "evaluations/postcalc.h"
 
 #include "report/layout.h"
+#include "store/auditlog.h"
 #include "store/database.h"
 #include "store/fieldnames.h"
 #include "store/masterdata.h"
@@ -137,6 +138,9 @@ PeriodRun runPeriod(store::Database& db, const QDate& from, const QDate& to,
     const OverheadRates rates = overheadRates(db);
     store::Transaction tx(db);
     store::SideHandle kalkula(db, store::handles::postCalculations);
+    int replaced = 0;
+    for (kalkula->first(); !kalkula->eof(); kalkula->next())
+        ++replaced;
     kalkula->emptyTable();
     const int writeTotal = readTotal + int(jobs.size());
     for (const Job& j : jobs) {
@@ -157,6 +161,12 @@ PeriodRun runPeriod(store::Database& db, const QDate& from, const QDate& to,
         kalkula->post();
         ++run.stored;
     }
+    // The table is replaced as a whole: the change log names the period and how many jobs were
+    // replaced by how many.
+    store::logChange(db, {db.spec(store::handles::postCalculations).fileName,
+                          QStringLiteral("%1 bis %2").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate)),
+                          QStringLiteral("Nachkalkulation ersetzt"), QStringLiteral("Aufträge=%1").arg(replaced),
+                          QStringLiteral("Aufträge=%1").arg(run.stored)});
     tx.commit();
     if (progress) progress(writeTotal, writeTotal);
     return run;

@@ -95,7 +95,6 @@ Filed fileReceivedInvoice(const QString& dataFolder, const QString& fileName, co
         }
         filed.ok = true;
         filed.path = target;
-        // Here the archive log is to get its entry (file, size, SHA-256).
         return filed;
     }
     filed.error = QStringLiteral("Im Ordner „%1“ liegen schon zu viele Dateien mit dem Namen „%2“.")

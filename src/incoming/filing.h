@@ -2,8 +2,8 @@
 
 // Keeping a received e-invoice: the file as it was received, byte for byte, in the folder
 // "Eingang/<Jahr>" of the data folder (received e-invoices must be kept in the form they came in).
-// This is the one place that files them; the archive log with the file's hash is to be written
-// here as well.
+// This is the one place that files them; the window that files one writes its entry in the archive
+// log (store::logArchivedFile) with the file's hash.
 
 #include "incoming/invoice.h"
 

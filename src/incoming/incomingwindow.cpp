@@ -4,6 +4,8 @@
 #include "incoming/printout.h"
 #include "report/preview.h"
 #include "report/render.h"
+#include "store/auditlog.h"
+#include "store/database.h"
 #include "text/clock.h"
 #include "ui/guard.h"
 #include "ui/modal.h"
@@ -34,8 +36,8 @@ QString defaultSavePath(const QString& title, const QString& suggested, const QS
 
 } // namespace
 
-IncomingWindow::IncomingWindow(ReadResult read, QString dataFolder, QWidget* parent)
-    : QDialog(parent), read_(std::move(read)), dataFolder_(std::move(dataFolder)) {
+IncomingWindow::IncomingWindow(ReadResult read, store::Database& db, QWidget* parent)
+    : QDialog(parent), read_(std::move(read)), db_(db) {
     setObjectName(QStringLiteral("TFormEingang"));
     askSavePath = defaultSavePath;
     check_ = check(*read_.invoice);
@@ -175,11 +177,13 @@ void IncomingWindow::onSaveAttachment() {
 void IncomingWindow::onFile() {
     const Invoice& inv = *read_.invoice;
     const int year = inv.issueDate.isValid() ? inv.issueDate.year() : text::now().date().year();
-    const Filed filed = fileReceivedInvoice(dataFolder_, read_.source.fileName, read_.source.bytes, year);
+    const Filed filed = fileReceivedInvoice(db_.folder(), read_.source.fileName, read_.source.bytes, year);
     if (!filed.ok) {
         ui::prompter().error(filed.error);
         return;
     }
+    // Kept unchanged means logged with its hash, as the archive's own files are.
+    if (!filed.alreadyFiled) store::logArchivedFile(db_, store::archiveKinds::received, 0, filed.path);
     file_->setEnabled(false);
     ui::prompter().information(
         filed.alreadyFiled
@@ -220,22 +224,22 @@ QString droppedInvoiceFile(const QMimeData* data) {
     return {};
 }
 
-void openIncomingInvoice(const QString& path, const QString& dataFolder, QWidget* parent) {
+void openIncomingInvoice(const QString& path, store::Database& db, QWidget* parent) {
     ReadResult r = readInvoiceFile(path);
     if (!r.ok()) {
         ui::prompter().error(QStringLiteral("Die Rechnung „%1“ kann nicht gelesen werden.\n%2")
                                  .arg(QFileInfo(path).fileName(), r.error));
         return;
     }
-    IncomingWindow window(std::move(r), dataFolder, parent);
+    IncomingWindow window(std::move(r), db, parent);
     ui::runModal(window);
 }
 
-void chooseIncomingInvoice(const QString& dataFolder, QWidget* parent) {
+void chooseIncomingInvoice(store::Database& db, QWidget* parent) {
     const QString path =
         QFileDialog::getOpenFileName(parent, QStringLiteral("Eingangsrechnung öffnen"), QString(),
                                      QStringLiteral("E-Rechnungen (*.xml *.pdf);;Alle Dateien (*)"));
-    if (!path.isEmpty()) openIncomingInvoice(path, dataFolder, parent);
+    if (!path.isEmpty()) openIncomingInvoice(path, db, parent);
 }
 
 } // namespace incoming

@@ -12,6 +12,10 @@
 #include <QDialog>
 #include <functional>
 
+namespace store {
+class Database;
+}
+
 class QLabel;
 class QListWidget;
 class QMimeData;
@@ -24,8 +28,9 @@ namespace incoming {
 class IncomingWindow : public QDialog {
     Q_OBJECT
 public:
-    // `read` must hold an invoice; `dataFolder` is where "Ablegen" keeps it.
-    IncomingWindow(ReadResult read, QString dataFolder, QWidget* parent = nullptr);
+    // `read` must hold an invoice; "Ablegen" keeps it in the data folder of `db` and logs it in the
+    // archive log.
+    IncomingWindow(ReadResult read, store::Database& db, QWidget* parent = nullptr);
 
     const Invoice& invoice() const { return *read_.invoice; }
     const CheckResult& checkResult() const { return check_; }
@@ -46,7 +51,7 @@ private:
     void showPages();
 
     ReadResult read_;
-    QString dataFolder_;
+    store::Database& db_;
     CheckResult check_;
     report::PageModel pages_;
     QScrollArea* scroll_ = nullptr;
@@ -58,9 +63,9 @@ private:
 
 // Reads the file and opens the window on it; a file that cannot be read is said so in a message
 // box. Used by "Eingangsrechnung öffnen" and by a file dropped onto the main window.
-void openIncomingInvoice(const QString& path, const QString& dataFolder, QWidget* parent);
+void openIncomingInvoice(const QString& path, store::Database& db, QWidget* parent);
 // "Eingangsrechnung öffnen": asks for the file first.
-void chooseIncomingInvoice(const QString& dataFolder, QWidget* parent);
+void chooseIncomingInvoice(store::Database& db, QWidget* parent);
 // Whether a dropped file may be a received e-invoice (.xml or .pdf).
 bool isIncomingCandidate(const QString& path);
 // The first local file of a drag that may be a received e-invoice; "" when there is none.

@@ -153,7 +153,8 @@ void AdvanceWindow::onPrint() {
     QString where;
     booked_ = bookPrinted(db_, advance.number, printout, [&] { return bookAdvance(db_, advance, today_); }, &where);
     if (!where.isEmpty()) ui::prompter().information(where);
-    if (booked_) einvoice::deliverBooked(db_, ui::prompter(), booked_->number, delivery, &model);
+    if (booked_) einvoice::deliverBooked(db_, ui::prompter(), booked_->number, delivery, &model,
+                                               einvoice::Sending::Original);
 }
 
 std::optional<Booked> requestAdvance(store::Database& db, qint64 job, const FinalOptions& additions,

@@ -5,6 +5,7 @@
 #include "einvoice/settings.h"
 #include "report/direct.h"
 #include "report/preview.h"
+#include "store/auditlog.h"
 #include "store/database.h"
 #include "store/sidehandle.h"
 #include "ui/datagrid.h"
@@ -39,6 +40,7 @@ DuplicateOutput standardDuplicateOutput(store::Database& db, QWidget* parent) {
     out.preview = [parent](const report::PageModel& model, const QString& title) {
         report::PreviewWindow preview(model, title, parent);
         ui::runModal(preview);
+        return preview.printed();
     };
     out.direct = [&db, parent](const report::PageModel& model, const Duplicate& d) {
         report::DirectPrint job;
@@ -46,16 +48,22 @@ DuplicateOutput standardDuplicateOutput(store::Database& db, QWidget* parent) {
         job.kind = d.heading() + QStringLiteral(" Duplikat");
         job.number = QString::number(d.number);
         const report::PrintOutcome outcome = report::printDirectlyWithProgress(model, job, parent);
-        if (outcome.message.isEmpty()) return;
         if (outcome.result == report::PrintOutcome::Result::Failed)
             ui::prompter().error(outcome.message);
-        else
+        else if (!outcome.message.isEmpty())
             ui::prompter().information(outcome.message);
+        return report::printed(outcome);
     };
     return out;
 }
 
 namespace {
+
+// The fields of the copy head a duplicate may correct.
+QStringList addressFields() {
+    return {store::invoiceCopies::NAME, store::invoiceCopies::STRASSE, store::invoiceCopies::PLZ,
+            store::invoiceCopies::ORT};
+}
 
 ui::DbEdit* field(dbf::Table& t, const QString& name, const QString& objectName, QWidget* parent,
                   bool amount = false) {
@@ -340,6 +348,7 @@ void DuplicateWindow::setLineLocked(bool locked) {
 }
 
 void DuplicateWindow::onEditAddress() {
+    addressBefore_ = store::fieldValues(**head_, addressFields());
     (*head_)->edit();
     setAddressLocked(false);
     saveAddress_->setEnabled(true);
@@ -349,7 +358,15 @@ void DuplicateWindow::onEditAddress() {
 void DuplicateWindow::onSaveAddress() {
     for (ui::DbEdit* e : address_)
         if (!e->commit()) return;
-    if ((*head_)->editing()) (*head_)->post();
+    if ((*head_)->editing()) {
+        // A correction of the booked copy: posted with its entry in the change log.
+        store::Transaction tx(db_, QStringLiteral("Die Korrektur der Anschrift der Rechnung %1").arg(number_));
+        (*head_)->post();
+        store::logDifference(db_, db_.spec(store::handles::invoiceCopies).fileName,
+                             QStringLiteral("RNR=%1").arg(number_), QStringLiteral("Anschrift im Duplikat"),
+                             addressBefore_, store::fieldValues(**head_, addressFields()));
+        tx.commit();
+    }
     setAddressLocked(true);
     saveAddress_->setEnabled(false);
     print_->setFocus();
@@ -362,6 +379,7 @@ void DuplicateWindow::onLineChosen() {
 void DuplicateWindow::onEditLine() {
     dbf::Table& l = **lines_;
     if (l.recNo() <= 0 || l.eof()) return;
+    lineBefore_ = store::fieldValues(l, {store::invoiceCopyLines::TEXT, store::invoiceCopyLines::TEXT_K});
     l.edit();
     editingLine_ = true;
     setLineLocked(false);
@@ -373,7 +391,18 @@ void DuplicateWindow::onEditLine() {
 void DuplicateWindow::onSaveLine() {
     if (!editingLine_) return;
     dbf::Table& l = **lines_;
-    if (l.editing()) l.post();
+    if (l.editing()) {
+        store::Transaction tx(db_, QStringLiteral("Die Korrektur eines Textes der Rechnung %1").arg(number_));
+        l.post();
+        store::logDifference(db_, db_.spec(store::handles::invoiceCopyLines).fileName,
+                             QStringLiteral("RNR=%1; TIT=%2; POS=%3")
+                                 .arg(number_)
+                                 .arg(l.integer(store::invoiceCopyLines::TIT))
+                                 .arg(l.integer(store::invoiceCopyLines::POS)),
+                             QStringLiteral("Text im Duplikat"), lineBefore_,
+                             store::fieldValues(l, {store::invoiceCopyLines::TEXT, store::invoiceCopyLines::TEXT_K}));
+        tx.commit();
+    }
     editingLine_ = false;
     setLineLocked(true);
     saveLine_->setEnabled(false);
@@ -399,13 +428,16 @@ void DuplicateWindow::onPrint() {
     d->retention = retention_->isChecked();
     report::PageModel model = layoutDuplicate(db_, *d);
     einvoice::addOpenItemPaymentCode(model, db_, d->number);
+    bool printed = false;
     if (!model.empty()) {
         if (d->kind == QLatin1String("A")) {
-            if (output_.direct) output_.direct(model, *d);
+            if (output_.direct) printed = output_.direct(model, *d);
         } else if (output_.preview) {
-            output_.preview(model, QStringLiteral("%1 %2 (Duplikat)").arg(d->heading()).arg(number_));
+            printed = output_.preview(model, QStringLiteral("%1 %2 (Duplikat)").arg(d->heading()).arg(number_));
         }
     }
+    // A duplicate is a print from the copy, not an original: the archive logs that it was printed.
+    if (printed) store::logArchiveEvent(db_, store::archiveKinds::duplicatePrinted, number_);
     discardEdits();
     done(Accepted);
 }

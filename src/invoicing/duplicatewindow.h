@@ -1,6 +1,7 @@
 #pragma once
 
 #include "invoicing/duplicate.h"
+#include "store/auditlog.h"
 
 #include <QDialog>
 #include <functional>
@@ -30,9 +31,11 @@ namespace invoicing {
 
 // Where a duplicate goes: the preview (titled and untitled duplicates, printed from there) or
 // straight to the printer (advance-payment duplicates). Tests replace them.
+// Where a duplicate goes; each returns whether it was printed (a preview closed without printing was
+// not), since only a duplicate printed is logged in the archive ("Duplikat gedruckt").
 struct DuplicateOutput {
-    std::function<void(const report::PageModel&, const QString& title)> preview;
-    std::function<void(const report::PageModel&, const Duplicate&)> direct;
+    std::function<bool(const report::PageModel&, const QString& title)> preview;
+    std::function<bool(const report::PageModel&, const Duplicate&)> direct;
 };
 DuplicateOutput standardDuplicateOutput(store::Database& db, QWidget* parent);
 
@@ -75,6 +78,8 @@ private:
     std::unique_ptr<store::SideHandle> head_, lines_;
     bool editingLine_ = false;
     DuplicateOutput output_;
+    store::FieldValues addressBefore_; // the copy head's address when its correction began
+    store::FieldValues lineBefore_;    // the line's texts when their correction began
     std::vector<ui::DbEdit*> address_;
     std::vector<ui::DbEdit*> lineFields_;
     ui::DbMemo* lineText_ = nullptr;

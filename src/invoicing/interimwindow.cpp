@@ -311,7 +311,8 @@ void InterimWindow::onPrint() {
     settle_->setChecked(result_.settled);
     if (!result_.closes()) return; // nothing printed: the quantities stay for another try
     if (result_.booked)
-        einvoice::deliverBooked(db_, ui::prompter(), result_.booked->number, delivery, &printed);
+        einvoice::deliverBooked(db_, ui::prompter(), result_.booked->number, delivery, &printed,
+                                einvoice::Sending::Original);
     const Totals& t = result_.document->totals;
     net_->setValue(t.netEuros());
     vat_->setValue(t.vatEuros());

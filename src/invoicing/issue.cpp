@@ -3,12 +3,35 @@
 #include "dbf/error.h"
 #include "files/syscalls.h"
 #include "report/render.h"
+#include "store/auditlog.h"
 #include "store/database.h"
+#include "store/sidehandle.h"
+#include "text/clock.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace invoicing {
+
+QString archiveKind(const QString& registerLetter) {
+    if (registerLetter == QLatin1String("J")) return store::archiveKinds::advanceInvoice;
+    if (registerLetter == QLatin1String("Z")) return store::archiveKinds::interimInvoice;
+    if (registerLetter == QLatin1String("S")) return store::archiveKinds::cancellation;
+    return store::archiveKinds::finalInvoice;
+}
+
+void archiveBooked(store::Database& db, qint64 number, const report::PageModel& pages, const QString& title) {
+    // Kind and date as the register has them, so that the archive files the invoice as it was booked.
+    store::SideHandle reg(db, store::handles::invoiceRegister);
+    const std::vector<int> found = reg.matching(store::invoiceRegister::RNR, number);
+    if (found.empty())
+        throw dbf::Error(QStringLiteral("Die Rechnung %1 steht nicht im Rechnungsausgangsbuch.").arg(number));
+    reg->goTo(found.back());
+    const QDate date = reg->date(store::invoiceRegister::DATUM);
+    store::archiveDocument(db, archiveKind(reg->text(store::invoiceRegister::ABSCHLAG).trimmed()), number,
+                           date.isValid() ? date : text::today(), report::pdfBytes(pages, title),
+                           QStringLiteral("pdf"));
+}
 
 Booked bookPrinted(store::Database& db, qint64 number, const Printout& printed, const std::function<Booked()>& book,
                    QString* message) {
@@ -19,6 +42,7 @@ Booked bookPrinted(store::Database& db, qint64 number, const Printout& printed, 
                                         "Nummer %2 gegeben; sie wurde nicht verbucht.")
                              .arg(number)
                              .arg(booked.number));
+    archiveBooked(db, booked.number, printed.pages, printed.title);
     const report::PrintOutcome& out = printed.outcome;
     if (out.draft) {
         tx.willCreate(out.finalPath);

@@ -24,8 +24,15 @@ struct Printout {
     report::PrintOutcome outcome;
 };
 
+// The archive's name for the kind of a booked invoice, from the register's ABSCHLAG.
+QString archiveKind(const QString& registerLetter);
+
+// Keeps the pages of the booked invoice `number` as its PDF in the archive (store::archiveDocument),
+// under the kind and in the year folder of its register entry; inside the caller's transaction.
+void archiveBooked(store::Database& db, qint64 number, const report::PageModel& pages, const QString& title);
+
 // Books the printed invoice in one transaction named "Die Buchung der Rechnung <number>": book()
-// writes the booking; a draft file is written once more, unmarked and under the invoice's own name,
+// writes the booking, and the pages as printed go to the archive (archiveBooked); a draft file is written once more, unmarked and under the invoice's own name,
 // before the commit, and the draft is removed after it. A failure anywhere undoes all of it (also
 // after a crash, at the next start) and throws dbf::Error; the draft then stays. *message tells
 // where the invoice's file is, when it went to one.

@@ -289,7 +289,8 @@ void PrintProgramWindow::onPrint() {
         einvoice::addPaymentCode(pages, db_, document.number, document.totals().gross);
     };
     seams.afterBooking = [this, delivery](const Booked& booked, const report::PageModel& printed) {
-        einvoice::deliverBooked(db_, ui::prompter(), booked.number, *delivery, &printed);
+        einvoice::deliverBooked(db_, ui::prompter(), booked.number, *delivery, &printed,
+                                einvoice::Sending::Original);
     };
     const QString entry = list_->currentText();
     // The window closes after "Drucken", whatever happened; a failure is reported by the guard.

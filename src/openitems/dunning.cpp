@@ -4,6 +4,7 @@
 #include "dbf/table.h"
 #include "einvoice/einvoice.h"
 #include "report/report.h"
+#include "store/auditlog.h"
 #include "store/database.h"
 #include "store/fieldnames.h"
 #include "store/masterdata.h"
@@ -278,10 +279,14 @@ int raiseLevels(store::Database& db, const Reminder& reminder) {
                 QStringLiteral("Der offene Posten zur Rechnung %1 ist nicht mehr vorhanden; es wurde "
                                "keine Mahnstufe erhöht.")
                     .arg(l.item.number));
+        const store::FieldValues was = store::fieldValues(op, {MS, LMAHN});
         op.edit();
         op.setInteger(MS, l.level);
         op.setDate(LMAHN, reminder.today);
         op.post();
+        store::logDifference(db, db.spec(store::handles::openItems).fileName,
+                             QStringLiteral("RNR=%1").arg(l.item.number), QStringLiteral("Mahnstufe"), was,
+                             store::fieldValues(op, {MS, LMAHN}));
         ++raised;
     }
     tx.commit();

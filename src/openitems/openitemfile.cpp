@@ -2,9 +2,11 @@
 
 #include "dbf/error.h"
 #include "dbf/table.h"
+#include "store/auditlog.h"
 #include "store/database.h"
 #include "store/fieldnames.h"
 #include "store/sidehandle.h"
+#include "text/clock.h"
 
 namespace openitems {
 
@@ -27,6 +29,21 @@ Cents openOf(dbf::Table& op) {
     return toCents(op.number(store::openItems::ROFFEN));
 }
 
+// The fields of an open item the change log follows.
+const QStringList& loggedFields() {
+    using namespace store::openItems;
+    static const QStringList fields{RNR, RDAT, KUNDE, RBETRAG, RZAHL, ROFFEN, MS, LMAHN};
+    return fields;
+}
+
+QString itemKey(dbf::Table& op) {
+    return QStringLiteral("RNR=%1").arg(op.integer(store::openItems::RNR));
+}
+
+QString openItemsFile(store::Database& db) {
+    return db.spec(store::handles::openItems).fileName;
+}
+
 } // namespace
 
 bool isSettled(double open) {
@@ -41,13 +58,28 @@ Change bookPayment(store::Database& db, int record, double amount) {
     Change change;
     const Cents before = openOf(op);
     {
-        store::Transaction tx(db);
+        store::Transaction tx(db, QStringLiteral("Die Zahlung auf die Rechnung %1").arg(op.integer(store::openItems::RNR)));
+        const store::FieldValues was = store::fieldValues(op, loggedFields());
         op.edit();
         op.setNumber(store::openItems::ROFFEN, op.number(store::openItems::ROFFEN) - amount);
         op.setNumber(store::openItems::RZAHL, op.number(store::openItems::RZAHL) + amount);
         op.post();
+        // The payment's own record, so that the history of the item can be shown and exported.
+        {
+            store::SideHandle payments(db, store::handles::payments);
+            payments->append();
+            payments->setInteger(store::payments::RNR, op.integer(store::openItems::RNR));
+            payments->setDate(store::payments::DATUM, text::today());
+            payments->setText(store::payments::KUNDE, op.text(store::openItems::KUNDE).trimmed());
+            payments->setNumber(store::payments::BETRAG, amount);
+            payments->post();
+        }
         // The amount as it was stored decides, not the one computed before.
-        if (isSettled(op.number(store::openItems::ROFFEN))) {
+        const bool settled = isSettled(op.number(store::openItems::ROFFEN));
+        store::logChange(db, {openItemsFile(db), itemKey(op),
+                              settled ? QStringLiteral("Zahlung, ausgeglichen und gelöscht") : QStringLiteral("Zahlung"),
+                              store::describe(was), store::describe(store::fieldValues(op, loggedFields()))});
+        if (settled) {
             op.deleteRecord();
             change.removed = true;
             change.unpaidDelta = -before;
@@ -64,7 +96,13 @@ Change deleteItem(store::Database& db, int record) {
     store::SideHandle item(db, store::handles::openItems);
     dbf::Table& op = itemAt(db, *item, record);
     Change change{-openOf(op), true};
-    op.deleteRecord();
+    {
+        store::Transaction tx(db, QStringLiteral("Das Löschen des offenen Postens %1").arg(op.integer(store::openItems::RNR)));
+        store::logChange(db, {openItemsFile(db), itemKey(op), QStringLiteral("Löschung"),
+                              store::describe(store::fieldValues(op, loggedFields())), QString()});
+        op.deleteRecord();
+        tx.commit();
+    }
     db.op().first();
     return change;
 }
@@ -72,6 +110,7 @@ Change deleteItem(store::Database& db, int record) {
 Correction::Correction(store::Database& db, int record) : db_(db), record_(record) {
     dbf::Table& op = itemAt(db_, db_.op(), record);
     openBefore_ = openOf(op);
+    before_ = store::fieldValues(op, loggedFields());
     op.edit();
     active_ = true;
 }
@@ -90,12 +129,20 @@ Change Correction::save() {
     active_ = false;
     dbf::Table& op = db_.openTable(store::handles::openItems);
     // The page-change question may have posted or discarded the correction already; what the item
-    // holds now is what counts.
+    // holds now is what counts, and the change log gets what differs from before, with the post
+    // where it is still to come.
+    store::Transaction tx(db_, QStringLiteral("Die Korrektur eines offenen Postens"));
     if (op.editing()) op.post();
     // Read through a handle of its own: the page's handle stays on the row the user is at.
     store::SideHandle item(db_, store::handles::openItems);
     Cents after = 0;
-    if (item->goTo(record_) && !item->isDeleted()) after = openOf(*item);
+    if (item->goTo(record_) && !item->isDeleted()) {
+        after = openOf(*item);
+        const store::FieldValues now = store::fieldValues(*item, loggedFields());
+        store::logDifference(db_, openItemsFile(db_), QStringLiteral("RNR=%1").arg(item->integer(store::openItems::RNR)),
+                             QStringLiteral("Korrektur"), before_, now);
+    }
+    tx.commit();
     change.unpaidDelta = after - openBefore_;
     return change;
 }

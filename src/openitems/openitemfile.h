@@ -6,6 +6,7 @@
 // changes, so that the total never has to walk every item again.
 
 #include "invoicing/money.h"
+#include "store/auditlog.h"
 
 namespace store {
 class Database;
@@ -23,18 +24,21 @@ struct Change {
 // unrounded amount does not keep it on the list.
 bool isSettled(double open);
 
-// Books a payment on the item with this record number: ROFFEN falls and RZAHL grows by the amount;
+// Books a payment on the item with this record number: ROFFEN falls and RZAHL grows by the amount,
+// the payment gets its record in ZAHLUNG.DBF (date, amount, invoice) and the change log its entry;
 // an item that is settled by it is deleted in the same transaction. A payment above the open amount
 // leaves a negative ROFFEN, a negative payment raises it. Afterwards the handle stands on its first
 // record. Throws dbf::Error when the record is no open item any more.
 Change bookPayment(store::Database& db, int record, double amount);
 
-// Deletes the item with this record number; the handle then stands on its first record.
+// Deletes the item with this record number, logged with its amounts in the change log in the same
+// transaction; the handle then stands on its first record.
 Change deleteItem(store::Database& db, int record);
 
 // A correction by hand of the item with this record number, from "&bearbeiten" to "&speichern": the
-// record is put into editing when it starts, posted by save() and discarded by cancel() (also when
-// the object dies unsaved). The unpaid total follows the item's new open amount. The handle is not
+// record is put into editing when it starts, posted by save() together with the change log's entry of
+// the fields that differ (before and after), and discarded by cancel() (also when the object dies
+// unsaved). The unpaid total follows the item's new open amount. The handle is not
 // moved.
 class Correction {
 public:
@@ -51,6 +55,7 @@ private:
     store::Database& db_;
     int record_;
     invoicing::Cents openBefore_ = 0;
+    store::FieldValues before_; // the item's fields when the correction began, for the change log
     bool active_ = false;
 };
 

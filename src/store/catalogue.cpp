@@ -1,6 +1,7 @@
 #include "store/catalogue.h"
 
 #include "store/fieldnames.h"
+#include "store/logfieldnames.h"
 
 namespace store {
 
@@ -419,6 +420,43 @@ std::vector<TableSpec> build() {
                  {},
                  {}});
 
+    // The logs that make the books traceable. Entries are only ever appended; each carries the hash
+    // of the entry before it, so that an entry changed or removed breaks the chain.
+    constexpr int hashWidth = 64; // SHA-256 in hex
+    t.push_back({handles::archiveLog,
+                 "ARCHIV.DBF",
+                 TableLevel::DBase4,
+                 false,
+                 {integer(archiveLog::NR, invoiceNoWidth), charField(archiveLog::ART, 30),
+                  dateField(archiveLog::DATUM), charField(archiveLog::ZEIT, 8), charField(archiveLog::RECHNER, 40),
+                  charField(archiveLog::BENUTZER, 40), charField(archiveLog::DATEI, 200),
+                  integer(archiveLog::GROESSE, 12), charField(archiveLog::SHA256, hashWidth),
+                  charField(archiveLog::VORHASH, hashWidth), charField(archiveLog::HASH, hashWidth)},
+                 {},
+                 {},
+                 {}});
+    t.push_back({handles::changeLog,
+                 "AENDLOG.DBF",
+                 TableLevel::DBase4,
+                 false,
+                 {dateField(changeLog::DATUM), charField(changeLog::ZEIT, 8), charField(changeLog::RECHNER, 40),
+                  charField(changeLog::BENUTZER, 40), charField(changeLog::TABELLE, 12),
+                  charField(changeLog::SCHLUESSEL, 40), charField(changeLog::VORGANG, 40),
+                  charField(changeLog::ALT, longCharWidth), charField(changeLog::NEU, longCharWidth),
+                  charField(changeLog::VORHASH, hashWidth), charField(changeLog::HASH, hashWidth)},
+                 {},
+                 {},
+                 {}});
+    t.push_back({handles::payments,
+                 "ZAHLUNG.DBF",
+                 TableLevel::DBase4,
+                 false,
+                 {integer(payments::RNR, invoiceNoWidth), dateField(payments::DATUM),
+                  charField(payments::KUNDE, customerKeyWidth), amount(payments::BETRAG)},
+                 {},
+                 {},
+                 {}});
+
     return t;
 }
 
@@ -447,10 +485,12 @@ const TableSpec* specByFileName(const QString& fileName) {
     return nullptr;
 }
 
+// Besides the tables catalogue.h names, the payments and the two logs hold booked data.
 bool holdsBookedData(const QString& handle) {
     return handle == handles::masterData || handle == handles::invoiceRegister || handle == handles::openItems ||
            handle == handles::invoiceCopies || handle == handles::invoiceCopyLines ||
-           handle == handles::invoiceCopyTitles;
+           handle == handles::invoiceCopyTitles || handle == handles::archiveLog || handle == handles::changeLog ||
+           handle == handles::payments;
 }
 
 } // namespace store

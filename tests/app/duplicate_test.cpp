@@ -6,6 +6,7 @@
 #include "invoicing/finalinvoice.h"
 #include "invoicing/fixture.h"
 #include "report/render.h"
+#include "store/auditlog.h"
 #include "store/sidehandle.h"
 #include "ui/datagrid.h"
 #include "ui/dbfields.h"
@@ -76,6 +77,7 @@ TEST(DuplicateFromCustomerPage, CorrectsTheCopyAndPrintsIt) {
             {[&](const report::PageModel& model, const QString& title) {
                  printed = model;
                  printedTitle = title;
+                 return true; // printed from the preview
              },
              {}});
         // The address: locked until "&Bearbeiten", written into the copy by "&Speichern".
@@ -149,6 +151,24 @@ TEST(DuplicateFromCustomerPage, CorrectsTheCopyAndPrintsIt) {
     reg->goTo(reg.matching("RNR", number).front());
     EXPECT_DOUBLE_EQ(reg->number("NETTO"), 2200);
     EXPECT_EQ(w.prompter.texts(), QStringList{});
+
+    // Both corrections of the booked copy are in the change log, the duplicate printed in the
+    // archive log (as printed, not as an original: no file).
+    dbf::Table& changes = f.db.openTable(store::handles::changeLog);
+    ASSERT_EQ(changes.recordCount(), 2);
+    changes.goTo(1);
+    EXPECT_EQ(changes.text(store::changeLog::TABELLE).trimmed(), "RECH01.dbf");
+    EXPECT_EQ(changes.text(store::changeLog::VORGANG).trimmed(), "Anschrift im Duplikat");
+    EXPECT_TRUE(changes.text(store::changeLog::NEU).startsWith("NAME=Neubau Meier"));
+    changes.goTo(2);
+    EXPECT_EQ(changes.text(store::changeLog::TABELLE).trimmed(), "RECH02.dbf");
+    EXPECT_EQ(changes.text(store::changeLog::VORGANG).trimmed(), "Text im Duplikat");
+    EXPECT_TRUE(changes.text(store::changeLog::NEU).startsWith("TEXT=Korrigierter Text"));
+    dbf::Table& archive = f.db.openTable(store::handles::archiveLog);
+    archive.goTo(archive.recordCount());
+    EXPECT_EQ(archive.text(store::archiveLog::ART).trimmed(), "Duplikat gedruckt");
+    EXPECT_EQ(archive.integer(store::archiveLog::NR), number);
+    EXPECT_EQ(archive.text(store::archiveLog::DATEI).trimmed(), "");
 }
 
 // "Duplikat-Rechnung" on "Auswertungen": a number without a copy is refused and the button waits
@@ -233,8 +253,15 @@ TEST(DuplicatePaymentCode, OverTheOpenAmountOrNoneWhenPaid) {
     auto printed = [&](qint64 rnr) {
         report::PageModel model;
         invoicing::DuplicateWindow d(f.db, rnr);
-        d.setOutput({[&](const report::PageModel& m, const QString&) { model = m; },
-                     [&](const report::PageModel& m, const invoicing::Duplicate&) { model = m; }});
+        // Shown only, not printed: the archive logs no duplicate.
+        d.setOutput({[&](const report::PageModel& m, const QString&) {
+                         model = m;
+                         return false;
+                     },
+                     [&](const report::PageModel& m, const invoicing::Duplicate&) {
+                         model = m;
+                         return false;
+                     }});
         click(d, "BitBtn1");
         return model;
     };

@@ -2,6 +2,7 @@
 #include "app/infowindow.h"
 #include "app/mainwindow.h"
 #include "fixture.h"
+#include "store/auditlog.h"
 #include "store/fieldnames.h"
 #include "store/masterdata.h"
 #include "ui/dbfields.h"
@@ -285,3 +286,28 @@ TEST(SystemPage, TheTableCheckRepairsACutTableAndKeepsACopy) {
 }
 
 } // namespace
+
+// "Archiv prüfen" on the page "Stammdaten": whole, it says so with the counts; a file changed in
+// the archive, it names the file in the standard error box.
+TEST(MasterDataPages, ArchivPruefenTellsWhetherTheArchiveIsWhole) {
+    Folder f;
+    store::archiveDocument(f.db, store::archiveKinds::finalInvoice, 41, QDate(2026, 12, 14), "%PDF-1.4 x", "pdf");
+    Window w(f.db);
+    showSubPage(w, 1);
+    auto* check = w.find<QPushButton>(QStringLiteral("BitBtnArchivPruefen"));
+    check->click();
+    ASSERT_EQ(w.prompter.texts().size(), 1);
+    EXPECT_TRUE(w.prompter.texts()[0].startsWith("Das Archiv ist unversehrt.")) << w.prompter.texts()[0].toStdString();
+    EXPECT_TRUE(w.prompter.texts()[0].contains("Einträge im Archiv-Protokoll: 1\nDateien gegen ihre Prüfsumme geprüft: 1"));
+
+    const QString file = QDir(f.db.folder()).filePath("Archiv/2026/Rechnung_41.pdf");
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    QFile changed(file);
+    ASSERT_TRUE(changed.open(QIODevice::WriteOnly | QIODevice::Append));
+    changed.write(" ");
+    changed.close();
+    check->click();
+    ASSERT_EQ(w.prompter.texts().size(), 2);
+    EXPECT_TRUE(w.prompter.texts()[1].startsWith("Das Archiv ist nicht unversehrt.")) << w.prompter.texts()[1].toStdString();
+    EXPECT_TRUE(w.prompter.texts()[1].contains("Rechnung_41.pdf"));
+}

@@ -1,5 +1,6 @@
 #include "customers/customerfile.h"
 #include "customers/fixture.h"
+#include "store/auditlog.h"
 #include "store/fieldnames.h"
 #include "store/prompter.h"
 #include "store/sidehandle.h"
@@ -265,6 +266,19 @@ TEST(CustomerDeletion, RemovesExactlyTheCustomersRecordsFromEveryTable) {
     EXPECT_EQ(n.copies2, 2);
     EXPECT_EQ(n.copies3, 1);
     EXPECT_EQ(n.openItems, 2);
+    // Booked data never goes without a trace: each booked record deleted has its entry in the change
+    // log, with all its fields.
+    dbf::Table& log = f.db.openTable(store::handles::changeLog);
+    ASSERT_EQ(log.recordCount(), n.invoices + n.copies1 + n.copies2 + n.copies3 + n.openItems);
+    QStringList tables;
+    for (int r = 1; r <= log.recordCount(); ++r) {
+        log.goTo(r);
+        EXPECT_EQ(log.text(store::changeLog::VORGANG).trimmed(), "Gelöscht mit dem Kunden O'NEIL");
+        EXPECT_TRUE(log.text(store::changeLog::NEU).trimmed().isEmpty());
+        tables << log.text(store::changeLog::TABELLE).trimmed();
+    }
+    EXPECT_EQ(tables.count("RECHNUNG.DBF"), 2);
+    EXPECT_EQ(tables.count("OP.DBF"), 2);
 
     // The same holds for the files: a fresh look at the folder sees the same.
     f.db.closeAll();
@@ -372,6 +386,16 @@ TEST(CustomerKeyChange, TakesEverythingNamedByTheOldKeyAlong) {
     EXPECT_EQ(carried, 9);
     EXPECT_EQ(jobsOfCustomer(f.db, "ONEIL BAU").size(), 2u);
     EXPECT_EQ(invoicesOfCustomer(f.db, "ONEIL BAU").size(), 2u);
+    // The key changed in booked data (register, open items, copy heads: two records each) is in
+    // the change log, the jobs' and settings' are not booked data.
+    dbf::Table& log = f.db.openTable(store::handles::changeLog);
+    ASSERT_EQ(log.recordCount(), 6);
+    log.goTo(1);
+    EXPECT_EQ(log.text(store::changeLog::TABELLE).trimmed(), "RECHNUNG.DBF");
+    EXPECT_EQ(log.text(store::changeLog::VORGANG).trimmed(), "Suchbegriff des Kunden geändert");
+    EXPECT_EQ(log.text(store::changeLog::ALT).trimmed(), "KUNDE=O'NEIL");
+    EXPECT_EQ(log.text(store::changeLog::NEU).trimmed(), "KUNDE=ONEIL BAU");
+    EXPECT_TRUE(log.text(store::changeLog::SCHLUESSEL).startsWith("RNR="));
 
     // A change of other fields only posts.
     k.edit();

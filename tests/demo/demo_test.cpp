@@ -3,6 +3,7 @@
 #include "einvoice/settings.h"
 #include "invoicing/finalinvoice.h"
 #include "orders/jobtotals.h"
+#include "store/auditlog.h"
 #include "store/database.h"
 #include "store/dump.h"
 #include "store/fieldnames.h"
@@ -31,6 +32,8 @@ QString dumpAll(const QString& folder) {
     QByteArray bytes;
     QTextStream out(&bytes);
     for (const auto& spec : catalogue()) {
+        // The logs carry the time and computer of writing; their chains are checked on their own.
+        if (spec.handle == handles::archiveLog || spec.handle == handles::changeLog) continue;
         out << spec.fileName << "\n";
         dumpCsv(QDir(folder).filePath(spec.fileName), out);
     }
@@ -234,6 +237,28 @@ TEST_F(DemoTest, BookedInvoicesMatchRegisterOpenItemsAndCopies) {
     for (r.first(); !r.eof(); r.next())
         booked += r.number(store::invoiceRegister::NETTO);
     EXPECT_TRUE(near(turnover, booked)) << turnover << " " << booked;
+}
+
+// The demo firm's bookings are archived as a booking of the program's own is: one PDF per booked
+// invoice, its hash in the archive log, and the check finds all whole.
+TEST_F(DemoTest, EveryBookedInvoiceIsArchivedWithItsHash) {
+    std::set<qint64> booked;
+    dbf::Table& r = db->rechnung();
+    for (r.first(); !r.eof(); r.next())
+        booked.insert(r.integer(store::invoiceRegister::RNR));
+    std::set<qint64> archived;
+    dbf::Table& log = db->table(handles::archiveLog);
+    for (int n = 1; n <= log.recordCount(); ++n) {
+        log.goTo(n);
+        const QString file = log.text(archiveLog::DATEI).trimmed();
+        EXPECT_TRUE(file.startsWith("Archiv/") && file.endsWith(".pdf")) << file.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(QDir(folder()).filePath(file))) << file.toStdString();
+        EXPECT_TRUE(archived.insert(log.integer(archiveLog::NR)).second) << "one file per invoice";
+    }
+    EXPECT_EQ(archived, booked);
+    const ArchiveCheck check = checkArchive(*db);
+    EXPECT_TRUE(check.whole) << check.firstBreak.toStdString();
+    EXPECT_EQ(check.files, int(booked.size()));
 }
 
 TEST_F(DemoTest, MeasurementAndDailyReportsMatchPositionsAndPeople) {

@@ -3,9 +3,12 @@
 #include "fixture.h"
 #include "invoicing/printprogram.h"
 #include "report/capture.h"
+#include "store/auditlog.h"
 #include "store/prompter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -65,7 +68,7 @@ TEST(Delivery, ThePrintProgramBooksOnlyAfterTheCheckAndWritesTheEInvoiceOfWhatIt
             addPaymentCode(pages, f.db, d.number, d.totals().gross);
         };
         seams.afterBooking = [&, delivery](const invoicing::Booked& b, const report::PageModel& pages) {
-            deliverBooked(f.db, p, b.number, *delivery, &pages);
+            deliverBooked(f.db, p, b.number, *delivery, &pages, Sending::Original);
         };
         invoicing::PrintProgram program(f.db, p, 50);
         return program.print("End-Rechnung", {false, true, false}, seams, QDate(2026, 5, 4),
@@ -106,4 +109,14 @@ TEST(Delivery, ThePrintProgramBooksOnlyAfterTheCheckAndWritesTheEInvoiceOfWhatIt
     EXPECT_TRUE(bytes.contains("factur-x.xml"));
     ASSERT_EQ(p.notices().size(), 1);
     EXPECT_TRUE(p.notices().front().contains(QString("Rechnung_%1.pdf").arg(next)));
+
+    // The archive keeps the invoice as printed, within its booking, and the e-invoice as sent, byte
+    // for byte; the check holds both to their hashes.
+    QFile sent(QDir(f.db.folder()).filePath(QString("Archiv/2026/E-Rechnung_%1.pdf").arg(next)));
+    ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sent.readAll(), bytes);
+    EXPECT_TRUE(QFileInfo::exists(QDir(f.db.folder()).filePath(QString("Archiv/2026/Rechnung_%1.pdf").arg(next))));
+    const store::ArchiveCheck check = store::checkArchive(f.db);
+    EXPECT_TRUE(check.whole) << check.firstBreak.toStdString();
+    EXPECT_EQ(check.files, 2);
 }

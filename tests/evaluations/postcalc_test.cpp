@@ -1,5 +1,6 @@
 #include "evaluations/postcalc.h"
 #include "report/capture.h"
+#include "store/auditlog.h"
 #include "store/database.h"
 #include "store/fieldnames.h"
 #include "store/masterdata.h"
@@ -216,6 +217,16 @@ TEST(PostCalculation, APeriodIsTheSumOfItsJobs) {
     // A second run empties the table before it stores its own period.
     runPeriod(f.db, QDate(2026, 2, 1), QDate(2026, 2, 28));
     EXPECT_NEAR(storedPeriod(f.db).revenue, 10000, 1e-6);
+
+    // Each run that replaced KALKULA is in the change log: the period, how many jobs it replaced.
+    dbf::Table& log = f.db.openTable(store::handles::changeLog);
+    ASSERT_EQ(log.recordCount(), 2);
+    log.goTo(2);
+    EXPECT_EQ(log.text(store::changeLog::TABELLE).trimmed(), "KALKULA.dbf");
+    EXPECT_EQ(log.text(store::changeLog::VORGANG).trimmed(), "Nachkalkulation ersetzt");
+    EXPECT_EQ(log.text(store::changeLog::SCHLUESSEL).trimmed(), "2026-02-01 bis 2026-02-28");
+    EXPECT_EQ(log.text(store::changeLog::ALT).trimmed(), "Aufträge=2");
+    EXPECT_EQ(log.text(store::changeLog::NEU).trimmed(), "Aufträge=1");
 }
 
 TEST(PostCalculation, AnInterruptedRunLeavesTheStoredResultsAsTheyWere) {

@@ -4,10 +4,14 @@
 #include "incoming/incomingwindow.h"
 #include "incomingfiles.h"
 #include "invoice_input.h"
+#include "dbf/table.h"
+#include "store/auditlog.h"
+#include "store/database.h"
 #include "store/prompter.h"
 #include "ui/modal.h"
 #include "ui/prompter.h"
 
+#include <QDir>
 #include <QDropEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -15,6 +19,7 @@
 #include <QPushButton>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace incoming;
 using namespace incomingtest;
@@ -25,6 +30,17 @@ struct WindowTest : ::testing::Test {
     testsupport::TempDir dir;
     store::ScriptedPrompter prompter;
     ui::ScopedPrompter scoped{prompter};
+
+    // The data folder the window files into, opened when first asked for.
+    std::unique_ptr<store::Database> db;
+    store::Database& data() {
+        if (!db) {
+            QDir().mkpath(dir.file("daten"));
+            db = std::make_unique<store::Database>(dir.file("daten"));
+            db->open();
+        }
+        return *db;
+    }
 
     QString written(const QString& name, const QByteArray& bytes) {
         const QString path = dir.file(name);
@@ -43,7 +59,7 @@ template <class T> T* child(QObject& parent, const char* name) {
 
 TEST_F(WindowTest, ShowsTheCheckedInvoiceSavesItsAttachmentAndFilesIt) {
     const QString path = written("Holz U-12.xml", sampleUbl());
-    IncomingWindow w(readInvoiceFile(path), dir.file("daten"));
+    IncomingWindow w(readInvoiceFile(path), data());
     EXPECT_TRUE(w.windowTitle().contains("Rechnung U-12 von Holzhandel Schwarzwald KG"));
     EXPECT_EQ(child<QLabel>(w, "LabelPruefung")->text(), w.checkResult().headline());
     EXPECT_TRUE(w.checkResult().addsUp());
@@ -80,6 +96,15 @@ TEST_F(WindowTest, ShowsTheCheckedInvoiceSavesItsAttachmentAndFilesIt) {
     EXPECT_TRUE(prompter.texts()[1].contains("unverändert abgelegt")) << prompter.texts()[1].toStdString();
     EXPECT_TRUE(prompter.texts()[1].contains("SHA-256"));
     EXPECT_FALSE(file->isEnabled());
+    // Filed means logged in the archive log with the file's hash, which the check then holds it to.
+    dbf::Table& log = data().openTable(store::handles::archiveLog);
+    ASSERT_EQ(log.recordCount(), 1);
+    log.goTo(1);
+    EXPECT_EQ(log.text(store::archiveLog::ART).trimmed(), store::archiveKinds::received);
+    EXPECT_EQ(log.text(store::archiveLog::DATEI).trimmed(), "Eingang/2026/Holz U-12.xml");
+    const store::ArchiveCheck check = store::checkArchive(data());
+    EXPECT_TRUE(check.whole) << check.firstBreak.toStdString();
+    EXPECT_EQ(check.files, 1);
 
     // Cancelling the save dialog writes nothing.
     w.askSavePath = [](const QString&, const QString&, const QString&) { return QString(); };
@@ -93,7 +118,7 @@ TEST_F(WindowTest, ShowsTheCheckedInvoiceSavesItsAttachmentAndFilesIt) {
 TEST_F(WindowTest, NamesEveryDifferenceAtTheTop) {
     QByteArray xml = sampleCii();
     xml.replace("<ram:DuePayableAmount>220.15<", "<ram:DuePayableAmount>221.15<");
-    IncomingWindow w(readInvoice(xml, "r.xml"), dir.path());
+    IncomingWindow w(readInvoice(xml, "r.xml"), data());
     EXPECT_EQ(child<QLabel>(w, "LabelPruefung")->text(), "Geprüft: 1 Abweichung.");
     auto* findings = child<QListWidget>(w, "ListPruefung");
     ASSERT_EQ(findings->count(), 1);
@@ -104,14 +129,14 @@ TEST_F(WindowTest, NamesEveryDifferenceAtTheTop) {
 TEST_F(WindowTest, AFileThatCannotBeReadIsToldAndOpensNothing) {
     ui::ScriptedModalRunner runner;
     ui::ScopedModalRunner scopedRunner(runner);
-    openIncomingInvoice(written("kaputt.xml", "<rsm:CrossIndustryInvoice"), dir.path(), nullptr);
+    openIncomingInvoice(written("kaputt.xml", "<rsm:CrossIndustryInvoice"), data(), nullptr);
     EXPECT_TRUE(runner.opened().isEmpty());
     ASSERT_EQ(prompter.texts().size(), 1);
     EXPECT_TRUE(prompter.texts()[0].startsWith("Die Rechnung „kaputt.xml“ kann nicht gelesen werden."));
     EXPECT_TRUE(prompter.texts()[0].contains("kein gültiges XML"));
 
     runner.then([](QDialog& d) { EXPECT_EQ(d.objectName(), "TFormEingang"); });
-    openIncomingInvoice(written("gut.xml", sampleCii()), dir.path(), nullptr);
+    openIncomingInvoice(written("gut.xml", sampleCii()), data(), nullptr);
     EXPECT_EQ(runner.opened(), QStringList{"TFormEingang"});
 }
 

@@ -2,6 +2,7 @@
 #include "dbf/error.h"
 #include "fixture.h"
 #include "report/direct.h"
+#include "store/auditlog.h"
 #include "store/masterdata.h"
 #include "store/prompter.h"
 
@@ -145,7 +146,16 @@ TEST(PrintProgram, AnInvoicePrintedToAFileIsADraftUntilItsBooking) {
         const QString finalFile = out.filePath("End-Rechnung 41 vom 14.12.2026.pdf");
         const QString draftFile = out.filePath("End-Rechnung 41 vom 14.12.2026 (ENTWURF - nicht gebucht).pdf");
         EXPECT_EQ(out.entryList(QDir::Files).size(), 1) << out.entryList(QDir::Files).join(", ").toStdString();
+        // The booked invoice, and only that, is kept in the archive with its hash in the log.
+        const QString archived = QDir(p.f.db.folder()).filePath("Archiv/2026/Rechnung_41.pdf");
+        EXPECT_EQ(QFile::exists(archived), book);
+        EXPECT_EQ(p.f.db.openTable(store::handles::archiveLog).recordCount(), book ? 1 : 0);
+        const store::ArchiveCheck check = store::checkArchive(p.f.db);
+        EXPECT_TRUE(check.whole) << check.firstBreak.toStdString();
+        EXPECT_EQ(check.files, book ? 1 : 0);
         if (book) {
+            EXPECT_FALSE(pdfText(archived).contains("ENTWURF"));
+            EXPECT_TRUE(pdfText(archived).contains("End-Rechnung"));
             ASSERT_TRUE(QFile::exists(finalFile));
             EXPECT_FALSE(pdfText(finalFile).contains("ENTWURF"));
             EXPECT_TRUE(p.prompter.texts().last().contains(QDir::toNativeSeparators(finalFile)))
@@ -175,6 +185,10 @@ TEST(PrintProgram, ABookingWhoseFileCannotBeWrittenIsUndone) {
     PrintProgram program(p.f.db, p.prompter, 7);
     EXPECT_THROW(program.print("End-Rechnung", {}, seams, today, now), dbf::Error);
     EXPECT_EQ(p.registerCount(), entries);
+    // Its archived copy, written before the failing file, went with it.
+    EXPECT_FALSE(QFile::exists(QDir(p.f.db.folder()).filePath("Archiv/2026/Rechnung_41.pdf")));
+    EXPECT_EQ(p.f.db.openTable(store::handles::archiveLog).recordCount(), 0);
+    EXPECT_TRUE(store::checkArchive(p.f.db).whole);
     EXPECT_EQ(store::MasterData(p.f.db).invoiceNumber(), 41);
     EXPECT_EQ(p.jobField("ART"), "2");
 }

@@ -4,6 +4,7 @@
 #include "openitems/dunning.h"
 #include "report/capture.h"
 #include "report/render.h"
+#include "store/auditlog.h"
 #include "store/database.h"
 #include "store/fieldnames.h"
 #include "store/masterdata.h"
@@ -279,6 +280,14 @@ TEST(Dunning, NothingDueOrACancelledLayoutChangesNothing) {
     EXPECT_EQ(once.reminder.level, 1);
     EXPECT_EQ(once.raised, 3);
     EXPECT_EQ(f.level(315).first, 1);
+    // Each level raised is logged with the level and date before and after.
+    dbf::Table& log = f.db.openTable(store::handles::changeLog);
+    ASSERT_EQ(log.recordCount(), 3);
+    log.goTo(1);
+    EXPECT_EQ(log.text(store::changeLog::VORGANG).trimmed(), "Mahnstufe");
+    EXPECT_EQ(log.text(store::changeLog::SCHLUESSEL).trimmed(), "RNR=315");
+    EXPECT_EQ(log.text(store::changeLog::ALT).trimmed(), "MS=0; LMAHN=");
+    EXPECT_EQ(log.text(store::changeLog::NEU).trimmed(), "MS=1; LMAHN=2026-03-05");
 }
 
 TEST(Dunning, ItemsWithNothingToPayAreListedButNeverDue) {
