@@ -8,8 +8,7 @@
 
 namespace openitems {
 
-using invoicing::Cents;
-using invoicing::toCents;
+using text::Money;
 
 namespace {
 
@@ -23,14 +22,14 @@ dbf::Table& itemAt(store::Database& db, dbf::Table& handle, int record) {
     return handle;
 }
 
-Cents openOf(dbf::Table& op) {
-    return toCents(op.number(store::openItems::ROFFEN));
+Money openOf(dbf::Table& op) {
+    return text::Money::fromEuros(op.number(store::openItems::ROFFEN), text::Rounding::HalfAwayFromZero);
 }
 
 } // namespace
 
 bool isSettled(double open) {
-    return toCents(open) == 0;
+    return text::Money::fromEuros(open, text::Rounding::HalfAwayFromZero).isZero();
 }
 
 Change bookPayment(store::Database& db, int record, double amount) {
@@ -39,7 +38,7 @@ Change bookPayment(store::Database& db, int record, double amount) {
     store::SideHandle item(db, store::handles::openItems);
     dbf::Table& op = itemAt(db, *item, record);
     Change change;
-    const Cents before = openOf(op);
+    const Money before = openOf(op);
     {
         store::Transaction tx(db);
         op.edit();
@@ -94,7 +93,7 @@ Change Correction::save() {
     if (op.editing()) op.post();
     // Read through a handle of its own: the page's handle stays on the row the user is at.
     store::SideHandle item(db_, store::handles::openItems);
-    Cents after = 0;
+    Money after;
     if (item->goTo(record_) && !item->isDeleted()) after = openOf(*item);
     change.unpaidDelta = after - openBefore_;
     return change;

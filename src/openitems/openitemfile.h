@@ -15,8 +15,8 @@ namespace openitems {
 
 // What a change did to the open items.
 struct Change {
-    invoicing::Cents unpaidDelta = 0; // added to "Summe unbezahlte Rechnungen"
-    bool removed = false;             // the item was deleted
+    text::Money unpaidDelta; // added to "Summe unbezahlte Rechnungen"
+    bool removed = false;    // the item was deleted
 };
 
 // An item whose open amount, to the cent, is 0 is paid: less than half a cent left over from an
@@ -50,7 +50,7 @@ public:
 private:
     store::Database& db_;
     int record_;
-    invoicing::Cents openBefore_ = 0;
+    text::Money openBefore_;
     bool active_ = false;
 };
 

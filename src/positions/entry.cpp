@@ -75,7 +75,8 @@ std::vector<QStringList> positionRows(store::Database& db, qint64 jobNumber, boo
     return rows;
 }
 
-PositionEntryLogic::PositionEntryLogic(store::Database& db, store::Prompter& prompter, orders::JobState& state)
+PositionEntryLogic::PositionEntryLogic(store::Database& db, store::Prompter& prompter,
+                                       orders::JobState& state)
     : db_(db), prompter_(prompter), state_(state) {}
 
 dbf::Table& PositionEntryLogic::position() {
@@ -377,7 +378,7 @@ PositionEntryLogic::DeleteResult PositionEntryLogic::remove() {
     r.totals = jobTotals(db_, state_.jobNumber,
                          titled ? TotalsVariant::DeleteTitled : TotalsVariant::DeleteUntitled);
     // "Ertrag" shows what the job record holds afterwards, as "Summe" does.
-    r.yield = r.totals.yield;
+    r.yield = r.totals.yield.euros();
     if (!r.totals.written) {
         dbf::Table& jobs = db_.openTable(store::handles::jobs);
         if (jobs.locate(store::jobs::NR, state_.jobNumber)) r.yield = jobs.number(store::jobs::MARGE);

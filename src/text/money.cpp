@@ -61,6 +61,21 @@ Money lineTotal(double quantity, Money unitPrice) {
     return unitPrice.times(quantity, Rounding::HalfAwayFromZero);
 }
 
+Money storedPrice(double euros) {
+    return Money::fromEuros(euros, Rounding::HalfAwayFromZero);
+}
+
+double markupFactor(double percent) {
+    if (!(percent > 0)) return 0;
+    return Money::fromEuros(percent * 0.01, Rounding::Up).euros();
+}
+
+Money markedUp(double cost, double factor) {
+    const double price = (factor + 1) * cost;
+    if (!(price > 0)) return Money();
+    return Money::fromEuros(price, Rounding::Up);
+}
+
 QString money(Money amount) {
     return money(amount.euros(), 2);
 }

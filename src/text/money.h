@@ -68,6 +68,18 @@ private:
 // gives its printed line total (1,125 x 47,33 = 53,24625 -> 53,25; 13,5 x 15,67 = 211,545 -> 211,55).
 Money lineTotal(double quantity, Money unitPrice);
 
+// A stored unit price as documents and the job's sums count with it: to the cent, halves away from
+// zero, as it is printed (22,9326 -> 22,93). Prices are kept in cents wherever they are set; older
+// data and other programs may hold more decimals, which are read as they are and rounded here.
+Money storedPrice(double euros);
+
+// The pricing's markup, one rule for the calculation, the material take-over, the service texts
+// and the demo firm: a percentage of the master data is a factor up to the next hundredth
+// (12,5 % -> 0,13; 45 % -> 0,45), and a cost marked up by a factor is a price up to the next whole
+// cent (10,00 x 1,13 = 11,30; 0,991 x 1,45 = 1,43695 -> 1,44). Not above 0 gives 0.
+double markupFactor(double percent);
+Money markedUp(double cost, double factor);
+
 // German texts of an amount through the program's format functions: "1.234,56 €" and "1.234,56".
 QString money(Money amount);
 QString grouped(Money amount);
