@@ -75,7 +75,8 @@ report::PageModel layOut() {
         columns.addText("carry", QRectF(140, 8, 50, 5), {}, Font(), Align::Right);
         columns.beforePrint = [](Band& band, Context& ctx) {
             band.setText("page", "Seite: " + QString::number(ctx.page()));
-            band.setText("carry", ctx.page() > 1 ? text::printf("%9.2M", ctx.sum("carried")) : QString());
+            band.setText("carry",
+                         ctx.page() > 1 ? text::printf("%9.2M", ctx.sum("carried").euros()) : QString());
         };
         Band& detail = r.addDetail(5);
         detail.addText("pos", QRectF(0, 0, 12, 5), {}, Font(), Align::Right);
@@ -88,14 +89,14 @@ report::PageModel layOut() {
             detail.setText("pos", line.pos);
             detail.setText("text", line.memo.join('\n'));
             detail.setText("total", line.total);
-            ctx.add("carried", line.amount);
+            ctx.add("carried", text::Money::fromEuros(line.amount, text::Rounding::HalfAwayFromZero));
             return true;
         };
         Band& footer = r.addPageFooter(8, FooterPages::AllButLast);
         footer.addRule("rule", 0, 0.5, width);
         footer.addText("carry", QRectF(140, 2, 50, 5), {}, Font(), Align::Right);
         footer.beforePrint = [](Band& band, Context& ctx) {
-            band.setText("carry", text::printf("%9.2M", ctx.sum("carried")));
+            band.setText("carry", text::printf("%9.2M", ctx.sum("carried").euros()));
         };
         return layout(r);
     }

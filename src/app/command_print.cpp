@@ -96,8 +96,9 @@ Printout measurement(store::Database& db, const PrintRequest& r) {
 Printout advance(store::Database& db, const PrintRequest& r) {
     bool ok = false;
     const double amount = text::parse(r.amount, &ok);
-    const invoicing::Cents cents = ok ? invoicing::toCents(amount) : 0;
-    if (cents <= 0)
+    const text::Money cents =
+        ok ? text::Money::fromEuros(amount, text::Rounding::HalfAwayFromZero) : text::Money();
+    if (!cents.isPositive())
         return {{},
                 {},
                 QStringLiteral("Der Betrag „%1“ ist kein Betrag über 0; es wurde nichts gedruckt.")

@@ -60,8 +60,7 @@ JobsPage::JobsPage(MainContext& context, QWidget* parent)
                 invoicing::PrintProgramWindow window(context.db, job, context.today, this);
                 ui::runModal(window);
                 const invoicing::PrintResult& r = window.result();
-                if (r.booked && context.unpaidAdded)
-                    context.unpaidAdded(invoicing::toEuros(r.booked->openAdded));
+                if (r.booked && context.unpaidAdded) context.unpaidAdded(r.booked->openAdded.euros());
                 // Whatever the print program or the windows it opened wrote, the page shows it.
                 view_->showJob(job, orders::JobEntry::ByNumber);
             }));
@@ -114,7 +113,9 @@ OpenItemsPage::OpenItemsPage(MainContext& context, QWidget* parent)
     : MainPage(MainPageId::OpenItems, context, parent),
       content_(new openitems::OpenItemPage(context.db, this)) {
     host(this, content_);
-    context.unpaidAdded = [this](double added) { content_->addUnpaid(invoicing::toCents(added)); };
+    context.unpaidAdded = [this](double added) {
+        content_->addUnpaid(text::Money::fromEuros(added, text::Rounding::HalfAwayFromZero));
+    };
     context.hooks.openItemAsked = [this] { content_->afterPageChangeQuestion(); };
     context.hooks.openItemExited = [this] { content_->leavePage(); };
 }

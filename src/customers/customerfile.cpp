@@ -4,9 +4,11 @@
 #include "store/database.h"
 #include "store/fieldnames.h"
 #include "store/prompter.h"
+#include "store/registerkind.h"
 #include "store/sidehandle.h"
 #include "text/format.h"
 #include "text/marks.h"
+#include "text/money.h"
 
 #include <array>
 #include <map>
@@ -27,16 +29,20 @@ QString numberText(qint64 n) {
 }
 
 // Advance and interim sums of one job over the whole invoice register.
+// Counted in cents, each entry as the register shows it.
 void registerSums(SideHandle& reg, qint64 job, double& advance, double& interim) {
-    advance = interim = 0;
+    text::Money advances, interims;
     for (int r : reg.matching(store::invoiceRegister::AUFTRAG, job)) {
         reg->goTo(r);
-        const double net = reg->number(store::invoiceRegister::NETTO);
-        if (reg->text(store::invoiceRegister::ABSCHLAG).trimmed() == QLatin1String("Z"))
-            interim += net;
+        const text::Money net = text::Money::fromEuros(reg->number(store::invoiceRegister::NETTO),
+                                                       text::Rounding::HalfAwayFromZero);
+        if (store::registerKind(*reg) == store::RegisterKind::Interim)
+            interims += net;
         else
-            advance += net;
+            advances += net;
     }
+    advance = advances.euros();
+    interim = interims.euros();
 }
 
 } // namespace
@@ -128,7 +134,10 @@ std::vector<JobRow> jobsOfCustomer(store::Database& db, const QString& key, int 
         row.quoteDate = jobs->date(store::jobs::ANG_DAT);
         row.orderDate = jobs->date(store::jobs::AUF_DAT);
         row.invoiceDate = jobs->date(store::jobs::RE_DAT);
-        row.total = jobs->number(store::jobs::G_BETRAG);
+        // "Betrag €" shows the job's sum to the cent, as its documents print it.
+        row.total =
+            text::Money::fromEuros(jobs->number(store::jobs::G_BETRAG), text::Rounding::HalfAwayFromZero)
+                .euros();
         registerSums(reg, row.number, row.advance, row.interim);
         row.record = *it;
         rows.push_back(row);
@@ -149,10 +158,10 @@ std::vector<InvoiceRow> invoicesOfCustomer(store::Database& db, const QString& k
         row.net = reg->number(store::invoiceRegister::NETTO);
         row.vat = reg->number(store::invoiceRegister::MWST);
         row.gross = reg->number(store::invoiceRegister::BRUTTO);
-        const QString kind = reg->text(store::invoiceRegister::ABSCHLAG).trimmed();
-        row.kind = kind.isEmpty()               ? QStringLiteral("R")
-                   : kind == QLatin1String("Z") ? QStringLiteral("Z")
-                                                : QStringLiteral("A");
+        const store::RegisterKind kind = store::registerKind(*reg);
+        row.kind = kind == store::RegisterKind::Unmarked  ? QStringLiteral("R")
+                   : kind == store::RegisterKind::Interim ? QStringLiteral("Z")
+                                                          : QStringLiteral("A");
         row.record = *it;
         rows.push_back(row);
     }

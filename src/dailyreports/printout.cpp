@@ -31,10 +31,6 @@ void filterToJob(store::SideHandle& lines, qint64 job) {
     lines->setFiltered(true);
 }
 
-QString money(invoicing::Cents c) {
-    return text::printf(QStringLiteral("%9.2M"), invoicing::toEuros(c)).trimmed();
-}
-
 QString percent(double v) {
     return text::printf(QStringLiteral("%9.2F"), v).trimmed() + QStringLiteral(" %");
 }
@@ -67,8 +63,8 @@ JobReports jobReports(store::Database& db, qint64 job) {
 }
 
 double ReportPrint::share(int kindIndex) const {
-    if (grand == 0 || kindIndex < 0 || kindIndex > 3) return 0;
-    return text::round(double(byKind[size_t(kindIndex)]) * 100.0 / double(grand), 2);
+    if (grand.isZero() || kindIndex < 0 || kindIndex > 3) return 0;
+    return text::round(double(byKind[size_t(kindIndex)].cents()) * 100.0 / double(grand.cents()), 2);
 }
 
 double ReportPrint::shareSum() const {
@@ -109,8 +105,9 @@ std::variant<ReportPrint, QString> collectReportPrint(store::Database& db, qint6
         l.position = int(lines->integer(R::POSIT));
         const double factor = l.kind == 1 ? material : l.kind == 2 ? labour : 1.0;
         const double unit = text::roundCentsHalfUp(lines->number(R::E_PREIS) * factor);
-        l.total = invoicing::toCents(l.quantity * unit);
-        l.unitPrice = l.total == 0 ? 0 : invoicing::toCents(unit);
+        const text::Money price = text::storedPrice(unit);
+        l.total = text::lineTotal(l.quantity, price);
+        l.unitPrice = l.total.isZero() ? text::Money() : price;
         p.lines.push_back(l);
     }
     if (p.lines.empty()) return noReportsText();
@@ -121,7 +118,7 @@ std::variant<ReportPrint, QString> collectReportPrint(store::Database& db, qint6
     for (PrintLine& l : p.lines) {
         l.newDate = l.date != last;
         last = l.date;
-        if (l.total == 0) continue;
+        if (l.total.isZero()) continue;
         p.grand += l.total;
         if (l.kind >= 1 && l.kind <= 4) p.byKind[size_t(l.kind - 1)] += l.total;
     }
@@ -217,7 +214,7 @@ report::PageModel layoutReportPrint(const ReportPrint& print, const QDateTime& p
         sum.beforePrint = [kindSum](report::Band& b, report::Context& ctx) {
             ReportPrint soFar;
             for (int k = 0; k < 4; ++k) {
-                soFar.byKind[size_t(k)] = invoicing::Cents(std::llround(ctx.sum(kindSum.arg(k + 1))));
+                soFar.byKind[size_t(k)] = ctx.sum(kindSum.arg(k + 1));
                 soFar.grand += soFar.byKind[size_t(k)];
             }
             for (int k = 0; k < 4; ++k) {
@@ -243,13 +240,13 @@ report::PageModel layoutReportPrint(const ReportPrint& print, const QDateTime& p
         cKind2.text = l.kind2;
         cNumber.text = l.number;
         cText.text = l.text;
-        cQuantity.text = text::printf(QStringLiteral("%9.2F"), l.quantity).trimmed();
+        cQuantity.text = text::quantity(l.quantity);
         if (l.title != 0) cTitle.text = QString::number(l.title);
         if (l.position != 0) cPos.text = QString::number(l.position);
-        if (print.withPrices && l.total != 0) {
+        if (print.withPrices && !l.total.isZero()) {
             cUnit.text = money(l.unitPrice);
             cTotal.text = money(l.total);
-            if (l.kind >= 1 && l.kind <= 4) ctx.add(kindSum.arg(l.kind), double(l.total));
+            if (l.kind >= 1 && l.kind <= 4) ctx.add(kindSum.arg(l.kind), l.total);
         }
         return true;
     };

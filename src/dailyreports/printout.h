@@ -35,8 +35,8 @@ struct PrintLine {
     QString kind2, number, text;
     double quantity = 0;
     int title = 0, position = 0;
-    invoicing::Cents unitPrice = 0; // E_PREIS with the overhead of its kind, to the cent
-    invoicing::Cents total = 0;     // quantity x unit price, to the cent; 0 prints nothing
+    text::Money unitPrice; // E_PREIS with the overhead of its kind, to the cent
+    text::Money total;     // quantity x unit price, to the cent; 0 prints nothing
 };
 
 struct ReportPrint {
@@ -44,9 +44,9 @@ struct ReportPrint {
     QString customer;
     QDate from, to;
     bool withPrices = true;
-    std::vector<PrintLine> lines;             // by date, lines of one day in table order
-    std::array<invoicing::Cents, 4> byKind{}; // material, personnel, machines, subcontracted work
-    invoicing::Cents grand = 0;               // the sum of the printed line totals
+    std::vector<PrintLine> lines;        // by date, lines of one day in table order
+    std::array<text::Money, 4> byKind{}; // material, personnel, machines, subcontracted work
+    text::Money grand;                   // the sum of the printed line totals
     // The share of a kind in the grand total, in per cent to two decimals (0 when the total is 0);
     // "Gesamt" is the sum of the four.
     double share(int kindIndex) const;

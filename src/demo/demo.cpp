@@ -15,6 +15,7 @@
 #include "text/cents.h"
 #include "text/format.h"
 #include "text/marks.h"
+#include "text/money.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,7 +37,7 @@ double labourCost(double minutes) {
     return factors.wage / 60.0 * minutes;
 }
 double labourPrice(double cost) {
-    return cost * (1 + factors.labourPercent / 100.0);
+    return text::markedUp(cost, text::markupFactor(factors.labourPercent)).euros();
 }
 
 } // namespace data
@@ -345,8 +346,8 @@ void writePosition(dbf::Table& p, int job, const PositionSpec& spec, const Catal
             aw = m.minutes;
             lohnEk = roundUpCents(labourCost(aw));
             lohnVk = roundUpCents(labourPrice(lohnEk));
-            const double g = roundUpCents(factors.overheadMaterial * 0.01);
-            margin = roundUpCents(matVk - roundUpCents((g + 1) * matEk));
+            const double g = text::markupFactor(factors.overheadMaterial);
+            margin = roundUpCents(matVk - text::markedUp(matEk, g).euros());
             found = true;
         }
     for (const auto& s : cat.texts)
@@ -365,7 +366,10 @@ void writePosition(dbf::Table& p, int job, const PositionSpec& spec, const Catal
             found = true;
         }
     if (!found) throw dbf::Error(QStringLiteral("Demo: %1 fehlt.").arg(source));
-    const double unitPrice = matVk + lohnVk + maschVk + fremdVk;
+    // As the take-over and the calculation leave them: the price in cents, the line by the rule.
+    const text::Money price = text::storedPrice(matVk) + text::storedPrice(lohnVk) +
+                              text::storedPrice(maschVk) + text::storedPrice(fremdVk);
+    const double unitPrice = price.euros();
     const double unitCost = matEk + lohnEk + maschEk + fremdEk;
     const double quantity = spec.alternative ? 0 : spec.quantity;
     p.append();
@@ -386,9 +390,10 @@ void writePosition(dbf::Table& p, int job, const PositionSpec& spec, const Catal
     p.setNumber(store::positions::FREMD_VK, fremdVk);
     p.setNumber(store::positions::FREMD_EK, fremdEk);
     p.setNumber(store::positions::E_PREIS, unitPrice);
-    p.setNumber(store::positions::G_PREIS, spec.alternative ? 0 : unitPrice * quantity);
+    p.setNumber(store::positions::G_PREIS, spec.alternative ? 0 : text::lineTotal(quantity, price).euros());
     p.setNumber(store::positions::E_EINK, unitCost);
-    p.setNumber(store::positions::G_EINK, spec.alternative ? 0 : unitCost * quantity);
+    p.setNumber(store::positions::G_EINK,
+                spec.alternative ? 0 : text::lineTotal(quantity, text::storedPrice(unitCost)).euros());
     p.setNumber(store::positions::G_MARGE, margin);
     p.setNumber(store::positions::AW, aw);
     p.setNumber(store::positions::REST, quantity);
@@ -422,8 +427,8 @@ void bookAdvance(const Booking& b, double amount) {
     inv.street = b.job.text(store::jobs::L_STRASSE);
     inv.postcode = b.job.text(store::jobs::L_PLZ);
     inv.town = b.job.text(store::jobs::L_ORT);
-    inv.totals =
-        invoicing::totalsOf(invoicing::toCents(amount), invoicing::vatPercent(b.master.vatPercent()), false);
+    inv.totals = invoicing::totalsOf(text::Money::fromEuros(amount, text::Rounding::HalfAwayFromZero),
+                                     invoicing::vatPercent(b.master.vatPercent()), false);
     inv.ordinal = 1;
     invoicing::CopyLine line;
     line.text = b.master.text(store::masterData::ABSCH_T1);

@@ -10,7 +10,8 @@ namespace einvoice {
 namespace {
 
 const QString rsm = QStringLiteral("urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100");
-const QString ram = QStringLiteral("urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:100");
+const QString ram =
+    QStringLiteral("urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:100");
 const QString udt = QStringLiteral("urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100");
 const QString qdt = QStringLiteral("urn:un:unece:uncefact:data:standard:QualifiedDataType:100");
 
@@ -70,7 +71,8 @@ void taxRegistrations(Writer& w, const Party& p) {
     }
     if (!p.taxNumber.isEmpty()) {
         w.open(ram, QStringLiteral("SpecifiedTaxRegistration"));
-        w.textWithAttribute(QStringLiteral("ID"), QStringLiteral("schemeID"), QStringLiteral("FC"), p.taxNumber);
+        w.textWithAttribute(QStringLiteral("ID"), QStringLiteral("schemeID"), QStringLiteral("FC"),
+                            p.taxNumber);
         w.close();
     }
 }
@@ -95,10 +97,10 @@ QString guideline(Format format) {
                : QStringLiteral("urn:cen.eu:en16931:2017");
 }
 
-QString ciiAmount(Cents cents) {
-    const Cents a = cents < 0 ? -cents : cents;
+QString ciiAmount(Money cents) {
+    const qint64 a = cents.abs().cents();
     return QStringLiteral("%1%2.%3")
-        .arg(cents < 0 ? QStringLiteral("-") : QString())
+        .arg(cents.isNegative() ? QStringLiteral("-") : QString())
         .arg(a / 100)
         .arg(int(a % 100), 2, 10, QLatin1Char('0'));
 }

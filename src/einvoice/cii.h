@@ -19,7 +19,7 @@ QString guideline(Format format);
 QByteArray writeCii(const Document& document, Format format);
 
 // Amounts and quantities as the XML writes them: a decimal point, no thousands separator.
-QString ciiAmount(Cents cents);  // 1234567 -> "12345.67", -105 -> "-1.05"
+QString ciiAmount(Money cents);  // 1234567 -> "12345.67", -105 -> "-1.05"
 QString ciiNumber(double value); // at most six decimals, no trailing zeros: 1.125 -> "1.125"
 
 } // namespace einvoice

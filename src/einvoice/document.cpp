@@ -7,6 +7,7 @@
 #include "invoicing/duplicate.h"
 #include "store/database.h"
 #include "store/masterdata.h"
+#include "store/registerkind.h"
 #include "store/sidehandle.h"
 #include "text/format.h"
 #include "text/marks.h"
@@ -17,7 +18,6 @@
 namespace einvoice {
 
 using invoicing::InvoiceKind;
-using invoicing::toCents;
 using invoicing::Totals;
 using invoicing::totalsOf;
 
@@ -41,33 +41,22 @@ QString firstLine(const QString& text) {
     return (nl < 0 ? t : t.left(nl)).trimmed();
 }
 
-// The rate the invoice was booked with. The copy does not keep it and the master data's rate may
-// have changed since, so the rate is the one that gives the booked VAT for the booked net.
-double bookedPercent(Cents net, Cents vat, double current) {
-    if (net == 0) return current;
-    for (const double p : {current, 19.0, 16.0, 7.0, 5.0})
-        if (totalsOf(net, p, false).vat == vat) return p;
-    const double guess = std::round(double(vat) * 10000.0 / double(net)) / 100.0;
-    if (totalsOf(net, guess, false).vat == vat) return guess;
-    return -1;
-}
-
 // The copy line of an interim invoice for a settled advance names it: "./. á-cto-Anforderung 12
 // (02.03.2026)".
-invoicing::Deduction settledAdvance(const QString& text, Cents net) {
+invoicing::Deduction settledAdvance(const QString& text, Money net) {
     static const QRegularExpression named(QStringLiteral("(\\d+)\\s*\\((\\d\\d\\.\\d\\d\\.\\d{4})\\)"));
     const QRegularExpressionMatch m = named.match(text);
     return {QStringLiteral("J"), m.hasMatch() ? m.captured(1).toLongLong() : 0,
             QDate::fromString(m.captured(2), QStringLiteral("dd.MM.yyyy")), net};
 }
 
-Line deductionLine(const QString& text, Cents net) {
+Line deductionLine(const QString& text, Money net) {
     Line l;
     l.name = text;
     l.notes << QStringLiteral("Abzug einer bereits gestellten Rechnung");
     l.unitCode = QStringLiteral("C62");
     l.quantity = -1;
-    l.price = invoicing::toEuros(net);
+    l.price = net.euros();
     l.amount = -net;
     return l;
 }
@@ -91,13 +80,13 @@ std::vector<invoicing::Deduction> earlierInvoices(store::Database& db, qint64 jo
     store::SideHandle reg(db, store::handles::invoiceRegister);
     for (int r : reg.matching(store::invoiceRegister::AUFTRAG, job)) {
         reg->goTo(r);
-        const QString letter = reg->text(store::invoiceRegister::ABSCHLAG).trimmed();
+        const store::RegisterKind kind = store::registerKind(*reg);
         const qint64 other = reg->integer(store::invoiceRegister::RNR);
         if (other >= number) continue;
-        if (letter != QLatin1String("J") && letter != QLatin1String("V") && letter != QLatin1String("Z"))
-            continue;
-        out.push_back({letter, other, reg->date(store::invoiceRegister::DATUM),
-                       toCents(reg->number(store::invoiceRegister::NETTO))});
+        if (!store::isDeductible(kind)) continue;
+        out.push_back({store::registerLetter(kind), other, reg->date(store::invoiceRegister::DATUM),
+                       text::Money::fromEuros(reg->number(store::invoiceRegister::NETTO),
+                                              text::Rounding::HalfAwayFromZero)});
     }
     return out;
 }
@@ -165,9 +154,10 @@ Document readBooked(store::Database& db, qint64 number) {
     const bool labour = text::isYes(head->text(store::invoiceCopies::LOHN));
     const bool settling = text::isYes(head->text(store::invoiceCopies::V_ABSCHLAG));
     const QString customer = head->text(store::invoiceCopies::KUNDE).trimmed();
-    const Totals booked{toCents(head->number(store::invoiceCopies::NETTO)),
-                        toCents(head->number(store::invoiceCopies::MWST)),
-                        toCents(head->number(store::invoiceCopies::BRUTTO))};
+    const Totals booked{
+        text::Money::fromEuros(head->number(store::invoiceCopies::NETTO), text::Rounding::HalfAwayFromZero),
+        text::Money::fromEuros(head->number(store::invoiceCopies::MWST), text::Rounding::HalfAwayFromZero),
+        text::Money::fromEuros(head->number(store::invoiceCopies::BRUTTO), text::Rounding::HalfAwayFromZero)};
 
     d.seller = readSeller(db);
     d.buyer = readBuyer(db, customer);
@@ -216,7 +206,8 @@ Document readBooked(store::Database& db, qint64 number) {
         const int title = int(copy->integer(store::invoiceCopyLines::TIT));
         const int position = int(copy->integer(store::invoiceCopyLines::POS));
         const QString text = copy->text(store::invoiceCopyLines::TEXT);
-        const Cents total = toCents(copy->number(store::invoiceCopyLines::G_PREIS));
+        const Money total = text::Money::fromEuros(copy->number(store::invoiceCopyLines::G_PREIS),
+                                                   text::Rounding::HalfAwayFromZero);
         // The lines an interim invoice writes for the advances it settles: their amount is deducted.
         if (d.kind == InvoiceKind::Interim && settling && position == 0) {
             d.deductions.push_back(settledAdvance(text, total));
@@ -229,7 +220,10 @@ Document readBooked(store::Database& db, qint64 number) {
             // An alternative is offered, not charged: the paper prints it without a total.
             d.notes << QStringLiteral("Alternativ: Pos. %1 %2, Einheitspreis %3 je %4")
                            .arg(position)
-                           .arg(firstLine(text), invoicing::money(toCents(unitPrice)), unit);
+                           .arg(firstLine(text),
+                                text::money(
+                                    text::Money::fromEuros(unitPrice, text::Rounding::HalfAwayFromZero)),
+                                unit);
             continue;
         }
         Line l;
@@ -257,7 +251,7 @@ Document readBooked(store::Database& db, qint64 number) {
     }
     // The labour note states what the paper states, computed where the duplicate computes it.
     const std::optional<invoicing::Duplicate> copyRead = invoicing::readDuplicate(db, number);
-    const Cents labourCents = copyRead ? copyRead->labourAmount() : 0;
+    const Money labourCents = copyRead ? copyRead->labourAmount() : Money();
     if (d.lines.empty())
         throw dbf::Error(QStringLiteral("Die Rechnungskopie %1 hat keine Zeilen.").arg(number));
 
@@ -275,18 +269,22 @@ Document readBooked(store::Database& db, qint64 number) {
         throw dbf::Error(QStringLiteral("Die Zeilen der Rechnungskopie %1 ergeben netto %2, gebucht sind %3; "
                                         "eine E-Rechnung würde etwas anderes sagen als die Rechnung.")
                              .arg(number)
-                             .arg(invoicing::money(d.lineTotal), invoicing::money(booked.net)));
+                             .arg(text::money(d.lineTotal), text::money(booked.net)));
     if (d.reverseCharge) {
         d.percent = 0;
-        if (booked.vat != 0 || booked.gross != booked.net)
+        if (!booked.vat.isZero() || booked.gross != booked.net)
             throw dbf::Error(
                 QStringLiteral(
                     "Die Rechnung %1 ist als Steuerschuldnerschaft des Leistungsempfängers gebucht, "
                     "trägt aber Mehrwertsteuer.")
                     .arg(number));
     } else {
-        d.percent = bookedPercent(booked.net, booked.vat, invoicing::vatPercent(master.vatPercent()));
-        if (d.percent < 0 || booked.gross != booked.net + booked.vat)
+        const double masterPercent = invoicing::vatPercent(master.vatPercent());
+        const std::optional<double> percent =
+            invoicing::bookedVatPercent(booked.net, booked.vat, masterPercent);
+        const bool noRate = !booked.net.isZero() && !percent;
+        d.percent = percent.value_or(masterPercent);
+        if (noRate || booked.gross != booked.net + booked.vat)
             throw dbf::Error(
                 QStringLiteral("Die gebuchte Mehrwertsteuer der Rechnung %1 passt zu keinem Steuersatz.")
                     .arg(number));
@@ -299,17 +297,17 @@ Document readBooked(store::Database& db, qint64 number) {
         d.notes.prepend(QStringLiteral("Zeitpunkt der Auftragsausführung: ") + service);
     if (d.reverseCharge) d.notes << invoicing::reverseChargeNote();
     if (retention) d.notes << invoicing::retentionNote();
-    if (labour && labourCents != 0) {
+    if (labour && !labourCents.isZero()) {
         if (d.reverseCharge) {
             d.notes << QStringLiteral("Im Rechnungsbetrag sind Lohnkosten in Höhe von %1 enthalten.")
-                           .arg(invoicing::money(labourCents));
+                           .arg(text::money(labourCents));
         } else {
             const Totals l = totalsOf(labourCents, d.percent, false);
             d.notes
                 << QStringLiteral(
                        "Im Rechnungsbetrag sind Lohnkosten in Höhe von %1 + %2 (%3) = gesamt %4 enthalten.")
-                       .arg(invoicing::money(l.net), invoicing::labourVatCaption(d.percent),
-                            invoicing::money(l.vat), invoicing::money(l.gross));
+                       .arg(text::money(l.net), invoicing::labourVatCaption(d.percent), text::money(l.vat),
+                            text::money(l.gross));
         }
     }
     return d;

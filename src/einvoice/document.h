@@ -20,7 +20,7 @@ class Database;
 
 namespace einvoice {
 
-using invoicing::Cents;
+using text::Money;
 
 struct Party {
     QString name;
@@ -29,8 +29,8 @@ struct Party {
     QString vatId;     // USt-IdNr.
     QString taxNumber; // Steuernummer
     QString phone, email;
-    QString address;   // the electronic address (an e-mail address)
-    QString id;        // the customer key
+    QString address; // the electronic address (an e-mail address)
+    QString id;      // the customer key
 };
 
 // One invoice line: a position, or a deduction of an earlier invoice (negative quantity).
@@ -40,9 +40,9 @@ struct Line {
     QStringList notes;   // title, position, a unit the code table does not know
     QString unitCode;
     double quantity = 0;
-    double price = 0;    // net price per unit, never negative
-    Cents amount = 0;    // the printed line total
-    QString itemNumber;  // material or service-text number
+    double price = 0;   // net price per unit, never negative
+    Money amount;       // the printed line total
+    QString itemNumber; // material or service-text number
 };
 
 struct Document {
@@ -65,7 +65,7 @@ struct Document {
     std::vector<invoicing::Deduction> deductions;
     double percent = 19;
     bool reverseCharge = false;
-    Cents lineTotal = 0; // the sum of the line amounts (deductions included)
+    Money lineTotal; // the sum of the line amounts (deductions included)
     invoicing::Totals totals;
 
     QString heading() const; // "End-Rechnung", "2. Zwischen-Rechnung", "1. Abschlags-Rechnung"

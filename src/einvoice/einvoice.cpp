@@ -1,10 +1,10 @@
 #include "einvoice/einvoice.h"
-#include "files/outputfile.h"
 
 #include "dbf/error.h"
 #include "einvoice/girocode.h"
 #include "einvoice/hybridpdf.h"
 #include "einvoice/preflight.h"
+#include "files/outputfile.h"
 #include "invoicing/advance.h"
 #include "invoicing/jobdocument.h"
 #include "store/auditlog.h"
@@ -37,11 +37,11 @@ invoicing::FinalOptions additionsOf(const Document& d, store::Database& db) {
 
 } // namespace
 
-bool addPaymentCode(report::PageModel& pages, store::Database& db, qint64 number, Cents amount) {
+bool addPaymentCode(report::PageModel& pages, store::Database& db, qint64 number, Money amount) {
     return addPaymentCode(pages, db, QStringLiteral("Rechnung %1").arg(number), amount);
 }
 
-bool addPaymentCode(report::PageModel& pages, store::Database& db, const QString& reference, Cents amount) {
+bool addPaymentCode(report::PageModel& pages, store::Database& db, const QString& reference, Money amount) {
     Transfer t;
     t.beneficiary = store::MasterData(db).firma().trimmed();
     t.iban = sellerIban(db);
@@ -56,12 +56,13 @@ bool addPaymentCode(report::PageModel& pages, store::Database& db, const QString
 bool addOpenItemPaymentCode(report::PageModel& pages, store::Database& db, qint64 number) {
     if (pages.empty()) return false;
     store::SideHandle items(db, store::handles::openItems);
-    Cents open = 0;
+    Money open;
     for (int r : items.matching(store::openItems::RNR, number)) {
         items->goTo(r);
-        open += invoicing::toCents(items->number(store::openItems::ROFFEN));
+        open +=
+            text::Money::fromEuros(items->number(store::openItems::ROFFEN), text::Rounding::HalfAwayFromZero);
     }
-    return open > 0 && addPaymentCode(pages, db, number, open);
+    return open.isPositive() && addPaymentCode(pages, db, number, open);
 }
 
 report::PageModel layoutBooked(store::Database& db, const Document& d) {
@@ -145,12 +146,12 @@ report::PageModel layoutBooked(store::Database& db, const Document& d) {
             // The advances an interim invoice settled are printed among the deductions.
             if (d.kind == InvoiceKind::Interim && l.position == 0 && !d.deductions.empty()) continue;
             if (l.mark != QLatin1String("A")) {
-                sum.addLine(l.total);
+                sum.addLine(text::Money::fromEuros(l.total, text::Rounding::HalfAwayFromZero));
                 labour += l.labour * l.quantity;
             }
             inv.lines.push_back(std::move(l));
         }
-        j.labour = invoicing::toCents(labour);
+        j.labour = text::Money::fromEuros(labour, text::Rounding::HalfAwayFromZero);
         j.invoice.deductions = d.deductions;
         for (const invoicing::Deduction& x : d.deductions)
             if (x.letter != QLatin1String("Z")) j.advanceDeducted = true;

@@ -32,9 +32,9 @@ report::PageModel layoutBooked(store::Database& db, const Document& document);
 
 // Draws the payment code for invoice `number` over `amount` on its pages: the firm as beneficiary,
 // its IBAN and BIC. False (nothing drawn) when the firm has no valid IBAN or nothing is due.
-bool addPaymentCode(report::PageModel& pages, store::Database& db, qint64 number, Cents amount);
+bool addPaymentCode(report::PageModel& pages, store::Database& db, qint64 number, Money amount);
 // The same with the transfer's reference given ("Rechnungen 315, 318" on a reminder).
-bool addPaymentCode(report::PageModel& pages, store::Database& db, const QString& reference, Cents amount);
+bool addPaymentCode(report::PageModel& pages, store::Database& db, const QString& reference, Money amount);
 // The payment code of a duplicate: a customer asking for one has usually not paid, so it is drawn
 // over what is still open of the invoice (its open item); none when no open item is left or nothing
 // is open any more.

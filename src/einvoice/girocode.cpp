@@ -4,15 +4,14 @@
 #include "einvoice/iban.h"
 #include "report/fonts.h"
 
-#include <qrencode.h>
-
 #include <algorithm>
 #include <memory>
+#include <qrencode.h>
 
 namespace einvoice {
 
 QByteArray girocodePayload(const Transfer& t) {
-    if (!ibanValid(t.iban) || t.amount < 1 || t.amount > 99999999999LL) return {};
+    if (!ibanValid(t.iban) || t.amount.cents() < 1 || t.amount.cents() > 99999999999LL) return {};
     const QString name = t.beneficiary.trimmed().left(70);
     if (name.isEmpty()) return {};
     const QString bic = compactIban(t.bic);
@@ -54,7 +53,9 @@ std::vector<QRectF> coveredAreas(const report::Page& page) {
         if (const auto* t = std::get_if<report::TextRun>(&item))
             out.push_back(QRectF(t->x, t->baseline - t->ascent, t->width, t->ascent + t->descent));
         else if (const auto* l = std::get_if<report::LineItem>(&item))
-            out.push_back(QRectF(l->line.p1(), l->line.p2()).normalized().adjusted(-l->width, -l->width, l->width, l->width));
+            out.push_back(QRectF(l->line.p1(), l->line.p2())
+                              .normalized()
+                              .adjusted(-l->width, -l->width, l->width, l->width));
         else if (const auto* r = std::get_if<report::RectItem>(&item))
             out.push_back(r->rect);
         else if (const auto* p = std::get_if<report::PictureItem>(&item))
@@ -71,7 +72,8 @@ double freePlace(const report::Page& page, const report::PageSetup& setup, doubl
     const double lowest = setup.size.height() - setup.margins.bottom() - height;
     for (double top = lowest; top >= setup.margins.top(); top -= 0.5) {
         const QRectF place(left, top - 1, width, height + 2);
-        if (std::none_of(covered.begin(), covered.end(), [&](const QRectF& c) { return c.intersects(place); }))
+        if (std::none_of(covered.begin(), covered.end(),
+                         [&](const QRectF& c) { return c.intersects(place); }))
             return top;
     }
     return -1;
@@ -132,7 +134,8 @@ bool addGirocode(report::PageModel& model, const QByteArray& payload) {
             while (end < qr.size && qr.at(end, y))
                 ++end;
             report::RectItem r;
-            r.rect = QRectF(left + quiet + x * module, codeTop + y * module, (end - x) * module, module * 1.02);
+            r.rect =
+                QRectF(left + quiet + x * module, codeTop + y * module, (end - x) * module, module * 1.02);
             r.fill = Qt::black;
             page.items.push_back(r);
             x = end;

@@ -15,9 +15,9 @@ namespace einvoice {
 struct Transfer {
     QString beneficiary; // the firm, at most 70 characters are sent
     QString iban;
-    QString bic;         // may be empty (allowed within the EEA)
-    invoicing::Cents amount = 0;
-    QString reference;   // "Rechnung 315"
+    QString bic; // may be empty (allowed within the EEA)
+    text::Money amount;
+    QString reference; // "Rechnung 315"
 };
 
 // The EPC text (version 002, UTF-8, SEPA credit transfer), lines separated by LF. Empty when the

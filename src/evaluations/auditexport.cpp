@@ -3,7 +3,6 @@
 #include "dbf/error.h"
 #include "dbf/table.h"
 #include "files/outputfile.h"
-#include "invoicing/money.h"
 #include "store/database.h"
 #include "store/fieldnames.h"
 #include "store/logfieldnames.h"
@@ -170,8 +169,13 @@ bool within(const QDate& d, const QDate& from, const QDate& to) {
     return d.isValid() && d >= from && d <= to;
 }
 
-QString euros(qint64 cents) {
-    return QString::number(invoicing::toEuros(cents), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+// "-1234,50": decimal comma, no thousands separator, as the CSV files write amounts.
+QString euros(text::Money amount) {
+    const qint64 c = amount.abs().cents();
+    return QStringLiteral("%1%2,%3")
+        .arg(amount.isNegative() ? QStringLiteral("-") : QString())
+        .arg(c / 100)
+        .arg(c % 100, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -295,7 +299,7 @@ AuditExport writeAuditExport(store::Database& db, const QDate& from, const QDate
             csv += cells.join(QLatin1Char(';')).toUtf8() + "\r\n";
             ++rows;
             // The sums of the readme, from the amounts as exported (to the cent).
-            auto cents = [&](const QString& field) { return invoicing::toCents(t->number(field)); };
+            auto cents = [&](const QString& field) { return text::Money::fromEuros(t->number(field), text::Rounding::HalfAwayFromZero); };
             if (te.handle == store::handles::invoiceRegister) {
                 result.registerNet += cents(R::NETTO);
                 result.registerVat += cents(R::MWST);

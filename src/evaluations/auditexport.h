@@ -6,6 +6,8 @@
 // Reads through handles of its own; writes only into the chosen folder, every file through
 // files::OutputFile.
 
+#include "text/money.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -26,9 +28,9 @@ struct ExportedTable {
 struct AuditExport {
     std::vector<ExportedTable> tables;
     // Sums of the exported register (NETTO, MWST, BRUTTO) and open items (RBETRAG, RZAHL, ROFFEN),
-    // in cents, as the readme names them.
-    qint64 registerNet = 0, registerVat = 0, registerGross = 0;
-    qint64 openAmount = 0, openPaid = 0, openOpen = 0;
+    // to the cent, as the readme names them.
+    text::Money registerNet, registerVat, registerGross;
+    text::Money openAmount, openPaid, openOpen;
 };
 
 // Writes the export of the period [from, to] into `folder` (created when missing): index.xml,

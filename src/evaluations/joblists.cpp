@@ -48,8 +48,9 @@ JobListRow rowAt(dbf::Table& t, JobListKind kind) {
     r.date = t.date(dateField(kind));
     r.number = t.integer(J::NR);
     r.name = t.text(J::NAME).trimmed();
-    r.amount = t.number(J::G_BETRAG);
-    r.margin = t.number(J::MARGE);
+    // Stored sums of older data may hold fractions of a cent: each row counts with what it prints.
+    r.amount = text::Money::fromEuros(t.number(J::G_BETRAG), text::Rounding::HalfAwayFromZero);
+    r.margin = text::Money::fromEuros(t.number(J::MARGE), text::Rounding::HalfAwayFromZero);
     r.week = int(t.integer(J::KW));
     r.record = t.recNo();
     return r;
@@ -118,13 +119,14 @@ JobList buildJobList(store::Database& db, JobListKind kind, const JobRange& rang
     }
 
     if (!list.rows.empty()) {
-        std::unordered_map<qint64, double> invoiced;
+        std::unordered_map<qint64, text::Money> invoiced;
         for (const JobListRow& r : list.rows)
-            invoiced.emplace(r.number, 0.0);
+            invoiced.emplace(r.number, text::Money());
         store::SideHandle reg(db, store::handles::invoiceRegister);
         for (reg->first(); !reg->eof(); reg->next()) {
             const auto it = invoiced.find(reg->integer(R::AUFTRAG));
-            if (it != invoiced.end()) it->second += reg->number(R::NETTO);
+            if (it != invoiced.end())
+                it->second += text::Money::fromEuros(reg->number(R::NETTO), text::Rounding::HalfAwayFromZero);
         }
         for (JobListRow& r : list.rows) {
             r.invoiced = invoiced[r.number];
@@ -205,11 +207,11 @@ report::PageModel layoutJobList(const JobList& list, const QDateTime& printTime)
         cells[0]->text = text::date(r.date);
         cells[1]->text = QString::number(r.number);
         cells[2]->text = r.name;
-        const double values[] = {r.amount, r.invoiced, r.remaining(), r.margin};
+        const text::Money values[] = {r.amount, r.invoiced, r.remaining(), r.margin};
         for (int i = 0; i < 4; ++i) {
-            // A job without a sale price shows no amounts, but counts in the sums.
-            cells[size_t(3 + i)]->text =
-                r.amount == 0 ? QString() : text::printf(QStringLiteral("%9.2M"), values[i]).trimmed();
+            // A job without a sale price shows no amounts, but counts in the sums; the footer adds up
+            // the cents each row prints.
+            cells[size_t(3 + i)]->text = r.amount.isZero() ? QString() : text::money(values[i]);
             ctx.add(QLatin1String(sums[i]), values[i]);
         }
         cells[7]->text = r.week > 0 ? QString::number(r.week) : QString();
@@ -225,8 +227,7 @@ report::PageModel layoutJobList(const JobList& list, const QDateTime& printTime)
                                        {cols[i].x, 1.5, cols[i].width, 5}, {}, bold, Align::Right));
     foot.beforePrint = [totals, sums](report::Band&, report::Context& ctx) {
         for (int i = 0; i < 4; ++i)
-            totals[size_t(i)]->text =
-                text::printf(QStringLiteral("%9.2M"), ctx.sum(QLatin1String(sums[i]))).trimmed();
+            totals[size_t(i)]->text = text::money(ctx.sum(QLatin1String(sums[i])));
     };
     return report::layout(rep);
 }

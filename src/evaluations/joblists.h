@@ -7,6 +7,7 @@
 // main window shows, its order and its filter are never touched.
 
 #include "report/pagemodel.h"
+#include "text/money.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -42,19 +43,19 @@ struct JobListRow {
     QDate date; // the list's date field, in week mode too
     qint64 number = 0;
     QString name;
-    double amount = 0;   // G_BETRAG
-    double invoiced = 0; // NETTO of every register entry of the job, of whatever kind
-    double margin = 0;   // MARGE
-    int week = 0;        // KW
-    int record = 0;      // the job's record number
-    double remaining() const { return amount - invoiced; }
+    text::Money amount;   // G_BETRAG
+    text::Money invoiced; // NETTO of every register entry of the job, of whatever kind
+    text::Money margin;   // MARGE
+    int week = 0;         // KW
+    int record = 0;       // the job's record number
+    text::Money remaining() const { return amount - invoiced; }
 };
 
 struct JobList {
     JobListKind kind = JobListKind::Orders;
     JobRange range;
     std::vector<JobListRow> rows;
-    double amount = 0, invoiced = 0, remaining = 0, margin = 0;
+    text::Money amount, invoiced, remaining, margin;
     int count() const { return int(rows.size()); }
 };
 

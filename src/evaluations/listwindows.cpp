@@ -67,14 +67,14 @@ JobListWindow::JobListWindow(store::Database& db, JobListKind kind, const JobRan
     };
     count_ =
         field(QStringLiteral("FnpNumericEdit1"), QStringLiteral("Anz. Aufträge"), 0, list_.count(), 0, false);
-    amount_ =
-        field(QStringLiteral("FnpNumericEdit2"), QStringLiteral("Auftrags-Wert"), 2, list_.amount, 1, true);
-    margin_ =
-        field(QStringLiteral("FnpNumericEdit3"), QStringLiteral("Roh-Ertrag"), 2, list_.margin, 3, true);
+    amount_ = field(QStringLiteral("FnpNumericEdit2"), QStringLiteral("Auftrags-Wert"), 2,
+                    list_.amount.euros(), 1, true);
+    margin_ = field(QStringLiteral("FnpNumericEdit3"), QStringLiteral("Roh-Ertrag"), 2, list_.margin.euros(),
+                    3, true);
     invoiced_ = field(QStringLiteral("FnpNumericEdit4"), QStringLiteral("bereits abgerechnet"), 2,
-                      list_.invoiced, 5, true);
+                      list_.invoiced.euros(), 5, true);
     remaining_ = field(QStringLiteral("FnpNumericEdit5"), QStringLiteral("noch auszuführen"), 2,
-                       list_.remaining, 7, true);
+                       list_.remaining.euros(), 7, true);
     s->setColumnStretch(9, 1);
     layout->addWidget(summary);
 

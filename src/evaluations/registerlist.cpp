@@ -127,8 +127,10 @@ report::PageModel layoutRegisterList(const RegisterList& list, const QDateTime& 
         const double values[] = {r.net, r.vat, r.gross, r.yield};
         const char* sums[] = {"netto", "mwst", "brutto", "ertrag"};
         for (int i = 0; i < 4; ++i) {
-            cells[size_t(4 + i)]->text = fixed(values[i]);
-            ctx.add(QString::fromLatin1(sums[i]), values[i]);
+            // The footer adds up the cents each row prints.
+            const text::Money printed = text::Money::fromEuros(values[i], text::Rounding::HalfAwayFromZero);
+            cells[size_t(4 + i)]->text = fixed(printed.euros());
+            ctx.add(QString::fromLatin1(sums[i]), printed);
         }
         return true;
     };
@@ -143,7 +145,7 @@ report::PageModel layoutRegisterList(const RegisterList& list, const QDateTime& 
     foot.beforePrint = [totals](report::Band&, report::Context& ctx) {
         const char* sums[] = {"netto", "mwst", "brutto", "ertrag"};
         for (int i = 0; i < 4; ++i)
-            totals[size_t(i)]->text = fixed(ctx.sum(QString::fromLatin1(sums[i])));
+            totals[size_t(i)]->text = fixed(ctx.sum(QString::fromLatin1(sums[i])).euros());
     };
     return report::layout(rep);
 }

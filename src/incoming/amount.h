@@ -5,15 +5,16 @@
 // and the two roundings the rules of e-invoices use (a line's quantity times its price, a VAT
 // amount from its basis and rate), both to the cent with halves away from zero.
 
-#include "invoicing/money.h"
-
 #include <QString>
 #include <QStringView>
+#include <QtGlobal>
 #include <optional>
 
 namespace incoming {
 
-using Cents = invoicing::Cents;
+// Whole cents of a received invoice, counted with the exact integer arithmetic of its check
+// (products of decimals at any scale, compared with a tolerance); none of it is booked.
+using Cents = qint64;
 
 // A decimal number as the XML writes it: units × 10^-scale ("12.50" is 1250 at scale 2).
 struct Decimal {

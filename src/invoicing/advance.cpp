@@ -4,6 +4,7 @@
 #include "report/layout.h"
 #include "store/database.h"
 #include "store/masterdata.h"
+#include "store/registerkind.h"
 #include "store/sidehandle.h"
 
 namespace invoicing {
@@ -26,9 +27,10 @@ std::vector<AdvanceEntry> unsettledAdvances(store::Database& db, qint64 job) {
     store::SideHandle reg(db, store::handles::invoiceRegister);
     for (int r : reg.matching(store::invoiceRegister::AUFTRAG, job)) {
         reg->goTo(r);
-        if (reg->text(store::invoiceRegister::ABSCHLAG).trimmed() != QLatin1String("J")) continue;
-        out.push_back({reg->integer(store::invoiceRegister::RNR), reg->date(store::invoiceRegister::DATUM),
-                       toCents(reg->number(store::invoiceRegister::NETTO))});
+        if (store::registerKind(*reg) != store::RegisterKind::Advance) continue;
+        out.push_back(
+            {reg->integer(store::invoiceRegister::RNR), reg->date(store::invoiceRegister::DATUM),
+             Money::fromEuros(reg->number(store::invoiceRegister::NETTO), Rounding::HalfAwayFromZero)});
     }
     return out;
 }
@@ -51,7 +53,7 @@ AdvanceRequest readAdvanceRequest(store::Database& db, qint64 job) {
     return r;
 }
 
-AdvanceInvoice collectAdvanceInvoice(store::Database& db, qint64 job, Cents amount,
+AdvanceInvoice collectAdvanceInvoice(store::Database& db, qint64 job, Money amount,
                                      const FinalOptions& additions) {
     AdvanceInvoice a;
     a.job = job;

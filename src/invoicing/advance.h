@@ -24,18 +24,18 @@ namespace invoicing {
 struct AdvanceEntry {
     qint64 number = 0;
     QDate date;
-    Cents net = 0;
+    Money net;
 };
 
 // What the window "Abschlag anfordern" shows of the job.
 struct AdvanceRequest {
     qint64 job = 0;
     QString customer;
-    double orderSum = 0;             // the job's G_BETRAG
-    bool finalInvoiceExists = false; // the job's RE_DAT is set
+    double orderSum = 0;               // the job's G_BETRAG
+    bool finalInvoiceExists = false;   // the job's RE_DAT is set
     std::vector<AdvanceEntry> earlier; // the job's "J" entries in register order (none listed when
                                        // the final invoice exists)
-    Cents earlierSum = 0;
+    Money earlierSum;
 };
 // Reads the job and its register entries through handles of their own. Throws dbf::Error when there
 // is no job of that number.
@@ -51,16 +51,18 @@ struct AdvanceInvoice {
     QString text; // the firm's text for advance payments (ABSCH_T1)
     FinalOptions additions;
     double percent = 19;
-    Totals totals; // of the amount requested; the booking books these cents
+    Totals totals;   // of the amount requested; the booking books these cents
     QDate bookedDay; // printed again from the copy of a booked invoice: its day instead of the time
 
     // What the booking writes: register "J", copy head "A" with the ordinal, one copy line.
     Invoice invoice() const;
 };
 // The invoice for a net amount (in cents); the job is read through handles of its own.
-AdvanceInvoice collectAdvanceInvoice(store::Database& db, qint64 job, Cents amount, const FinalOptions& additions);
+AdvanceInvoice collectAdvanceInvoice(store::Database& db, qint64 job, Money amount,
+                                     const FinalOptions& additions);
 
-report::PageModel layoutAdvanceInvoice(store::Database& db, const AdvanceInvoice& advance, const QDateTime& printTime);
+report::PageModel layoutAdvanceInvoice(store::Database& db, const AdvanceInvoice& advance,
+                                       const QDateTime& printTime);
 
 // Books the advance-payment invoice in one transaction: open item, register, copy, the customer's
 // turnover, counter.

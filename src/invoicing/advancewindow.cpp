@@ -65,7 +65,7 @@ AdvanceWindow::AdvanceWindow(store::Database& db, qint64 job, const FinalOptions
     earlierSum->setReadOnly(true);
     earlierSum->setFocusPolicy(Qt::NoFocus);
     earlierSum->setAlignment(Qt::AlignRight);
-    earlierSum->setValue(toEuros(request_.earlierSum));
+    earlierSum->setValue(request_.earlierSum.euros());
     left->addWidget(earlierSum, 3, 1);
     left->setRowStretch(4, 1);
     blocks->addLayout(left);
@@ -82,8 +82,8 @@ AdvanceWindow::AdvanceWindow(store::Database& db, qint64 job, const FinalOptions
     int row = 1;
     for (const AdvanceEntry& e : request_.earlier)
         if (row < 20)
-            grid->setRowTexts(
-                row++, {QString::number(e.number), text::date(e.date), text::fixed(toEuros(e.net), 2)});
+            grid->setRowTexts(row++,
+                              {QString::number(e.number), text::date(e.date), text::fixed(e.net.euros(), 2)});
     grid->setMinimumWidth(230);
     boxLayout->addWidget(grid);
     blocks->addWidget(box, 1);
@@ -123,9 +123,9 @@ void AdvanceWindow::showEvent(QShowEvent* event) {
 
 void AdvanceWindow::onPrint() {
     amount_->commit();
-    const Cents amount = toCents(amount_->value());
+    const Money amount = Money::fromEuros(amount_->value(), Rounding::HalfAwayFromZero);
     // Nothing to request (a negative amount included): nothing is printed or booked.
-    if (amount <= 0) {
+    if (!amount.isPositive()) {
         accept();
         return;
     }
@@ -147,11 +147,13 @@ void AdvanceWindow::onPrint() {
     if (!report::printed(out)) return;
     const Printout printout{model, QStringLiteral("%1 %2").arg(kind).arg(advance.number), out};
     if (!ui::prompter().ask(QStringLiteral("Rechnung verbuchen ?"))) {
-        if (const QString draft = notBookedMessage(printout); !draft.isEmpty()) ui::prompter().information(draft);
+        if (const QString draft = notBookedMessage(printout); !draft.isEmpty())
+            ui::prompter().information(draft);
         return;
     }
     QString where;
-    booked_ = bookPrinted(db_, advance.number, printout, [&] { return bookAdvance(db_, advance, today_); }, &where);
+    booked_ = bookPrinted(
+        db_, advance.number, printout, [&] { return bookAdvance(db_, advance, today_); }, &where);
     if (!where.isEmpty()) ui::prompter().information(where);
     if (booked_) einvoice::deliverBooked(db_, ui::prompter(), booked_->number, delivery, &model,
                                                einvoice::Sending::Original);

@@ -3,6 +3,7 @@
 #include "dbf/table.h"
 #include "store/database.h"
 #include "store/masterdata.h"
+#include "store/registerkind.h"
 #include "store/sidehandle.h"
 #include "text/marks.h"
 #include "text/shorttext.h"
@@ -11,16 +12,16 @@
 
 namespace invoicing {
 
-QString registerLetter(InvoiceKind kind) {
+store::RegisterKind registerKind(InvoiceKind kind) {
     switch (kind) {
     case InvoiceKind::Advance:
-        return QStringLiteral("J");
+        return store::RegisterKind::Advance;
     case InvoiceKind::Interim:
-        return QStringLiteral("Z");
+        return store::RegisterKind::Interim;
     case InvoiceKind::Final:
         break;
     }
-    return QStringLiteral("E");
+    return store::RegisterKind::Final;
 }
 
 QString copyLetter(InvoiceKind kind) {
@@ -35,8 +36,8 @@ QString copyLetter(InvoiceKind kind) {
     return QStringLiteral("E");
 }
 
-Cents amountDue(InvoiceKind kind, const Totals& t) {
-    return kind == InvoiceKind::Interim && t.gross == 0 ? t.net : t.gross;
+Money amountDue(InvoiceKind kind, const Totals& t) {
+    return kind == InvoiceKind::Interim && t.gross.isZero() ? t.net : t.gross;
 }
 
 Booked bookInvoice(store::Database& db, const Invoice& inv, const QDate& today,
@@ -51,16 +52,16 @@ Booked bookInvoice(store::Database& db, const Invoice& inv, const QDate& today,
     const Totals& t = inv.totals;
 
     // The open item. A final invoice settled before in full (gross 0) is nothing to pay.
-    const Cents open = amountDue(inv.kind, t);
-    if (!(inv.kind == InvoiceKind::Final && t.gross == 0)) {
+    const Money open = amountDue(inv.kind, t);
+    if (!(inv.kind == InvoiceKind::Final && t.gross.isZero())) {
         store::SideHandle op(db, store::handles::openItems);
         op->append();
         op->setInteger(store::openItems::RNR, n);
         op->setDate(store::openItems::RDAT, today);
         op->setText(store::openItems::KUNDE, inv.customer);
-        op->setNumber(store::openItems::RBETRAG, toEuros(open));
+        op->setNumber(store::openItems::RBETRAG, open.euros());
         op->setNumber(store::openItems::RZAHL, 0);
-        op->setNumber(store::openItems::ROFFEN, toEuros(open));
+        op->setNumber(store::openItems::ROFFEN, open.euros());
         op->post();
         written();
         booked.openAdded = open;
@@ -76,9 +77,9 @@ Booked bookInvoice(store::Database& db, const Invoice& inv, const QDate& today,
     reg->setNumber(store::invoiceRegister::MWST, t.vatEuros());
     // A final invoice without VAT keeps gross 0 in the register, as the register list expects.
     reg->setNumber(store::invoiceRegister::BRUTTO,
-                   inv.kind == InvoiceKind::Final && t.vat == 0 ? 0.0 : t.grossEuros());
+                   inv.kind == InvoiceKind::Final && t.vat.isZero() ? 0.0 : t.grossEuros());
     if (inv.profit) reg->setNumber(store::invoiceRegister::ERTRAG, *inv.profit);
-    reg->setText(store::invoiceRegister::ABSCHLAG, registerLetter(inv.kind));
+    store::setRegisterKind(*reg, registerKind(inv.kind));
     reg->post();
     written();
 
@@ -162,10 +163,10 @@ Booked bookInvoice(store::Database& db, const Invoice& inv, const QDate& today,
 
 double unpaidTotal(store::Database& db) {
     store::SideHandle op(db, store::handles::openItems);
-    Cents sum = 0;
+    Money sum;
     for (op->first(); !op->eof(); op->next())
-        sum += toCents(op->number(store::openItems::ROFFEN));
-    return toEuros(sum);
+        sum += Money::fromEuros(op->number(store::openItems::ROFFEN), Rounding::HalfAwayFromZero);
+    return sum.euros();
 }
 
 } // namespace invoicing

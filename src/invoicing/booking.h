@@ -1,6 +1,7 @@
 #pragma once
 
 #include "invoicing/money.h"
+#include "store/registerkind.h"
 
 #include <QDate>
 #include <QString>
@@ -16,12 +17,12 @@ namespace invoicing {
 
 // The kinds of booked invoices.
 enum class InvoiceKind { Advance, Interim, Final };
-QString registerLetter(InvoiceKind kind); // ABSCHLAG of the register: "J", "Z", "E"
-QString copyLetter(InvoiceKind kind);     // A_Z of the copy head: "A", "Z", "E"
+store::RegisterKind registerKind(InvoiceKind kind); // what the booking writes into the register
+QString copyLetter(InvoiceKind kind);               // A_Z of the copy head: "A", "Z", "E"
 
 // What the customer is asked to pay for an invoice of these totals, the amount of its open item:
 // the gross amount; an interim invoice of gross 0 (no VAT) is carried with its net amount.
-Cents amountDue(InvoiceKind kind, const Totals& t);
+Money amountDue(InvoiceKind kind, const Totals& t);
 
 // One line of an invoice copy (RECH02.dbf), as the document printed it.
 struct CopyLine {
@@ -64,8 +65,8 @@ struct Invoice {
 };
 
 struct Booked {
-    qint64 number = 0;   // the invoice number given
-    Cents openAdded = 0; // what the booking added to the unpaid total
+    qint64 number = 0; // the invoice number given
+    Money openAdded;   // what the booking added to the unpaid total
 };
 
 // Writes one invoice into the register, the copy tables, the open items, the customer's turnover

@@ -75,10 +75,6 @@ QString formatAmount(double euros, AmountFormat format) {
         .trimmed();
 }
 
-QString money(Cents cents) {
-    return formatAmount(toEuros(cents), AmountFormat::Money);
-}
-
 QString reverseChargeNote() {
     return QStringLiteral(
         "Die Umsatzsteuer für diese steuerpflichtige Werkleistung schuldet nach §13b UStG der "
@@ -183,7 +179,7 @@ void addFrame(report::Report& rep, const FrameSpec& spec) {
         caption->visible = amount->visible = !first;
         caption->text = fromPage ? QStringLiteral("Übertrag von Seite %1").arg(ctx.page() - 1)
                                  : QStringLiteral("Übertrag");
-        amount->text = dotted ? dottedAmount : formatAmount(ctx.sum(sum), AmountFormat::Money);
+        amount->text = dotted ? dottedAmount : formatAmount(ctx.sum(sum).euros(), AmountFormat::Money);
     };
 
     report::Band& foot = rep.addPageFooter(8, report::FooterPages::AllButLast);
@@ -192,7 +188,7 @@ void addFrame(report::Report& rep, const FrameSpec& spec) {
     auto& footAmount = foot.addText("FussBetrag", at(columns::total, 2), {}, bold, Align::Right);
     const AmountFormat format = spec.footerFormat;
     foot.beforePrint = [amount = &footAmount, sum, format, dotted](report::Band&, report::Context& ctx) {
-        amount->text = dotted ? dottedAmount : formatAmount(ctx.sum(sum), format);
+        amount->text = dotted ? dottedAmount : formatAmount(ctx.sum(sum).euros(), format);
     };
 }
 
@@ -219,7 +215,7 @@ PositionLine addPositionLine(report::Report& rep) {
 SummaryBlock::SummaryBlock(report::Report& report, report::SummaryPlacement placement)
     : band_(report.addSummary(2, placement)) {}
 
-void SummaryBlock::amountRow(const QString& name, const QString& caption, Cents amount, bool isBold) {
+void SummaryBlock::amountRow(const QString& name, const QString& caption, Money amount, bool isBold) {
     const Font f = isBold ? bold : base;
     band_.addText(name + QStringLiteral("Text"), {90, y_, columns::total.x - 92, 5}, caption, f);
     band_.addText(name, at(columns::total, y_), money(amount), f, Align::Right);

@@ -61,7 +61,6 @@ inline constexpr double contentWidth = 190;
 
 enum class AmountFormat { Money, Fixed }; // "1.234,56 €" or "1234,56"
 QString formatAmount(double euros, AmountFormat format);
-QString money(Cents cents);
 
 // Where a form leaves an amount to be written in by hand.
 inline const QString dottedAmount = QStringLiteral(".......................");
@@ -80,7 +79,7 @@ struct FrameSpec {
     QString number;            // after "Nr.:"
     std::optional<qint64> job; // the job number after jobCaption
     QString jobCaption = QStringLiteral("Auftrag:");
-    QString introduction;      // text under the heading on the first page
+    QString introduction; // text under the heading on the first page
     bool introductionOnEveryPage = false;
     // The grey bar with the headings of the position columns; a document of one text line (the
     // advance-payment invoice) has none.
@@ -97,7 +96,7 @@ struct FrameSpec {
     bool carriedFromPage = false;
     // A form to be filled in by hand: dotted lines instead of the carried amounts.
     bool dottedAmounts = false;
-    QString object;            // bold line above the first position ("" for none)
+    QString object; // bold line above the first position ("" for none)
     // "Nr.:" stands at a fixed place, or moves right behind a long heading.
     bool numberFollowsHeading = false;
     AmountFormat footerFormat = AmountFormat::Money;
@@ -129,10 +128,11 @@ public:
     SummaryBlock(report::Report& report, report::SummaryPlacement placement);
 
     // "Netto-Betrag … 127,50 €": caption at the right half, amount in the total column.
-    void amountRow(const QString& name, const QString& caption, Cents amount, bool bold = false);
+    void amountRow(const QString& name, const QString& caption, Money amount, bool bold = false);
     void rule(const QString& name, double gapBefore = 1);
     // A line across the whole width, centred or left; text that does not fit wraps.
-    void note(const QString& name, const QString& text, bool bold, report::Align align = report::Align::Center);
+    void note(const QString& name, const QString& text, bool bold,
+              report::Align align = report::Align::Center);
     void space(double mm);
     // The closing text of the firm ("… Mit freundlichen Grüßen"), a paragraph of its own: a blank
     // line keeps it apart from the payment line below. Nothing for an empty text.

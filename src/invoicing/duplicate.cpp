@@ -6,6 +6,7 @@
 #include "report/render.h"
 #include "store/database.h"
 #include "store/masterdata.h"
+#include "store/registerkind.h"
 #include "store/sidehandle.h"
 #include "text/format.h"
 #include "text/marks.h"
@@ -34,14 +35,14 @@ QString Duplicate::windowHeading() const {
     return QStringLiteral("Duplikat-Rechnung");
 }
 
-Cents Duplicate::lineTotal(const CopyLine& line) const {
-    if (line.mark == QLatin1String("A")) return 0;
-    if (kind == QLatin1String("Z")) return toCents(line.quantity * line.unitPrice);
-    return toCents(line.total);
+Money Duplicate::lineTotal(const CopyLine& line) const {
+    if (line.mark == QLatin1String("A")) return Money();
+    if (kind == QLatin1String("Z")) return text::lineTotal(line.quantity, text::storedPrice(line.unitPrice));
+    return Money::fromEuros(line.total, Rounding::HalfAwayFromZero);
 }
 
-Cents Duplicate::subtotal() const {
-    Cents sum = 0;
+Money Duplicate::subtotal() const {
+    Money sum;
     for (const CopyLine& l : lines)
         sum += lineTotal(l);
     return sum;
@@ -50,15 +51,15 @@ Cents Duplicate::subtotal() const {
 Totals Duplicate::printedTotals() const {
     if (kind == QLatin1String("A")) {
         if (!reverseCharge) return booked;
-        return {booked.net, 0, booked.net};
+        return {booked.net, Money(), booked.net};
     }
-    Cents net = subtotal();
+    Money net = subtotal();
     for (const Settlement& d : deductions)
         net -= d.amount;
     return totalsOf(net, percent, reverseCharge);
 }
 
-Cents Duplicate::labourAmount() const {
+Money Duplicate::labourAmount() const {
     // As the invoice printed it: alternatives carry no labour, a titled job counts only positive
     // labour prices, and a final invoice only the labour not delivered on earlier interim invoices.
     double labour = -labourDelivered;
@@ -66,18 +67,15 @@ Cents Duplicate::labourAmount() const {
         if (l.mark == QLatin1String("A") || (titled && l.labour <= 0)) continue;
         labour += l.labour * l.quantity;
     }
-    return toCents(labour);
+    return Money::fromEuros(labour, Rounding::HalfAwayFromZero);
 }
 
 namespace {
 
-// The rate whose VAT on the booked net is the booked VAT: the master data's, one of the rates the
-// firm has charged, or else the one the two amounts show.
+// The rate the booking charged; where the amounts show none (a net of 0, amounts changed by hand),
+// the paper names the master data's rate beside the booked amounts, as the e-invoice does for 0.
 double bookedPercent(const Totals& booked, double masterPercent) {
-    if (booked.net == 0) return masterPercent;
-    for (double candidate : {masterPercent, 19.0, 7.0, 16.0, 5.0, 0.0})
-        if (totalsOf(booked.net, candidate, false).vat == booked.vat) return candidate;
-    return text::round(100.0 * double(booked.vat) / double(booked.net), 2);
+    return bookedVatPercent(booked.net, booked.vat, masterPercent).value_or(masterPercent);
 }
 
 CopyLine lineOf(dbf::Table& t) {
@@ -144,8 +142,9 @@ std::optional<Duplicate> readDuplicate(store::Database& db, qint64 number) {
     d.recipient.postcode = h.text(store::invoiceCopies::PLZ);
     d.recipient.town = h.text(store::invoiceCopies::ORT);
     d.serviceTime = h.text(store::invoiceCopies::AUSFUEHR);
-    d.booked = {toCents(h.number(store::invoiceCopies::NETTO)), toCents(h.number(store::invoiceCopies::MWST)),
-                toCents(h.number(store::invoiceCopies::BRUTTO))};
+    d.booked = {Money::fromEuros(h.number(store::invoiceCopies::NETTO), Rounding::HalfAwayFromZero),
+                Money::fromEuros(h.number(store::invoiceCopies::MWST), Rounding::HalfAwayFromZero),
+                Money::fromEuros(h.number(store::invoiceCopies::BRUTTO), Rounding::HalfAwayFromZero)};
     d.percent = bookedPercent(d.booked, vatPercent(store::MasterData(db).vatPercent()));
 
     // The job is only read: its salutation, additional text and payment terms.
@@ -165,7 +164,7 @@ std::optional<Duplicate> readDuplicate(store::Database& db, qint64 number) {
         lines->goTo(r);
         const CopyLine l = lineOf(*lines);
         if (d.kind == QLatin1String("Z") && d.settled && l.position == 0 && l.title == 0) {
-            const Cents amount = toCents(l.total);
+            const Money amount = Money::fromEuros(l.total, Rounding::HalfAwayFromZero);
             d.deductions.push_back({l.text.trimmed(), amount});
             d.settlements.push_back({lines->text(store::invoiceCopyLines::TEXT_K).trimmed(), amount});
             d.settledSum += amount;
@@ -194,19 +193,21 @@ std::optional<Duplicate> readDuplicate(store::Database& db, qint64 number) {
         for (int r : reg.matching(store::invoiceRegister::AUFTRAG, d.job)) {
             if (own.empty() ? false : r >= own.front()) break;
             reg->goTo(r);
-            const QString letter = reg->text(store::invoiceRegister::ABSCHLAG).trimmed();
+            const store::RegisterKind kind = store::registerKind(*reg);
             const qint64 rnr = reg->integer(store::invoiceRegister::RNR);
-            if (letter == QLatin1String("E") || rnr == number || (own.empty() && rnr > number)) continue;
-            const Cents net = toCents(reg->number(store::invoiceRegister::NETTO));
+            if (kind == store::RegisterKind::Final || rnr == number || (own.empty() && rnr > number))
+                continue;
+            const Money net =
+                Money::fromEuros(reg->number(store::invoiceRegister::NETTO), Rounding::HalfAwayFromZero);
             const QDate date = reg->date(store::invoiceRegister::DATUM);
-            const bool interim = letter == QLatin1String("Z");
+            const bool interim = kind == store::RegisterKind::Interim;
             if (interim) d.labourDelivered += labourOfCopy(db, rnr, d.titled);
             d.deductions.push_back({(interim ? QStringLiteral("./. Zwischen-Rechnung ")
                                              : QStringLiteral("./. á-cto-Anforderung ")) +
                                         QString::number(rnr) + QStringLiteral(" (") + text::date(date) +
                                         QLatin1Char(')'),
                                     net});
-            if (letter != QLatin1String("J") && letter != QLatin1String("V") && !interim) continue;
+            if (!store::isDeductible(kind)) continue;
             const int ordinal = interim ? ++interims : ++advances;
             d.settlements.push_back({QStringLiteral("%1. %2 %3 vom %4")
                                          .arg(ordinal)
@@ -214,8 +215,8 @@ std::optional<Duplicate> readDuplicate(store::Database& db, qint64 number) {
                                                       : QStringLiteral("Abschlags-Rechnung"))
                                          .arg(rnr)
                                          .arg(text::date(date)),
-                                     net > 0 ? net : 0});
-            if (net > 0) d.settledSum += net;
+                                     net.isPositive() ? net : Money()});
+            if (net.isPositive()) d.settledSum += net;
         }
     }
     return d;
@@ -224,7 +225,7 @@ std::optional<Duplicate> readDuplicate(store::Database& db, qint64 number) {
 namespace {
 
 QString quantityText(double quantity) {
-    return text::printf(QStringLiteral("%9.3F"), quantity).trimmed();
+    return text::quantity(quantity);
 }
 
 // One printed line of the item list.
@@ -314,7 +315,7 @@ report::PageModel layoutDuplicate(store::Database& db, const Duplicate& d) {
             if (advance) {
                 line.text->text = l.text;
                 line.total->text = money(d.booked.net);
-                ctx.add(QStringLiteral("carried"), toEuros(d.booked.net));
+                ctx.add(QStringLiteral("carried"), d.booked.net);
                 break;
             }
             if (d.titled) line.title->text = QString::number(l.title);
@@ -324,9 +325,9 @@ report::PageModel layoutDuplicate(store::Database& db, const Duplicate& d) {
             line.quantity->text = quantityText(l.quantity);
             line.unit->text = l.unit.trimmed();
             line.unitPrice->text = formatAmount(l.unitPrice, AmountFormat::Money);
-            const Cents lineTotal = d.lineTotal(l);
+            const Money lineTotal = d.lineTotal(l);
             line.total->text = money(lineTotal);
-            ctx.add(QStringLiteral("carried"), toEuros(lineTotal));
+            ctx.add(QStringLiteral("carried"), lineTotal);
             showLabour = d.labour;
             line.labour->text = QStringLiteral("Lohn: ") + formatAmount(l.labour, AmountFormat::Money);
             break;
@@ -340,7 +341,7 @@ report::PageModel layoutDuplicate(store::Database& db, const Duplicate& d) {
         case Row::Deducted:
             line.text->text = r.deduction->text;
             line.total->text = money(r.deduction->amount);
-            ctx.add(QStringLiteral("carried"), -toEuros(r.deduction->amount));
+            ctx.add(QStringLiteral("carried"), -r.deduction->amount);
             break;
         }
         return true;

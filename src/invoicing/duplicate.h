@@ -27,7 +27,7 @@ namespace invoicing {
 // advance-payment and interim invoices.
 struct Settlement {
     QString text;
-    Cents amount = 0;
+    Money amount;
 };
 
 struct Duplicate {
@@ -47,8 +47,8 @@ struct Duplicate {
     std::vector<CopyTitle> titles;
     std::vector<Settlement> deductions;  // printed below the "Zwischen-Summe"
     std::vector<Settlement> settlements; // the window's list "verrechnete ..."
-    Cents total = 0;                     // "Gesamt"
-    Cents settledSum = 0;                // "- Abschlags-/Zwischen-Rechn."
+    Money total;                         // "Gesamt"
+    Money settledSum;                    // "- Abschlags-/Zwischen-Rechn."
     double labourDelivered = 0;          // a final invoice: the labour of the interim invoices it deducts
 
     // "End-Rechnung", "2. Zwischen-Rechnung", "1. Abschlags-Rechnung"; "" for an unknown kind.
@@ -57,13 +57,13 @@ struct Duplicate {
     QString windowHeading() const;
     // A line's printed total: 0 for an alternative, quantity times unit price on an interim
     // invoice (its copy keeps the position's full total), the stored total otherwise.
-    Cents lineTotal(const CopyLine& line) const;
+    Money lineTotal(const CopyLine& line) const;
     // What the paper shows: net of the printed lines less the deductions at the booked rate; for
     // an advance-payment invoice the head's amounts. Reverse charge as the duplicate is printed.
     Totals printedTotals() const;
-    Cents subtotal() const; // the printed lines before the deductions
+    Money subtotal() const; // the printed lines before the deductions
     // The labour note's amount as the invoice printed it (see labourDelivered).
-    Cents labourAmount() const;
+    Money labourAmount() const;
 };
 
 // Whether a copy head carries this invoice number.

@@ -232,9 +232,10 @@ void DuplicateWindow::buildOrderTab(QWidget* tab) {
     settlements_->setRowCount(int(duplicate_->settlements.size()) + 1);
     r = 1;
     for (const Settlement& s : duplicate_->settlements)
-        settlements_->setRowTexts(r++, {s.text, s.amount > 0 || duplicate_->kind != QLatin1String("E")
-                                                    ? formatAmount(toEuros(s.amount), AmountFormat::Money)
-                                                    : QString()});
+        settlements_->setRowTexts(r++,
+                                  {s.text, s.amount.isPositive() || duplicate_->kind != QLatin1String("E")
+                                               ? formatAmount(s.amount.euros(), AmountFormat::Money)
+                                               : QString()});
 
     reverseCharge_ =
         new QRadioButton(QStringLiteral("Steuerschuldnerschaft des Leistungsempfängers gem § 13b UStG"), tab);
@@ -334,8 +335,8 @@ void DuplicateWindow::buildLinesTab(QWidget* tab) {
 }
 
 void DuplicateWindow::showTotals() {
-    total_->setValue(toEuros(duplicate_->total));
-    settled_->setValue(toEuros(duplicate_->settledSum));
+    total_->setValue(duplicate_->total.euros());
+    settled_->setValue(duplicate_->settledSum.euros());
 }
 
 void DuplicateWindow::setAddressLocked(bool locked) {

@@ -3,8 +3,10 @@
 #include "dbf/error.h"
 #include "dbf/filter.h"
 #include "dbf/table.h"
+#include "orders/jobtotals.h"
 #include "store/database.h"
 #include "store/masterdata.h"
+#include "store/registerkind.h"
 #include "store/sidehandle.h"
 #include "text/format.h"
 #include "text/marks.h"
@@ -80,7 +82,7 @@ FinalInvoice collectFinalInvoice(store::Database& db, qint64 job, const FinalOpt
 
     fi.percent = vatPercent(store::MasterData(db).vatPercent());
     TotalsBuilder totals;
-    double sales = 0, cost = 0;
+    orders::JobTotalsCounter profit(orders::TotalsVariant::Profit); // ERTRAG, as the job's totals count
     for (const PrintedPosition& row : rows) {
         positions->goTo(row.record);
         CopyLine l;
@@ -90,33 +92,35 @@ FinalInvoice collectFinalInvoice(store::Database& db, qint64 job, const FinalOpt
         l.text = positions->text(store::positions::TEXT);
         l.unit = positions->text(store::positions::EINHEIT);
         l.quantity = positions->number(store::positions::MENGE);
-        l.unitPrice = positions->number(store::positions::E_PREIS);
-        l.total = positions->number(store::positions::G_PREIS);
+        // The price in cents and the line by the rule, as the job's sum counts them (a stored G_PREIS
+        // of older data may hold fractions of a cent or disagree).
+        const Money price = text::storedPrice(positions->number(store::positions::E_PREIS));
+        const Money total = text::lineTotal(l.quantity, price);
+        l.unitPrice = price.euros();
+        l.total = total.euros();
         l.material = positions->number(store::positions::MAT_VK);
         l.labour = positions->number(store::positions::LOHN_VK);
         l.number = positions->text(store::positions::TEXT_NR);
         // An alternative position is printed, never summed.
         if (l.mark != QLatin1String("A")) {
-            totals.addLine(l.total);
-            sales += l.quantity * l.unitPrice;
-            cost += l.quantity * positions->number(store::positions::E_EINK);
+            totals.addLine(total);
         }
+        profit.add(orders::positionFigures(*positions));
         inv.lines.push_back(std::move(l));
     }
     fi.subtotal = totals.lines();
-    inv.profit = toEuros(toCents(sales - cost));
+    inv.profit = profit.totals().yield.euros();
 
     // Every advance-payment and interim invoice of the job, in register order; an earlier final
     // invoice of the same job is not deducted again.
     store::SideHandle reg(db, store::handles::invoiceRegister);
     for (int r : reg.matching(store::invoiceRegister::AUFTRAG, job)) {
         reg->goTo(r);
-        const QString letter = reg->text(store::invoiceRegister::ABSCHLAG).trimmed();
-        if (letter != QLatin1String("J") && letter != QLatin1String("V") && letter != QLatin1String("Z"))
-            continue;
-        Deduction d{letter, reg->integer(store::invoiceRegister::RNR),
+        const store::RegisterKind kind = store::registerKind(*reg);
+        if (!store::isDeductible(kind)) continue;
+        Deduction d{store::registerLetter(kind), reg->integer(store::invoiceRegister::RNR),
                     reg->date(store::invoiceRegister::DATUM),
-                    toCents(reg->number(store::invoiceRegister::NETTO))};
+                    Money::fromEuros(reg->number(store::invoiceRegister::NETTO), Rounding::HalfAwayFromZero)};
         totals.deduct(d.net);
         fi.deductions.push_back(d);
     }

@@ -28,7 +28,7 @@ struct Deduction {
     QString letter; // the register's ABSCHLAG: "J", "V" or "Z"
     qint64 number = 0;
     QDate date;
-    Cents net = 0;
+    Money net;
 };
 // "./. á-cto-Anforderung 12 (02.03.2026)" or "./. Zwischen-Rechnung 14 (20.03.2026)": the line
 // that deducts it on the paper, and the name of the line on the e-invoice.
@@ -39,7 +39,7 @@ QString deductionText(const Deduction& deduction);
 struct FinalInvoice {
     Invoice invoice; // kind Final, ready to book
     std::vector<Deduction> deductions;
-    Cents subtotal = 0; // the "Zwischen-Summe": the printed line totals before the deductions
+    Money subtotal; // the "Zwischen-Summe": the printed line totals before the deductions
     double percent = 19;
 };
 

@@ -7,6 +7,7 @@
 #include "store/database.h"
 #include "store/masterdata.h"
 #include "store/prompter.h"
+#include "store/registerkind.h"
 #include "store/sidehandle.h"
 #include "text/clock.h"
 #include "text/format.h"
@@ -114,8 +115,9 @@ InterimDocument collectInterimDocument(store::Database& db, qint64 job, const In
         l.text = positions->text(store::positions::TEXT);
         l.unit = positions->text(store::positions::EINHEIT);
         l.quantity = quantity;
-        l.unitPrice = positions->number(store::positions::E_PREIS);
-        l.total = toEuros(totals.addLine(quantity * l.unitPrice)); // the line as printed
+        const Money price = text::storedPrice(positions->number(store::positions::E_PREIS));
+        l.unitPrice = price.euros();
+        l.total = totals.addLine(text::lineTotal(quantity, price)).euros(); // the line as printed
         l.material = positions->number(store::positions::MAT_VK);
         l.labour = positions->number(store::positions::LOHN_VK);
         l.number = positions->text(store::positions::TEXT_NR);
@@ -126,18 +128,19 @@ InterimDocument collectInterimDocument(store::Database& db, qint64 job, const In
     for (const CopyTitle& t : titles)
         if (delivered.count(t.number)) d.titles.push_back(t);
     d.subtotal = totals.lines();
-    d.labour = toCents(labour);
+    d.labour = Money::fromEuros(labour, Rounding::HalfAwayFromZero);
 
     // The ordinal counts the job's interim invoices; the settlement deducts its unsettled advances.
     store::SideHandle reg(db, store::handles::invoiceRegister);
     for (int r : reg.matching(store::invoiceRegister::AUFTRAG, job)) {
         reg->goTo(r);
-        const QString letter = reg->text(store::invoiceRegister::ABSCHLAG).trimmed();
-        if (letter == QLatin1String("Z")) ++d.ordinal;
-        if (options.settle && letter == QLatin1String("J")) {
-            Deduction x{letter, reg->integer(store::invoiceRegister::RNR),
-                        reg->date(store::invoiceRegister::DATUM),
-                        toCents(reg->number(store::invoiceRegister::NETTO))};
+        const store::RegisterKind kind = store::registerKind(*reg);
+        if (kind == store::RegisterKind::Interim) ++d.ordinal;
+        if (options.settle && kind == store::RegisterKind::Advance) {
+            Deduction x{
+                store::registerLetter(kind), reg->integer(store::invoiceRegister::RNR),
+                reg->date(store::invoiceRegister::DATUM),
+                Money::fromEuros(reg->number(store::invoiceRegister::NETTO), Rounding::HalfAwayFromZero)};
             totals.deduct(x.net);
             d.deductions.push_back(x);
         }
@@ -168,7 +171,7 @@ Invoice InterimDocument::invoice() const {
     for (const Deduction& x : deductions) {
         CopyLine l;
         l.text = deductionText(x);
-        l.total = toEuros(x.net);
+        l.total = x.net.euros();
         inv.lines.push_back(l);
     }
     inv.titles = titles;
@@ -252,7 +255,6 @@ report::PageModel layoutInterimDocument(store::Database& db, const InterimDocume
 
     // The untitled invoice shows what is delivered to the thousandth, the titled one to the
     // hundredth.
-    const QString quantityFormat = titled ? QStringLiteral("%9.2F") : QStringLiteral("%9.3F");
     size_t next = 0;
     bool showLabour = false, airAfter = false;
     rep.onStart = [&](report::Context&) {
@@ -279,11 +281,11 @@ report::PageModel layoutInterimDocument(store::Database& db, const InterimDocume
             cTitle.text = QString::number(l.title);
             cPos.text = QString::number(l.position);
             cText.text = l.text;
-            cQuantity.text = text::printf(quantityFormat, l.quantity).trimmed();
+            cQuantity.text = text::quantity(l.quantity);
             cUnit.text = l.unit.trimmed();
             cPrice.text = formatAmount(l.unitPrice, AmountFormat::Money);
             cTotal.text = formatAmount(l.total, AmountFormat::Money);
-            ctx.add(QStringLiteral("carried"), l.total);
+            ctx.add(QStringLiteral("carried"), text::storedPrice(l.total)); // a line total in cents
             showLabour = add.labour;
             cLabour.text = QStringLiteral("Lohn: ") + formatAmount(l.labour, AmountFormat::Money);
             break;
@@ -297,7 +299,7 @@ report::PageModel layoutInterimDocument(store::Database& db, const InterimDocume
         case Row::Deducted:
             cText.text = deductionText(*r.deduction);
             cTotal.text = money(r.deduction->net);
-            ctx.add(QStringLiteral("carried"), -toEuros(r.deduction->net));
+            ctx.add(QStringLiteral("carried"), -r.deduction->net);
             break;
         }
         return true;
@@ -388,11 +390,11 @@ Booked bookInterim(store::Database& db, const InterimDocument& d, const QDate& t
         store::SideHandle reg(db, store::handles::invoiceRegister);
         for (int r : reg.matching(store::invoiceRegister::AUFTRAG, d.job)) {
             reg->goTo(r);
-            if (reg->text(store::invoiceRegister::ABSCHLAG).trimmed() != QLatin1String("J") ||
+            if (store::registerKind(*reg) != store::RegisterKind::Advance ||
                 !settled.count(reg->integer(store::invoiceRegister::RNR)))
                 continue;
             reg->edit();
-            reg->setText(store::invoiceRegister::ABSCHLAG, QStringLiteral("V"));
+            store::setRegisterKind(*reg, store::RegisterKind::SettledAdvance);
             reg->post();
             written();
         }
@@ -437,16 +439,17 @@ InterimEntry::InterimEntry(store::Database& db, store::Prompter& prompter, qint6
     store::SideHandle reg(db, store::handles::invoiceRegister);
     for (int r : reg.matching(store::invoiceRegister::AUFTRAG, job)) {
         reg->goTo(r);
-        const QString letter = reg->text(store::invoiceRegister::ABSCHLAG).trimmed();
-        const Cents net = toCents(reg->number(store::invoiceRegister::NETTO));
-        if (letter == QLatin1String("J")) {
-            unsettled_.push_back({reg->integer(store::invoiceRegister::RNR),
-                                  reg->date(store::invoiceRegister::DATUM), net,
-                                  toCents(reg->number(store::invoiceRegister::BRUTTO))});
+        const store::RegisterKind kind = store::registerKind(*reg);
+        const Money net =
+            Money::fromEuros(reg->number(store::invoiceRegister::NETTO), Rounding::HalfAwayFromZero);
+        if (kind == store::RegisterKind::Advance) {
+            unsettled_.push_back(
+                {reg->integer(store::invoiceRegister::RNR), reg->date(store::invoiceRegister::DATUM), net,
+                 Money::fromEuros(reg->number(store::invoiceRegister::BRUTTO), Rounding::HalfAwayFromZero)});
             advancesBooked_ += net;
-        } else if (letter == QLatin1String("V")) {
+        } else if (kind == store::RegisterKind::SettledAdvance) {
             advancesBooked_ += net;
-        } else if (letter == QLatin1String("Z")) {
+        } else if (kind == store::RegisterKind::Interim) {
             interimBooked_ += net;
         }
     }
@@ -469,10 +472,10 @@ InterimEntry::InterimEntry(store::Database& db, store::Prompter& prompter, qint6
 }
 
 bool InterimEntry::canSettle() const {
-    Cents sum = 0;
+    Money sum;
     for (const UnsettledAdvance& a : unsettled_)
         sum += a.net;
-    return sum > 0;
+    return sum.isPositive();
 }
 
 bool InterimEntry::check(size_t row, double toDeliver, double delivered) {
@@ -523,10 +526,10 @@ bool InterimEntry::hasDeliveries() const {
                        [](const InterimPosition& p) { return p.toDeliver > 0; });
 }
 
-Cents InterimEntry::sum() const {
+Money InterimEntry::sum() const {
     TotalsBuilder b;
     for (const InterimPosition& p : positions_)
-        if (p.toDeliver > 0) b.addLine(p.toDeliver * p.unitPrice);
+        if (p.toDeliver > 0) b.addLine(text::lineTotal(p.toDeliver, text::storedPrice(p.unitPrice)));
     return b.lines();
 }
 
@@ -565,14 +568,16 @@ InterimPrintResult InterimEntry::print(bool settle, const FinalOptions& addition
     options.settle = settle;
     InterimDocument document = collectInterimDocument(db_, job_, options);
     report::PageModel model = layoutInterimDocument(db_, document, printTime);
-    const report::PrintOutcome out = !model.empty() && output ? output(model, document) : report::PrintOutcome{};
+    const report::PrintOutcome out =
+        !model.empty() && output ? output(model, document) : report::PrintOutcome{};
     result.printed = report::printed(out);
     if (!result.printed) return result;
-    const Printout printout{model, QStringLiteral("%1. Zwischen-Rechnung %2").arg(document.ordinal).arg(document.number), out};
+    const Printout printout{
+        model, QStringLiteral("%1. Zwischen-Rechnung %2").arg(document.ordinal).arg(document.number), out};
     if (prompter_.ask(QStringLiteral("Rechnung verbuchen ?"))) {
         QString where;
-        result.booked = bookPrinted(db_, document.number, printout, [&] { return bookInterim(db_, document, today); },
-                                    &where);
+        result.booked = bookPrinted(
+            db_, document.number, printout, [&] { return bookInterim(db_, document, today); }, &where);
         if (!where.isEmpty()) prompter_.information(where);
     } else {
         if (const QString draft = notBookedMessage(printout); !draft.isEmpty()) prompter_.information(draft);

@@ -12,8 +12,8 @@
 #include "invoicing/booking.h"
 #include "invoicing/documentframe.h"
 #include "invoicing/finalinvoice.h"
-#include "report/direct.h"
 #include "invoicing/jobdocument.h"
+#include "report/direct.h"
 #include "report/pagemodel.h"
 
 #include <QDate>
@@ -56,8 +56,8 @@ struct InterimPosition {
 struct UnsettledAdvance {
     qint64 number = 0;
     QDate date;
-    Cents net = 0;
-    Cents gross = 0;
+    Money net;
+    Money gross;
 };
 
 // What is delivered on a document: the quantities entered in the window (LIEFERN above 0), or,
@@ -65,8 +65,8 @@ struct UnsettledAdvance {
 enum class DeliverySource { Entered, Remaining };
 
 struct InterimOptions {
-    FinalOptions additions;      // reverse charge, retention notice, labour display
-    bool settle = false;         // deduct and settle the unsettled advance-payment invoices
+    FinalOptions additions; // reverse charge, retention notice, labour display
+    bool settle = false;    // deduct and settle the unsettled advance-payment invoices
     DeliverySource source = DeliverySource::Entered;
 };
 
@@ -83,17 +83,17 @@ struct InterimDocument {
     qint64 number = 0; // the invoice number the booking will give
     int ordinal = 1;   // the n of "n. Zwischen-Rechnung": 1 + the job's interim invoices
     bool titled = false;
-    QString titleMark;  // the job's TITEL, trimmed, for the copy head
+    QString titleMark; // the job's TITEL, trimmed, for the copy head
     QString customer;
     Recipient recipient;
     InterimOptions options;
     double percent = 19;
-    std::vector<DeliveredLine> lines; // in print order
-    std::vector<CopyTitle> titles;    // the titles with delivered positions
+    std::vector<DeliveredLine> lines;  // in print order
+    std::vector<CopyTitle> titles;     // the titles with delivered positions
     std::vector<Deduction> deductions; // the advance-payment invoices settled, in register order
-    Cents subtotal = 0;                // the delivered value, the "Zwischen-Summe"
+    Money subtotal;                    // the delivered value, the "Zwischen-Summe"
     Totals totals;                     // what is printed and booked
-    Cents labour = 0;                  // Σ LOHN_VK × delivered quantity
+    Money labour;                      // Σ LOHN_VK × delivered quantity
 
     bool empty() const { return lines.empty(); }
     // What the booking writes: register "Z", copy head "Z" with the ordinal, the delivered lines,
@@ -124,7 +124,7 @@ struct InterimPrintResult {
     bool settled = false; // the settlement was chosen (in the window or by the question)
     std::optional<Booked> booked;
     std::optional<InterimDocument> document; // what was printed
-    bool closes() const { return printed; } // after a print the window closes, booked or not
+    bool closes() const { return printed; }  // after a print the window closes, booked or not
 };
 
 // The window "Zwischen-Rechnung erstellen" without its widgets.
@@ -138,8 +138,8 @@ public:
     const QString& customer() const { return customer_; }
     double orderSum() const { return orderSum_; }
     bool titled() const { return titled_; }
-    Cents advancesBooked() const { return advancesBooked_; } // Σ NETTO of the job's "J" and "V"
-    Cents interimBooked() const { return interimBooked_; }   // Σ NETTO of the job's "Z"
+    Money advancesBooked() const { return advancesBooked_; } // Σ NETTO of the job's "J" and "V"
+    Money interimBooked() const { return interimBooked_; }   // Σ NETTO of the job's "Z"
     const std::vector<UnsettledAdvance>& unsettled() const { return unsettled_; }
     bool canSettle() const; // there is an unsettled advance of more than 0
     const std::vector<InterimPosition>& positions() const { return positions_; }
@@ -154,7 +154,7 @@ public:
     // Some position has a quantity to deliver saved.
     bool hasDeliveries() const;
     // "Summe Zwischen-Rechnung (o.MWSt)": the printed line totals of what is to deliver.
-    Cents sum() const;
+    Money sum() const;
 
     // "Abbruch", the close box, Escape, and "Nein" to the booking: every LIEFERN of the job back to
     // 0, in one transaction.
@@ -176,8 +176,8 @@ private:
     QString customer_;
     double orderSum_ = 0;
     bool titled_ = false;
-    Cents advancesBooked_ = 0;
-    Cents interimBooked_ = 0;
+    Money advancesBooked_;
+    Money interimBooked_;
     std::vector<UnsettledAdvance> unsettled_;
     std::vector<InterimPosition> positions_;
 };

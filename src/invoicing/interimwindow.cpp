@@ -80,11 +80,11 @@ InterimWindow::InterimWindow(store::Database& db, qint64 job, const FinalOptions
     head->addWidget(orderSum, 0, 5);
     head->addWidget(new QLabel(QStringLiteral("bisherige Abschl.-Re.:"), this), 1, 0);
     auto* advancesBooked = numeric(this, "FnpNumericEdit1", 2, true);
-    advancesBooked->setValue(toEuros(entry_.advancesBooked()));
+    advancesBooked->setValue(entry_.advancesBooked().euros());
     head->addWidget(advancesBooked, 1, 1);
     head->addWidget(new QLabel(QStringLiteral("bish. Zwischen-Rech.:"), this), 1, 2);
     auto* interimBooked = numeric(this, "FnpNumericEdit2", 2, true);
-    interimBooked->setValue(toEuros(entry_.interimBooked()));
+    interimBooked->setValue(entry_.interimBooked().euros());
     head->addWidget(interimBooked, 1, 3);
     settle_ = new QCheckBox(QStringLiteral("Abschlags-Rechnungen verrechnen"), this);
     settle_->setObjectName(QStringLiteral("CheckBox1"));
@@ -225,7 +225,7 @@ void InterimWindow::fillPositions() {
 }
 
 void InterimWindow::showSum() {
-    sum_->setValue(toEuros(entry_.sum()));
+    sum_->setValue(entry_.sum().euros());
 }
 
 int InterimWindow::gridRowOfRecord(int record) const {
@@ -302,7 +302,8 @@ void InterimWindow::onPrint() {
         return;
     report::PageModel printed;
     const InterimOutput output = [this, &printed](report::PageModel& model, const InterimDocument& document) {
-        einvoice::addPaymentCode(model, db_, document.number, amountDue(InvoiceKind::Interim, document.totals));
+        einvoice::addPaymentCode(model, db_, document.number,
+                                 amountDue(InvoiceKind::Interim, document.totals));
         printed = model;
         return printInvoice(db_, model, QStringLiteral("%1. Zwischen-Rechnung").arg(document.ordinal),
                             document.number, today_, this);

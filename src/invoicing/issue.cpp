@@ -5,6 +5,7 @@
 #include "report/render.h"
 #include "store/auditlog.h"
 #include "store/database.h"
+#include "store/registerkind.h"
 #include "store/sidehandle.h"
 #include "text/clock.h"
 
@@ -13,10 +14,9 @@
 
 namespace invoicing {
 
-QString archiveKind(const QString& registerLetter) {
-    if (registerLetter == QLatin1String("J")) return store::archiveKinds::advanceInvoice;
-    if (registerLetter == QLatin1String("Z")) return store::archiveKinds::interimInvoice;
-    if (registerLetter == QLatin1String("S")) return store::archiveKinds::cancellation;
+QString archiveKind(store::RegisterKind kind) {
+    if (store::isAdvance(kind)) return store::archiveKinds::advanceInvoice;
+    if (kind == store::RegisterKind::Interim) return store::archiveKinds::interimInvoice;
     return store::archiveKinds::finalInvoice;
 }
 
@@ -28,7 +28,7 @@ void archiveBooked(store::Database& db, qint64 number, const report::PageModel& 
         throw dbf::Error(QStringLiteral("Die Rechnung %1 steht nicht im Rechnungsausgangsbuch.").arg(number));
     reg->goTo(found.back());
     const QDate date = reg->date(store::invoiceRegister::DATUM);
-    store::archiveDocument(db, archiveKind(reg->text(store::invoiceRegister::ABSCHLAG).trimmed()), number,
+    store::archiveDocument(db, archiveKind(store::registerKind(*reg)), number,
                            date.isValid() ? date : text::today(), report::pdfBytes(pages, title),
                            QStringLiteral("pdf"));
 }

@@ -8,6 +8,7 @@
 
 #include "invoicing/booking.h"
 #include "report/direct.h"
+#include "store/registerkind.h"
 
 #include <functional>
 
@@ -24,8 +25,8 @@ struct Printout {
     report::PrintOutcome outcome;
 };
 
-// The archive's name for the kind of a booked invoice, from the register's ABSCHLAG.
-QString archiveKind(const QString& registerLetter);
+// The archive's name for the kind of a booked invoice.
+QString archiveKind(store::RegisterKind kind);
 
 // Keeps the pages of the booked invoice `number` as its PDF in the archive (store::archiveDocument),
 // under the kind and in the year folder of its register entry; inside the caller's transaction.

@@ -67,7 +67,7 @@ JobDocument collectJobDocument(store::Database& db, qint64 job, const DocumentOp
             labour += perUnit * (positions->number(store::positions::MENGE) -
                                  positions->number(store::positions::GELIEFERT));
         }
-        d.labour = toCents(labour);
+        d.labour = Money::fromEuros(labour, Rounding::HalfAwayFromZero);
     } else {
         // Quotes and order confirmations deduct nothing.
         d.number = job;
@@ -131,7 +131,7 @@ QString closingField(DocumentKind kind) {
 }
 
 QString quantityText(double quantity) {
-    return text::printf(QStringLiteral("%9.2F"), quantity).trimmed();
+    return text::quantity(quantity);
 }
 
 } // namespace
@@ -181,11 +181,11 @@ report::PageModel layoutJobDocument(store::Database& db, const JobDocument& d, c
     };
     size_t next = 0;
     bool showLabour = false;
-    Cents deductedSoFar = 0;
+    Money deductedSoFar;
     rep.onStart = [&](report::Context&) {
         next = 0;
         showLabour = false;
-        deductedSoFar = 0;
+        deductedSoFar = Money();
     };
     labourLine.beforePrint = [&](report::Band& b, report::Context&) { b.visible = showLabour; };
     bool airAfter = false;
@@ -221,7 +221,7 @@ report::PageModel layoutJobDocument(store::Database& db, const JobDocument& d, c
             if (!alternative) {
                 cQuantity.text = quantityText(l.quantity);
                 cTotal.text = amount(l.total);
-                ctx.add(QStringLiteral("carried"), toEuros(toCents(l.total)));
+                ctx.add(QStringLiteral("carried"), text::storedPrice(l.total)); // a line total in cents
             }
             showLabour = add.labour && (!alternative || titled);
             cLabour.text = QStringLiteral("Lohn: ") + formatAmount(l.labour, AmountFormat::Money);
@@ -241,9 +241,9 @@ report::PageModel layoutJobDocument(store::Database& db, const JobDocument& d, c
             const bool last = &x == &d.invoice.deductions.back();
             // Untitled: the carried amount falls with every deduction; titled: once, with the last.
             if (!titled)
-                ctx.add(QStringLiteral("carried"), -toEuros(x.net));
+                ctx.add(QStringLiteral("carried"), -x.net);
             else if (last)
-                ctx.add(QStringLiteral("carried"), -toEuros(deductedSoFar));
+                ctx.add(QStringLiteral("carried"), -deductedSoFar);
             break;
         }
         }

@@ -25,7 +25,7 @@ QString headingOf(DocumentKind kind); // "Angebot", "Auftragsbestätigung", "End
 
 struct DocumentOptions {
     QString heading = QStringLiteral("Angebot"); // the chosen or typed document; trimmed when read
-    FinalOptions additions;                       // reverse charge, retention notice, labour display
+    FinalOptions additions;                      // reverse charge, retention notice, labour display
 };
 
 // What a job document prints, read before it is laid out. For a final invoice `invoice` is ready to
@@ -40,8 +40,8 @@ struct JobDocument {
     Recipient recipient;
     QString object;
     QString serviceTime;
-    FinalInvoice invoice; // lines in print order, titles, deductions (final invoice only), totals
-    Cents labour = 0;     // labour contained in the amount (the labour note of a final invoice)
+    FinalInvoice invoice;         // lines in print order, titles, deductions (final invoice only), totals
+    Money labour;                 // labour contained in the amount (the labour note of a final invoice)
     bool advanceDeducted = false; // an advance-payment invoice is among the deductions
     QDate bookedDay; // printed again from the copy of a booked invoice: its day instead of the time
 
@@ -58,6 +58,7 @@ JobDocument collectJobDocument(store::Database& db, qint64 job, const DocumentOp
 
 // Lays the document out with the firm's letterhead and standard texts; empty when the job has no
 // positions (and, for a final invoice, nothing to deduct).
-report::PageModel layoutJobDocument(store::Database& db, const JobDocument& document, const QDateTime& printTime);
+report::PageModel layoutJobDocument(store::Database& db, const JobDocument& document,
+                                    const QDateTime& printTime);
 
 } // namespace invoicing

@@ -6,17 +6,21 @@
 
 namespace invoicing {
 
-Cents toCents(double euros) {
-    if (!std::isfinite(euros)) return 0;
-    return static_cast<Cents>(std::llround(text::round(euros, 2) * 100.0));
-}
-
-double toEuros(Cents cents) {
-    return double(cents) / 100.0;
-}
-
 double vatPercent(double storedPercent) {
     return storedPercent > 0 && std::isfinite(storedPercent) ? storedPercent : 19.0;
+}
+
+std::optional<double> bookedVatPercent(Money net, Money vat, double masterPercent) {
+    if (net.isZero()) return std::nullopt;
+    const auto gives = [&](double percent) {
+        return net.percent(percent, Rounding::HalfAwayFromZero) == vat;
+    };
+    for (const double p : {19.0, 7.0, 16.0, 5.0})
+        if (gives(p)) return p;
+    if (std::isfinite(masterPercent) && gives(masterPercent)) return masterPercent;
+    const double shown = text::round(100.0 * double(vat.cents()) / double(net.cents()), 2);
+    if (gives(shown)) return shown;
+    return std::nullopt;
 }
 
 QString percentText(double percent) {
@@ -33,17 +37,11 @@ QString labourVatCaption(double percent) {
     return QStringLiteral("%1 % MWSt").arg(percentText(percent));
 }
 
-Cents TotalsBuilder::addLine(double lineTotal) {
-    const Cents c = toCents(lineTotal);
-    lines_ += c;
-    return c;
-}
-
-Totals totalsOf(Cents net, double percent, bool reverseCharge) {
+Totals totalsOf(Money net, double percent, bool reverseCharge) {
     Totals t;
     t.net = net;
     // The VAT of a whole number of cents: rounded once, halves away from zero.
-    t.vat = reverseCharge ? 0 : static_cast<Cents>(std::llround(text::round(double(net) * percent / 100.0, 0)));
+    t.vat = reverseCharge ? Money() : net.percent(percent, Rounding::HalfAwayFromZero);
     t.gross = t.net + t.vat;
     return t;
 }

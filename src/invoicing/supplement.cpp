@@ -71,11 +71,12 @@ std::vector<SupplementRow> supplementRows(store::Database& db, qint64 job) {
     return rows;
 }
 
-Cents supplementValue(const std::vector<SupplementRow>& rows, const SupplementQuantities& quantities) {
+Money supplementValue(const std::vector<SupplementRow>& rows, const SupplementQuantities& quantities) {
     TotalsBuilder t;
     for (const SupplementRow& r : rows) {
         const auto it = quantities.find(r.record);
-        if (it != quantities.end() && it->second > 0) t.addLine(it->second * r.unitPrice);
+        if (it != quantities.end() && it->second > 0)
+            t.addLine(text::lineTotal(it->second, text::storedPrice(r.unitPrice)));
     }
     return t.lines();
 }
@@ -123,7 +124,7 @@ report::PageModel layoutSupplement(store::Database& db, qint64 job, const QStrin
     const double percent = vatPercent(master.vatPercent());
     TotalsBuilder builder;
     for (const Line& l : lines)
-        if (!l.heading) builder.addLine(l.quantity * l.unitPrice);
+        if (!l.heading) builder.addLine(text::lineTotal(l.quantity, text::storedPrice(l.unitPrice)));
     const Totals totals = builder.finish(percent, add.reverseCharge);
 
     report::Report rep;
@@ -176,12 +177,12 @@ report::PageModel layoutSupplement(store::Database& db, qint64 job, const QStrin
         cPos.text = QString::number(l.position);
         cMark.text = l.mark;
         cText.text = l.text;
-        cQuantity.text = text::printf(QStringLiteral("%9.3F"), l.quantity).trimmed();
+        cQuantity.text = text::quantity(l.quantity);
         cUnit.text = l.unit;
         cPrice.text = formatAmount(l.unitPrice, AmountFormat::Money);
-        const Cents lineTotal = toCents(l.quantity * l.unitPrice);
+        const Money lineTotal = text::lineTotal(l.quantity, text::storedPrice(l.unitPrice));
         cTotal.text = money(lineTotal);
-        ctx.add(QStringLiteral("carried"), toEuros(lineTotal));
+        ctx.add(QStringLiteral("carried"), lineTotal);
         cLabour.text = QStringLiteral("Lohn: ") + formatAmount(l.labour, AmountFormat::Money) +
                        QStringLiteral(" / Material: ") + formatAmount(l.material, AmountFormat::Money);
         return true;

@@ -40,7 +40,7 @@ std::vector<SupplementRow> supplementRows(store::Database& db, qint64 job);
 using SupplementQuantities = std::map<int, double>;
 // The value of the supplement: Σ quantity × unit price of the positions with a quantity above 0,
 // each line to the cent as it is printed.
-Cents supplementValue(const std::vector<SupplementRow>& rows, const SupplementQuantities& quantities);
+Money supplementValue(const std::vector<SupplementRow>& rows, const SupplementQuantities& quantities);
 
 // Lays out the supplementary document (untitled or titled layout after the job's TITEL) for the
 // heading chosen in the print program. Empty when no quantity is above 0.

@@ -190,7 +190,7 @@ void SupplementWindow::onSave() {
         if (grid_->cell(recordColumn, row).toInt() == r.record)
             grid_->setCell(5, row, entry_->value() > 0 ? quantityText(entry_->value()) : QString());
     saved_->setText(quantityText(entry_->value()));
-    sum_->setValue(toEuros(supplementValue(rows_, quantities_)));
+    sum_->setValue((supplementValue(rows_, quantities_)).euros());
     save_->setEnabled(false);
     grid_->setFocus();
 }

@@ -5,6 +5,7 @@
 #include "store/fieldnames.h"
 #include "store/masterdata.h"
 #include "text/cents.h"
+#include "text/money.h"
 
 namespace materials {
 
@@ -41,25 +42,23 @@ void PositionValues::writeInto(dbf::Table& position) const {
 }
 
 PositionValues takeOverMaterial(dbf::Table& material, double mKalk, double gkoMa) {
-    const double m = mKalk > 0 ? text::roundUpCents(mKalk * 0.01) : 0;
-    const double g = gkoMa > 0 ? text::roundUpCents(gkoMa * 0.01) : 0;
+    const double m = text::markupFactor(mKalk);
+    const double g = text::markupFactor(gkoMa);
     PositionValues v;
     const double vk = material.number(store::materials::VK_PREIS);
     const double ek = material.number(store::materials::EK_PREIS);
-    double matVk = vk;
-    double ePreis = vk;
-    if (ePreis == 0 && ek > 0) {
-        const double p = text::roundUpCents(ek * (m + 1));
-        matVk = p;
-        ePreis = p;
-    }
+    // The position's price is kept in cents; a catalogue price with more decimals (DATANORM prices
+    // per 100 or 1000 pieces) is rounded as documents print it.
+    double matVk = text::storedPrice(vk).euros();
+    if (vk == 0 && ek > 0) matVk = text::markedUp(ek, m).euros();
+    const double ePreis = matVk;
     v.set(store::positions::TEXT_NR, material.text(store::materials::MAT_NR));
     v.set(store::positions::EINHEIT, material.text(store::materials::ME));
     v.set(store::positions::TEXT, material.text(store::materials::TEXT_M));
     v.set(store::positions::MAT_VK, matVk);
     v.set(store::positions::MAT_EK, ek);
     v.set(store::positions::E_PREIS, ePreis);
-    v.set(store::positions::G_MARGE, text::roundUpCents(matVk - text::roundUpCents((g + 1) * ek)));
+    v.set(store::positions::G_MARGE, text::roundUpCents(matVk - text::markedUp(ek, g).euros()));
     v.set(store::positions::LOHN_VK, 0.0);
     return v;
 }

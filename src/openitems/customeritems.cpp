@@ -13,10 +13,9 @@
 
 namespace openitems {
 
-using invoicing::Cents;
-using invoicing::toCents;
 using report::Align;
 using report::Font;
+using text::Money;
 
 QString Customer::addressLine() const {
     const QString place = (postcode.trimmed() + QLatin1Char(' ') + town.trimmed()).trimmed();
@@ -90,13 +89,14 @@ std::optional<Customer> CustomerBrowser::next() {
     return current();
 }
 
-Cents filterToCustomer(dbf::Table& items, const QString& key) {
+Money filterToCustomer(dbf::Table& items, const QString& key) {
     if (items.editing()) items.cancel();
     items.setFilter(dbf::Filter::equals(store::openItems::KUNDE, key.trimmed()));
     items.setFiltered(true);
-    Cents sum = 0;
+    Money sum;
     for (items.first(); !items.eof(); items.next())
-        sum += toCents(items.number(store::openItems::ROFFEN));
+        sum +=
+            text::Money::fromEuros(items.number(store::openItems::ROFFEN), text::Rounding::HalfAwayFromZero);
     items.first();
     return sum;
 }
@@ -117,7 +117,7 @@ CustomerItems collectCustomerItems(store::Database& db, const Customer& customer
         r.open = op->number(store::openItems::ROFFEN);
         r.level = int(op->integer(store::openItems::MS));
         r.lastReminder = op->date(store::openItems::LMAHN);
-        list.open += toCents(r.open);
+        list.open += text::Money::fromEuros(r.open, text::Rounding::HalfAwayFromZero);
         list.items.push_back(r);
     }
     return list;
@@ -143,7 +143,7 @@ const Col cols[] = {
 };
 
 QString amountText(double euros) {
-    return invoicing::money(toCents(euros));
+    return text::money(text::Money::fromEuros(euros, text::Rounding::HalfAwayFromZero));
 }
 
 } // namespace
@@ -191,9 +191,9 @@ report::PageModel layoutOpenItemsList(const CustomerItems& list, const QDateTime
         cells[4]->text = amountText(r.open);
         cells[5]->text = QString::number(r.level);
         cells[6]->text = text::date(r.lastReminder);
-        ctx.add(QStringLiteral("Betrag"), invoicing::toEuros(toCents(r.amount)));
-        ctx.add(QStringLiteral("Zahlung"), invoicing::toEuros(toCents(r.paid)));
-        ctx.add(QStringLiteral("Offen"), invoicing::toEuros(toCents(r.open)));
+        ctx.add(QStringLiteral("Betrag"), text::Money::fromEuros(r.amount, text::Rounding::HalfAwayFromZero));
+        ctx.add(QStringLiteral("Zahlung"), text::Money::fromEuros(r.paid, text::Rounding::HalfAwayFromZero));
+        ctx.add(QStringLiteral("Offen"), text::Money::fromEuros(r.open, text::Rounding::HalfAwayFromZero));
         return true;
     };
 
@@ -206,9 +206,9 @@ report::PageModel layoutOpenItemsList(const CustomerItems& list, const QDateTime
         sums.push_back(&foot.addText(QStringLiteral("Summe") + QLatin1String(cols[i].name),
                                      {cols[i].x, 2, cols[i].width, 5}, {}, bold, Align::Right));
     foot.beforePrint = [sums](report::Band&, report::Context& ctx) {
-        sums[0]->text = invoicing::money(toCents(ctx.sum(QStringLiteral("Betrag"))));
-        sums[1]->text = invoicing::money(toCents(ctx.sum(QStringLiteral("Zahlung"))));
-        sums[2]->text = invoicing::money(toCents(ctx.sum(QStringLiteral("Offen"))));
+        sums[0]->text = text::money(ctx.sum(QStringLiteral("Betrag")));
+        sums[1]->text = text::money(ctx.sum(QStringLiteral("Zahlung")));
+        sums[2]->text = text::money(ctx.sum(QStringLiteral("Offen")));
     };
     return report::layout(rep);
 }

@@ -47,7 +47,7 @@ struct ItemRow {
 struct CustomerItems {
     Customer customer;
     std::vector<ItemRow> items;
-    invoicing::Cents open = 0; // Σ ROFFEN, each to the cent
+    text::Money open; // Σ ROFFEN, each to the cent
 };
 
 // The customer file as the window browses it: its own handle in the customer page's order, so the
@@ -74,7 +74,7 @@ private:
 
 // Restricts a handle on the open items to the customer with this stored key (a typed filter, so a
 // key with a quote works) and returns the sum of their ROFFEN; the handle stands on the first of them.
-invoicing::Cents filterToCustomer(dbf::Table& items, const QString& key);
+text::Money filterToCustomer(dbf::Table& items, const QString& key);
 
 // The items of a customer read through a handle of their own.
 CustomerItems collectCustomerItems(store::Database& db, const Customer& customer);

@@ -17,10 +17,9 @@
 
 namespace openitems {
 
-using invoicing::Cents;
-using invoicing::toCents;
 using report::Align;
 using report::Font;
+using text::Money;
 
 int Reminder::dueCount() const {
     return int(std::count_if(lines.begin(), lines.end(), [](const ReminderLine& l) { return l.due; }));
@@ -54,7 +53,7 @@ int nextReminderLevel(const std::vector<ItemRow>& items) {
 }
 
 bool isDue(const ItemRow& item, const QDate& dueBy) {
-    if (toCents(item.open) <= 0) return false;
+    if (!text::Money::fromEuros(item.open, text::Rounding::HalfAwayFromZero).isPositive()) return false;
     return !item.date.isValid() || item.date <= dueBy;
 }
 
@@ -94,11 +93,11 @@ Reminder collectReminder(store::Database& db, const Customer& customer, const QD
     r.level = nextReminderLevel(items.items);
     for (const ItemRow& item : items.items) {
         ReminderLine line{item, isDue(item, dueBy), item.level};
-        r.amount += toCents(item.amount);
-        r.paid += toCents(item.paid);
-        r.open += toCents(item.open);
+        r.amount += text::Money::fromEuros(item.amount, text::Rounding::HalfAwayFromZero);
+        r.paid += text::Money::fromEuros(item.paid, text::Rounding::HalfAwayFromZero);
+        r.open += text::Money::fromEuros(item.open, text::Rounding::HalfAwayFromZero);
         if (line.due) {
-            r.due += toCents(item.open);
+            r.due += text::Money::fromEuros(item.open, text::Rounding::HalfAwayFromZero);
             ++line.level;
         }
         r.lines.push_back(line);
@@ -129,7 +128,7 @@ QRectF cell(const Col& c, double y, double height = 5) {
 }
 
 QString euros(double amount) {
-    return invoicing::money(toCents(amount));
+    return text::money(text::Money::fromEuros(amount, text::Rounding::HalfAwayFromZero));
 }
 
 const QString postscript = QStringLiteral(
@@ -233,10 +232,12 @@ report::PageModel layoutReminder(const Reminder& reminder, const invoicing::Lett
         cells[5]->text = l.due ? euros(i.open) : QString();
         cells[6]->text = QString::number(l.level);
         // Each amount counts with the cents it is printed with.
-        ctx.add(QStringLiteral("Betrag"), invoicing::toEuros(toCents(i.amount)));
-        ctx.add(QStringLiteral("Zahlung"), invoicing::toEuros(toCents(i.paid)));
-        ctx.add(QStringLiteral("Offen"), invoicing::toEuros(toCents(i.open)));
-        if (l.due) ctx.add(QStringLiteral("Faellig"), invoicing::toEuros(toCents(i.open)));
+        ctx.add(QStringLiteral("Betrag"), text::Money::fromEuros(i.amount, text::Rounding::HalfAwayFromZero));
+        ctx.add(QStringLiteral("Zahlung"), text::Money::fromEuros(i.paid, text::Rounding::HalfAwayFromZero));
+        ctx.add(QStringLiteral("Offen"), text::Money::fromEuros(i.open, text::Rounding::HalfAwayFromZero));
+        if (l.due)
+            ctx.add(QStringLiteral("Faellig"),
+                    text::Money::fromEuros(i.open, text::Rounding::HalfAwayFromZero));
         return true;
     };
 
@@ -258,7 +259,7 @@ report::PageModel layoutReminder(const Reminder& reminder, const invoicing::Lett
     }
     foot.beforePrint = [sums](report::Band&, report::Context& ctx) {
         for (const auto& [element, sum] : sums)
-            element->text = euros(ctx.sum(sum));
+            element->text = text::money(ctx.sum(sum));
     };
     return report::layout(rep, progress);
 }

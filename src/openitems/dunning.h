@@ -43,7 +43,7 @@ struct Reminder {
     QString letter; // the level's text as it prints (rich text already made plain)
     std::vector<ReminderLine> lines;
     // Σ RBETRAG, Σ RZAHL, Σ ROFFEN over every line and Σ ROFFEN over the due ones, each to the cent.
-    invoicing::Cents amount = 0, paid = 0, open = 0, due = 0;
+    text::Money amount, paid, open, due;
 
     // The payment deadline of the third reminder: ten days from the print date.
     QDate deadline() const { return today.addDays(10); }

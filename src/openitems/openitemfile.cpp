@@ -10,8 +10,7 @@
 
 namespace openitems {
 
-using invoicing::Cents;
-using invoicing::toCents;
+using text::Money;
 
 namespace {
 
@@ -25,8 +24,8 @@ dbf::Table& itemAt(store::Database& db, dbf::Table& handle, int record) {
     return handle;
 }
 
-Cents openOf(dbf::Table& op) {
-    return toCents(op.number(store::openItems::ROFFEN));
+Money openOf(dbf::Table& op) {
+    return text::Money::fromEuros(op.number(store::openItems::ROFFEN), text::Rounding::HalfAwayFromZero);
 }
 
 // The fields of an open item the change log follows.
@@ -47,7 +46,7 @@ QString openItemsFile(store::Database& db) {
 } // namespace
 
 bool isSettled(double open) {
-    return toCents(open) == 0;
+    return text::Money::fromEuros(open, text::Rounding::HalfAwayFromZero).isZero();
 }
 
 Change bookPayment(store::Database& db, int record, double amount) {
@@ -56,7 +55,7 @@ Change bookPayment(store::Database& db, int record, double amount) {
     store::SideHandle item(db, store::handles::openItems);
     dbf::Table& op = itemAt(db, *item, record);
     Change change;
-    const Cents before = openOf(op);
+    const Money before = openOf(op);
     {
         store::Transaction tx(db, QStringLiteral("Die Zahlung auf die Rechnung %1").arg(op.integer(store::openItems::RNR)));
         const store::FieldValues was = store::fieldValues(op, loggedFields());
@@ -135,7 +134,7 @@ Change Correction::save() {
     if (op.editing()) op.post();
     // Read through a handle of its own: the page's handle stays on the row the user is at.
     store::SideHandle item(db_, store::handles::openItems);
-    Cents after = 0;
+    Money after;
     if (item->goTo(record_) && !item->isDeleted()) {
         after = openOf(*item);
         const store::FieldValues now = store::fieldValues(*item, loggedFields());

@@ -16,8 +16,8 @@ namespace openitems {
 
 // What a change did to the open items.
 struct Change {
-    invoicing::Cents unpaidDelta = 0; // added to "Summe unbezahlte Rechnungen"
-    bool removed = false;             // the item was deleted
+    text::Money unpaidDelta; // added to "Summe unbezahlte Rechnungen"
+    bool removed = false;    // the item was deleted
 };
 
 // An item whose open amount, to the cent, is 0 is paid: less than half a cent left over from an
@@ -54,7 +54,7 @@ public:
 private:
     store::Database& db_;
     int record_;
-    invoicing::Cents openBefore_ = 0;
+    text::Money openBefore_;
     store::FieldValues before_; // the item's fields when the correction began, for the change log
     bool active_ = false;
 };

@@ -21,9 +21,7 @@
 
 namespace openitems {
 
-using invoicing::Cents;
-using invoicing::toCents;
-using invoicing::toEuros;
+using text::Money;
 
 OpenItemPage::OpenItemPage(store::Database& db, QWidget* parent) : QWidget(parent), db_(db) {
     dbf::Table& op = db_.op();
@@ -203,11 +201,13 @@ void OpenItemPage::onReminder() {
 }
 
 void OpenItemPage::setUnpaid(double total) {
-    unpaid_->setValue(toEuros(toCents(total)));
+    unpaid_->setValue((text::Money::fromEuros(total, text::Rounding::HalfAwayFromZero)).euros());
 }
 
-void OpenItemPage::addUnpaid(Cents change) {
-    if (change != 0) unpaid_->setValue(toEuros(toCents(unpaid_->value()) + change));
+void OpenItemPage::addUnpaid(Money change) {
+    if (!change.isZero())
+        unpaid_->setValue(
+            (text::Money::fromEuros(unpaid_->value(), text::Rounding::HalfAwayFromZero) + change).euros());
 }
 
 double OpenItemPage::unpaid() const {

@@ -46,7 +46,7 @@ public:
     // "Summe unbezahlte Rechnungen": set at start, changed by every booking, payment, correction and
     // deletion by what it added or took away.
     void setUnpaid(double total);
-    void addUnpaid(invoicing::Cents change);
+    void addUnpaid(text::Money change);
     double unpaid() const;
 
     // The page-change question posted or discarded a correction; the page sets its buttons as after

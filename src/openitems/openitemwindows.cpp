@@ -200,8 +200,8 @@ void CustomerItemsWindow::showCustomer(const Customer& customer) {
     previous_->setEnabled(true);
     next_->setEnabled(true);
     // The items of the key as the customer file holds it, whatever letters were typed.
-    const invoicing::Cents open = filterToCustomer(**items_, customer.key);
-    sum_->setValue(invoicing::toEuros(open));
+    const text::Money open = filterToCustomer(**items_, customer.key);
+    sum_->setValue(open.euros());
     // The list reads the items once: set up with the first customer, it follows the new filter
     // when the handle moves onto it.
     if (!grid_->table()) grid_->setTable(&**items_);
@@ -364,8 +364,8 @@ void ReminderWindow::showCustomer(const Customer& customer) {
     previous_->setEnabled(true);
     next_->setEnabled(true);
     // The items of the key as the customer file holds it, whatever letters were typed.
-    const invoicing::Cents open = filterToCustomer(**items_, customer.key);
-    sum_->setValue(invoicing::toEuros(open));
+    const text::Money open = filterToCustomer(**items_, customer.key);
+    sum_->setValue(open.euros());
     if (!grid_->table()) grid_->setTable(&**items_);
     // A reminder needs items to list; the due date and "Drucken" wait for a customer who has some,
     // however the customer was chosen.

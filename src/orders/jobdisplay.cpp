@@ -4,6 +4,7 @@
 #include "store/database.h"
 #include "store/fieldnames.h"
 #include "store/prompter.h"
+#include "store/registerkind.h"
 #include "store/sidehandle.h"
 #include "text/format.h"
 #include "text/marks.h"
@@ -116,15 +117,15 @@ JobDisplay displayJob(store::Database& db, store::Prompter& prompter, JobState& 
             line.number = reg->integer(store::invoiceRegister::RNR);
             line.date = reg->date(store::invoiceRegister::DATUM);
             line.net = reg->number(store::invoiceRegister::NETTO);
-            const QString kind = reg->text(store::invoiceRegister::ABSCHLAG);
-            if (kind == QLatin1String("Z")) {
+            const store::RegisterKind kind = store::registerKind(*reg);
+            if (kind == store::RegisterKind::Interim) {
                 ++r.interimCount;
                 r.interimSum += line.net;
                 if (int(r.interim.size()) < invoiceRowLimit) r.interim.push_back(line);
             } else {
-                if (kind.isEmpty() || kind == QLatin1String("J"))
+                if (kind == store::RegisterKind::Unmarked || kind == store::RegisterKind::Advance)
                     line.settled = text::yesNo(false);
-                else if (kind == QLatin1String("V"))
+                else if (kind == store::RegisterKind::SettledAdvance)
                     line.settled = text::yesNo(true);
                 ++r.advanceCount;
                 r.advanceSum += line.net;
@@ -189,7 +190,8 @@ JobDisplay displayJob(store::Database& db, store::Prompter& prompter, JobState& 
 
     // Rows and sums. The grid shows the first rows up to its limit; the sums and the next position
     // number cover every position of the job, so a long job never gets a partial total written back.
-    JobTotalsCounter totals(rules.countOnlyPriced ? TotalsVariant::Display : TotalsVariant::DisplayEveryQuantity);
+    JobTotalsCounter totals(rules.countOnlyPriced ? TotalsVariant::Display
+                                                  : TotalsVariant::DisplayEveryQuantity);
     for (const PositionRecord* p : listed) {
         totals.add(p->figures);
         if (int(r.positionRows.size()) < positionRowLimit) {
@@ -243,13 +245,14 @@ JobDisplay displayJob(store::Database& db, store::Prompter& prompter, JobState& 
     pos.first();
     jobs.locate(store::jobs::NR, number);
     const JobTotals sums = totals.totals();
-    r.saleSum = sums.sum;
-    r.costSum = sums.cost;
+    r.saleSum = sums.sum.euros();
+    r.costSum = sums.cost.euros();
     if (totals.shouldWrite()) {
-        r.margin = sums.yield;
+        r.margin = sums.yield.euros();
         r.sumsWritten = writeJobTotals(db, number, sums);
     }
-    r.sum = jobs.number(store::jobs::G_BETRAG);
+    // A folder opened read-only keeps its stored sums; the page shows the rule's all the same.
+    r.sum = totals.shouldWrite() && !r.sumsWritten ? sums.sum.euros() : jobs.number(store::jobs::G_BETRAG);
 
     // The customer lines: the last customer with the job's key.
     {

@@ -15,15 +15,26 @@ PositionFigures positionFigures(dbf::Table& p) {
     f.materialCost = p.number(store::positions::MAT_EK);
     f.labourCost = p.number(store::positions::LOHN_EK);
     f.unitCost = p.number(store::positions::E_EINK);
+    f.alternative = p.text(store::positions::E_POS).trimmed() == QLatin1String("A");
     return f;
 }
 
 void JobTotalsCounter::add(const PositionFigures& p) {
+    if (variant_ == TotalsVariant::Profit) {
+        if (p.alternative) return;
+        sum_ += text::lineTotal(p.quantity, text::storedPrice(p.unitPrice));
+        cost_ += text::lineTotal(p.quantity, text::storedPrice(p.unitCost));
+        return;
+    }
     const bool pricedOnly = variant_ == TotalsVariant::Display || variant_ == TotalsVariant::Save;
     const double q = !pricedOnly || p.totalPrice > 0 ? p.quantity : 0;
-    const double c = variant_ == TotalsVariant::DeleteTitled ? p.unitCost : p.materialCost + p.labourCost;
-    sum_ += q * p.unitPrice;
-    if (q > 0 && c > 0) cost_ += q * c;
+    const bool ownCost = variant_ == TotalsVariant::DeleteTitled;
+    const double c = ownCost ? p.unitCost : p.materialCost + p.labourCost;
+    sum_ += text::lineTotal(q, text::storedPrice(p.unitPrice));
+    // Material and labour cost are each kept in cents; their sum is the unit cost of the line.
+    const text::Money unitCost =
+        ownCost ? text::storedPrice(c) : text::storedPrice(p.materialCost) + text::storedPrice(p.labourCost);
+    if (q > 0 && c > 0) cost_ += text::lineTotal(q, unitCost);
 }
 
 JobTotals JobTotalsCounter::totals() const {
@@ -35,7 +46,8 @@ JobTotals JobTotalsCounter::totals() const {
 }
 
 bool JobTotalsCounter::shouldWrite() const {
-    return variant_ == TotalsVariant::Save ? sum_ > 0 : sum_ != 0;
+    if (variant_ == TotalsVariant::Profit) return false;
+    return variant_ == TotalsVariant::Save ? sum_.isPositive() : !sum_.isZero();
 }
 
 JobTotals jobTotals(store::Database& db, qint64 jobNumber, TotalsVariant variant) {
@@ -59,9 +71,9 @@ bool writeJobTotals(store::Database& db, qint64 jobNumber, const JobTotals& t) {
     if (jobs.recNo() == 0 || jobs.eof() || jobs.integer(store::jobs::NR) != jobNumber)
         if (!jobs.locate(store::jobs::NR, jobNumber)) return false;
     jobs.edit();
-    jobs.setNumber(store::jobs::G_BETRAG, t.sum);
-    jobs.setNumber(store::jobs::G_EK, t.cost);
-    jobs.setNumber(store::jobs::MARGE, t.yield);
+    jobs.setNumber(store::jobs::G_BETRAG, t.sum.euros());
+    jobs.setNumber(store::jobs::G_EK, t.cost.euros());
+    jobs.setNumber(store::jobs::MARGE, t.yield.euros());
     jobs.setNumber(store::jobs::P_MARGE, t.percent());
     jobs.post();
     return true;
@@ -70,9 +82,15 @@ bool writeJobTotals(store::Database& db, qint64 jobNumber, const JobTotals& t) {
 void restatePosition(dbf::Table& p) {
     if (p.text(store::positions::E_POS) == QLatin1String("A")) return;
     const double menge = p.number(store::positions::MENGE);
-    p.setNumber(store::positions::G_PREIS, p.number(store::positions::E_PREIS) * menge);
-    p.setNumber(store::positions::G_EINK, p.number(store::positions::E_EINK) * menge);
+    p.setNumber(store::positions::G_PREIS,
+                text::lineTotal(menge, text::storedPrice(p.number(store::positions::E_PREIS))).euros());
+    p.setNumber(store::positions::G_EINK,
+                text::lineTotal(menge, text::storedPrice(p.number(store::positions::E_EINK))).euros());
     p.setNumber(store::positions::REST, menge - p.number(store::positions::GELIEFERT));
+}
+
+text::Money repricedUnitPrice(double storedPrice, double factor) {
+    return text::Money::fromEuros(storedPrice * factor, text::Rounding::HalfUp);
 }
 
 } // namespace orders

@@ -4,6 +4,7 @@
 #include "store/fieldnames.h"
 #include "store/masterdata.h"
 #include "text/cents.h"
+#include "text/money.h"
 
 namespace positions {
 
@@ -23,12 +24,12 @@ void percentOf(CalcRow& row) {
 CalcFactors CalcFactors::fromPercent(double mKalk, double lKalk, double fKalk, double gkoLo, double gkoMa,
                                      double gkoVerw, double lohn) {
     CalcFactors f;
-    f.mk = R(mKalk * 0.01);
-    f.lk = R(lKalk * 0.01);
-    f.fk = R(fKalk * 0.01);
-    f.glo = R(gkoLo * 0.01);
-    f.gma = R(gkoMa * 0.01);
-    f.gve = R(gkoVerw * 0.01);
+    f.mk = text::markupFactor(mKalk);
+    f.lk = text::markupFactor(lKalk);
+    f.fk = text::markupFactor(fKalk);
+    f.glo = text::markupFactor(gkoLo);
+    f.gma = text::markupFactor(gkoMa);
+    f.gve = text::markupFactor(gkoVerw);
     f.wage = R(lohn);
     return f;
 }
@@ -97,7 +98,7 @@ Calculation Calculation::open(store::Database& db) {
 }
 
 void Calculation::labourFromNet() {
-    labour.gross = R((factors.lk + 1) * labour.net);
+    labour.gross = text::markedUp(labour.net, factors.lk).euros();
     labour.cover = R((factors.glo + 1) * labour.net);
     labour.prime = R((factors.glo + 1 + factors.gve) * labour.net);
     labour.diff = labour.gross - labour.prime;
@@ -105,7 +106,7 @@ void Calculation::labourFromNet() {
 }
 
 void Calculation::materialFromNet() {
-    material.gross = R((factors.mk + 1) * material.net);
+    material.gross = text::markedUp(material.net, factors.mk).euros();
     material.cover = R((factors.gma + 1) * material.net);
     material.prime = R((factors.gma + 1 + factors.gve) * material.net);
     material.diff = R(material.gross - material.prime);
@@ -225,8 +226,11 @@ void Calculation::takeOver(dbf::Table& p) const {
     p.setNumber(store::positions::MASCH_VK, machine.gross);
     p.setNumber(store::positions::FREMD_EK, foreign.net);
     p.setNumber(store::positions::FREMD_VK, foreign.gross);
-    p.setNumber(store::positions::E_PREIS, total.gross);
-    p.setNumber(store::positions::G_PREIS, p.number(store::positions::MENGE) * total.gross);
+    // The unit price is kept in cents (the labour of step 1 is not rounded before), the line by the
+    // rule of a line.
+    const text::Money price = text::Money::fromEuros(total.gross, text::Rounding::Up);
+    p.setNumber(store::positions::E_PREIS, price.euros());
+    p.setNumber(store::positions::G_PREIS, text::lineTotal(p.number(store::positions::MENGE), price).euros());
     p.setNumber(store::positions::G_MARGE, total.diff);
 }
 

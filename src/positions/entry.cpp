@@ -7,6 +7,7 @@
 #include "store/prompter.h"
 #include "store/sidehandle.h"
 #include "text/format.h"
+#include "text/money.h"
 
 #include <algorithm>
 
@@ -75,7 +76,8 @@ std::vector<QStringList> positionRows(store::Database& db, qint64 jobNumber, boo
     return rows;
 }
 
-PositionEntryLogic::PositionEntryLogic(store::Database& db, store::Prompter& prompter, orders::JobState& state)
+PositionEntryLogic::PositionEntryLogic(store::Database& db, store::Prompter& prompter,
+                                       orders::JobState& state)
     : db_(db), prompter_(prompter), state_(state) {}
 
 dbf::Table& PositionEntryLogic::position() {
@@ -229,9 +231,11 @@ bool PositionEntryLogic::insertAt(int record, int n) {
 void PositionEntryLogic::priceLeft() {
     dbf::Table& p = position();
     if (!p.editing()) return;
-    const double e = p.number(store::positions::MAT_VK) + p.number(store::positions::LOHN_VK);
-    p.setNumber(store::positions::E_PREIS, e);
-    p.setNumber(store::positions::G_PREIS, e * p.number(store::positions::MENGE));
+    // The unit price in cents, each part as printed; the line by the rule of a line.
+    const text::Money e = text::storedPrice(p.number(store::positions::MAT_VK)) +
+                          text::storedPrice(p.number(store::positions::LOHN_VK));
+    p.setNumber(store::positions::E_PREIS, e.euros());
+    p.setNumber(store::positions::G_PREIS, text::lineTotal(p.number(store::positions::MENGE), e).euros());
 }
 
 Focus PositionEntryLogic::numberLeft() {
@@ -281,9 +285,13 @@ PositionEntryLogic::SaveResult PositionEntryLogic::save(qint64 jobNumberField) {
         return r;
     }
     if (!p.editing()) p.edit();
-    const double unit = p.number(store::positions::MAT_VK) + p.number(store::positions::LOHN_VK) +
-                        p.number(store::positions::MASCH_VK) + p.number(store::positions::FREMD_VK);
-    p.setNumber(store::positions::E_PREIS, unit);
+    // The unit price is kept in cents: each part as printed (the calculation's labour price may
+    // carry fractions of a cent).
+    const text::Money unit = text::storedPrice(p.number(store::positions::MAT_VK)) +
+                             text::storedPrice(p.number(store::positions::LOHN_VK)) +
+                             text::storedPrice(p.number(store::positions::MASCH_VK)) +
+                             text::storedPrice(p.number(store::positions::FREMD_VK));
+    p.setNumber(store::positions::E_PREIS, unit.euros());
     p.setNumber(store::positions::GELIEFERT, 0);
     p.setNumber(store::positions::LIEFERN, 0);
     if (mark.isEmpty()) {
@@ -377,7 +385,7 @@ PositionEntryLogic::DeleteResult PositionEntryLogic::remove() {
     r.totals = jobTotals(db_, state_.jobNumber,
                          titled ? TotalsVariant::DeleteTitled : TotalsVariant::DeleteUntitled);
     // "Ertrag" shows what the job record holds afterwards, as "Summe" does.
-    r.yield = r.totals.yield;
+    r.yield = r.totals.yield.euros();
     if (!r.totals.written) {
         dbf::Table& jobs = db_.openTable(store::handles::jobs);
         if (jobs.locate(store::jobs::NR, state_.jobNumber)) r.yield = jobs.number(store::jobs::MARGE);

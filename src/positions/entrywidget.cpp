@@ -355,7 +355,7 @@ void PositionEntry::onSavePosition() {
     search_->setEnabled(false);
     if (view_) view_->titlesButton()->setEnabled(state_.titled());
     showRows(r.rows);
-    showYield(r.totals.yield);
+    showYield(r.totals.yield.euros());
     refreshJobSum();
     focus(r.focus);
 }

@@ -6,8 +6,8 @@
 #include "store/fieldnames.h"
 #include "store/masterdata.h"
 #include "store/prompter.h"
-#include "text/cents.h"
 #include "text/marks.h"
+#include "text/money.h"
 
 #include <QLocale>
 #include <cmath>
@@ -30,7 +30,6 @@ RepriceResult reprice(store::Database& db, store::Prompter& prompter, qint64 job
     std::vector<int> records;
     for (p.first(); !p.eof(); p.next())
         if (!p.isDeleted()) records.push_back(p.recNo());
-    double total = 0, cost = 0;
     store::Transaction tx(db);
     for (int rec : records) {
         p.goTo(rec);
@@ -39,30 +38,22 @@ RepriceResult reprice(store::Database& db, store::Prompter& prompter, qint64 job
         p.edit();
         const double ePreis = p.number(store::positions::E_PREIS);
         if (ePreis > 0) {
-            const double rounded = text::roundCentsHalfUp(ePreis * f);
-            p.setNumber(store::positions::E_PREIS, rounded);
-            if (rounded * menge != 0) {
-                p.setNumber(store::positions::G_PREIS, rounded * menge);
-                total += rounded * menge;
-            }
+            const text::Money repriced = orders::repricedUnitPrice(ePreis, f);
+            p.setNumber(store::positions::E_PREIS, repriced.euros());
+            const text::Money line = text::lineTotal(menge, repriced);
+            if (!line.isZero()) p.setNumber(store::positions::G_PREIS, line.euros());
         }
         for (const QString& field : {store::positions::LOHN_VK, store::positions::MAT_VK}) {
             const double v = p.number(field);
             if (v > 0) p.setNumber(field, v * f);
         }
-        const double lohnEk = p.number(store::positions::LOHN_EK), matEk = p.number(store::positions::MAT_EK);
-        if (lohnEk > 0) cost += menge * lohnEk;
-        if (matEk > 0) cost += menge * matEk;
         p.post();
     }
-    orders::JobTotals totals;
-    totals.sum = total;
-    totals.cost = cost;
-    totals.yield = total - cost;
-    orders::writeJobTotals(db, job, totals);
+    // The job's sums as every saved change of its positions writes them.
+    const orders::JobTotals totals = orders::jobTotals(db, job, orders::TotalsVariant::Save);
     tx.commit();
     r.done = true;
-    r.total = total;
+    r.total = totals.sum.euros();
     r.rows = positionRows(db, job, titled);
     if (!titled) prompter.notice(QStringLiteral("Kalkulation geändert!"));
     return r;
@@ -70,8 +61,8 @@ RepriceResult reprice(store::Database& db, store::Prompter& prompter, qint64 job
 
 } // namespace
 
-RepriceResult repriceByPercent(store::Database& db, store::Prompter& prompter, qint64 jobNumber, double markup,
-                               double discount) {
+RepriceResult repriceByPercent(store::Database& db, store::Prompter& prompter, qint64 jobNumber,
+                               double markup, double discount) {
     if (markup > 0 && discount > 0) {
         prompter.notice(
             QStringLiteral("Sie haben sowohl einen Aufschlag als auch einen Abschlag eingegeben, bitte "
@@ -87,8 +78,8 @@ RepriceResult repriceByPercent(store::Database& db, store::Prompter& prompter, q
     return reprice(db, prompter, jobNumber, f);
 }
 
-RepriceResult repriceToTotal(store::Database& db, store::Prompter& prompter, qint64 jobNumber, double oldTotal,
-                             double newTotal) {
+RepriceResult repriceToTotal(store::Database& db, store::Prompter& prompter, qint64 jobNumber,
+                             double oldTotal, double newTotal) {
     if (newTotal == 0) {
         prompter.notice(
             QStringLiteral("Sie haben keine neue Auftrags-Summe eingegeben, bitte korrigieren..."));
@@ -237,7 +228,7 @@ qint64 copyJob(store::Database& db, store::Prompter& prompter, orders::JobState&
             titles.post();
         }
     }
-    if (totals.totals().sum > 0) {
+    if (totals.totals().sum.isPositive()) {
         jobs.goTo(newRecord);
         orders::writeJobTotals(db, target, totals.totals());
     }

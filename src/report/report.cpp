@@ -191,19 +191,19 @@ Band& Report::addPageFooter(double height, FooterPages pages) {
     return *pageFooter_;
 }
 
-void Context::add(const QString& name, double amount) {
+void Context::add(const QString& name, text::Money amount) {
     pending_[name] += amount;
     fetched_[name] += amount;
 }
 
-double Context::sum(const QString& name) const {
+text::Money Context::sum(const QString& name) const {
     const auto it = placed_.find(name);
-    return it == placed_.end() ? 0.0 : it->second;
+    return it == placed_.end() ? text::Money() : it->second;
 }
 
-double Context::fetched(const QString& name) const {
+text::Money Context::fetched(const QString& name) const {
     const auto it = fetched_.find(name);
-    return it == fetched_.end() ? 0.0 : it->second;
+    return it == fetched_.end() ? text::Money() : it->second;
 }
 
 } // namespace report

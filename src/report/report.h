@@ -9,6 +9,8 @@
 // from the top of its band. Fonts are given in points (or in pixels of the 96-dpi forms the
 // documents were designed on, see Font::pixels).
 
+#include "text/money.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QMarginsF>
@@ -230,10 +232,10 @@ private:
 // What callbacks see while the report is laid out.
 //
 // Running sums: during need-data the document adds the amounts of the line it supplies
-// (add("carried", total)). sum() counts a line once it stands on a page, so the column header of
-// page 3 sees exactly the lines of pages 1 and 2 and the footer of page 2 those of pages 1 and 2,
-// even when the line fetched last had to move to the next page. fetched() counts every line
-// supplied so far.
+// (add("carried", total)), in whole cents, so a page's sum is the sum of the amounts it printed. sum() counts
+// a line once it stands on a page, so the column header of page 3 sees exactly the lines of pages 1 and 2 and
+// the footer of page 2 those of pages 1 and 2, even when the line fetched last had to move to the next page.
+// fetched() counts every line supplied so far.
 class Context {
 public:
     int page() const { return page_; }
@@ -244,9 +246,9 @@ public:
     // Detail lines supplied so far.
     int lines() const { return lines_; }
 
-    void add(const QString& name, double amount);
-    double sum(const QString& name) const;
-    double fetched(const QString& name) const;
+    void add(const QString& name, text::Money amount);
+    text::Money sum(const QString& name) const;
+    text::Money fetched(const QString& name) const;
 
 private:
     friend class Layouter;
@@ -254,9 +256,9 @@ private:
     bool lastPage_ = false;
     int lines_ = 0;
     QDateTime printTime_;
-    std::map<QString, double> placed_;  // lines on the pages so far
-    std::map<QString, double> fetched_; // every line supplied
-    std::map<QString, double> pending_; // the line being supplied or waiting for its page
+    std::map<QString, text::Money> placed_;  // lines on the pages so far
+    std::map<QString, text::Money> fetched_; // every line supplied
+    std::map<QString, text::Money> pending_; // the line being supplied or waiting for its page
 };
 
 } // namespace report

@@ -6,6 +6,7 @@
 #include "store/masterdata.h"
 #include "store/prompter.h"
 #include "text/marks.h"
+#include "text/money.h"
 
 namespace servicetexts {
 
@@ -19,6 +20,11 @@ bool editing(const dbf::Table& t) {
 }
 } // namespace
 
+// The service texts' variant of the markup, meant to differ from the pricing's (`text::markupFactor`,
+// `text::markedUp`: the factor up to a hundredth, the price up to the cent): the text keeps the
+// factor 1 + percentage / 100 as it is (1,5 without a percentage in the master data) and its labour
+// and material prices unrounded. A position takes them over in cents (`takeOverServiceText`), so
+// documents and sums never see the fractions.
 double materialFactor(double mKalk) {
     return mKalk > 0 ? 1 + mKalk / 100 : 1.5;
 }
@@ -352,8 +358,10 @@ std::optional<materials::PositionValues> takeOverServiceText(dbf::Table& t) {
     v.set(store::positions::LOHN_VK, t.number(store::serviceTexts::LOHN_VK));
     v.set(store::positions::LOHN_EK, t.number(store::serviceTexts::LOHN_EK));
     v.set(store::positions::AW, t.number(store::serviceTexts::LO_VOR));
-    v.set(store::positions::E_PREIS,
-          t.number(store::serviceTexts::LOHN_VK) + t.number(store::serviceTexts::MAT_VK));
+    // Kept in cents: each part as documents print it.
+    v.set(store::positions::E_PREIS, (text::storedPrice(t.number(store::serviceTexts::LOHN_VK)) +
+                                      text::storedPrice(t.number(store::serviceTexts::MAT_VK)))
+                                         .euros());
     return v;
 }
 

@@ -29,7 +29,6 @@ namespace archiveKinds {
 inline const QString finalInvoice = QStringLiteral("Rechnung");
 inline const QString advanceInvoice = QStringLiteral("Abschlagsrechnung");
 inline const QString interimInvoice = QStringLiteral("Zwischenrechnung");
-inline const QString cancellation = QStringLiteral("Stornorechnung");
 inline const QString einvoice = QStringLiteral("E-Rechnung");
 inline const QString received = QStringLiteral("Eingangsrechnung");
 inline const QString duplicatePrinted = QStringLiteral("Duplikat gedruckt");

@@ -2,11 +2,11 @@
 // standard's check (when it is beside the project), and its register file adds up to the register.
 #include "commandline.h"
 #include "dbf/table.h"
-#include "invoicing/money.h"
 #include "store/database.h"
 #include "store/fieldnames.h"
 #include "store/sidehandle.h"
 #include "support/tempdir.h"
+#include "text/money.h"
 
 #include <QRegularExpression>
 
@@ -15,6 +15,10 @@ namespace {
 QString readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+text::Money cents(double euros) {
+    return text::Money::fromEuros(euros, text::Rounding::HalfAwayFromZero);
 }
 
 } // namespace
@@ -35,7 +39,7 @@ TEST(AuditExportCommand, WritesAnExportTheCheckAcceptsWhoseSumsAreTheRegisters) 
     EXPECT_TRUE(index.contains("<!DOCTYPE DataSet SYSTEM \"gdpdu-01-09-2004.dtd\">"));
 
     // The register's own sums, and those of the exported file, to the cent.
-    invoicing::Cents net = 0, vat = 0;
+    text::Money net, vat;
     int entries = 0;
     {
         store::Database db(demo, store::Access::ReadOnly);
@@ -43,8 +47,8 @@ TEST(AuditExportCommand, WritesAnExportTheCheckAcceptsWhoseSumsAreTheRegisters) 
         db.openTable(store::handles::invoiceRegister);
         store::SideHandle reg(db, store::handles::invoiceRegister);
         for (reg->first(); !reg->eof(); reg->next()) {
-            net += invoicing::toCents(reg->number(store::invoiceRegister::NETTO));
-            vat += invoicing::toCents(reg->number(store::invoiceRegister::MWST));
+            net += cents(reg->number(store::invoiceRegister::NETTO));
+            vat += cents(reg->number(store::invoiceRegister::MWST));
             ++entries;
         }
     }
@@ -52,18 +56,18 @@ TEST(AuditExportCommand, WritesAnExportTheCheckAcceptsWhoseSumsAreTheRegisters) 
     const QStringList lines = readAll(QDir(out).filePath("Rechnungsausgangsbuch.csv")).split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), entries + 1);
     EXPECT_EQ(lines[0], "RNR;DATUM;KUNDE;AUFTRAG;NETTO;MWST;BRUTTO;ABSCHLAG");
-    invoicing::Cents csvNet = 0, csvVat = 0;
+    text::Money csvNet, csvVat;
     for (int i = 1; i < lines.size(); ++i) {
         const QStringList cells = lines[i].split(';');
-        csvNet += invoicing::toCents(QString(cells[4]).replace(',', '.').toDouble());
-        csvVat += invoicing::toCents(QString(cells[5]).replace(',', '.').toDouble());
+        csvNet += cents(QString(cells[4]).replace(',', '.').toDouble());
+        csvVat += cents(QString(cells[5]).replace(',', '.').toDouble());
     }
     EXPECT_EQ(csvNet, net);
     EXPECT_EQ(csvVat, vat);
     const QString readme = readAll(QDir(out).filePath("liesmich.txt"));
     EXPECT_TRUE(readme.contains(QString("Rechnungsausgangsbuch.csv: %1").arg(entries))) << readme.toStdString();
     EXPECT_TRUE(readme.contains(
-        QString("Netto %1").arg(QString::number(invoicing::toEuros(net), 'f', 2).replace('.', ','))))
+        QString("Netto %1").arg(QString::number(net.euros(), 'f', 2).replace('.', ','))))
         << readme.toStdString();
 
     // A period before the firm's first invoice exports the column names only.

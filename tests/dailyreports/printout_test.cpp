@@ -42,12 +42,12 @@ TEST(ReportPrintout, PricesSharesAndSumsOfThePrintedLines) {
     const ReportPrint p = f.collect(true);
     ASSERT_EQ(p.lines.size(), 5u);
     EXPECT_EQ(p.lines[0].text, "Kabel");
-    EXPECT_EQ(p.lines[0].unitPrice, 1150); // 10,00 with 15 % material overhead
-    EXPECT_EQ(p.byKind[0], 3450);
-    EXPECT_EQ(p.byKind[1], 26400);
-    EXPECT_EQ(p.byKind[2], 6834);
-    EXPECT_EQ(p.byKind[3], 3316);
-    EXPECT_EQ(p.grand, 3450 + 26400 + 6834 + 3316);
+    EXPECT_EQ(p.lines[0].unitPrice.cents(), 1150); // 10,00 with 15 % material overhead
+    EXPECT_EQ(p.byKind[0].cents(), 3450);
+    EXPECT_EQ(p.byKind[1].cents(), 26400);
+    EXPECT_EQ(p.byKind[2].cents(), 6834);
+    EXPECT_EQ(p.byKind[3].cents(), 3316);
+    EXPECT_EQ(p.grand.cents(), 3450 + 26400 + 6834 + 3316);
 
     report::CaptureTarget c;
     ASSERT_TRUE(c.output(layoutReportPrint(p, QDateTime(day, QTime(9, 0)))));
@@ -112,7 +112,7 @@ TEST(ReportPrintout, EveryPageHoldsLinesAndNamesTheDayItGoesOnWith) {
         }
         EXPECT_EQ(lines, count);
         EXPECT_EQ(c.text(c.pageCount(), "SummeGesamt"),
-                  text::printf(QStringLiteral("%9.2M"), double(p.grand) / 100).trimmed());
+                  text::printf(QStringLiteral("%9.2M"), p.grand.euros()).trimmed());
         if (count == 80) {
             EXPECT_GE(c.pageCount(), 3);
         }

@@ -1,14 +1,19 @@
 #include "demo/demo.h"
 #include "einvoice/einvoice.h"
 #include "einvoice/settings.h"
+#include "evaluations/joblists.h"
 #include "invoicing/finalinvoice.h"
+#include "invoicing/jobdocument.h"
 #include "orders/jobtotals.h"
+#include "report/capture.h"
 #include "store/auditlog.h"
 #include "store/database.h"
 #include "store/dump.h"
 #include "store/fieldnames.h"
 #include "support/tempdir.h"
+#include "text/format.h"
 #include "text/marks.h"
+#include "text/money.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +79,94 @@ protected:
 
 testsupport::TempDir* DemoTest::dir = nullptr;
 
+// The lines of printed pages: per page and baseline, the text of each named element.
+std::vector<std::map<QString, QString>> printedLines(const report::CaptureTarget& paper) {
+    std::vector<std::map<QString, QString>> lines;
+    for (int page = 1; page <= paper.pageCount(); ++page) {
+        std::map<qint64, std::map<QString, QString>> byLine;
+        for (const report::TextRun& r : paper.runs(page))
+            if (r.band == report::BandKind::Detail) byLine[qRound64(r.baseline * 100)][r.element] = r.text;
+        for (auto& [y, l] : byLine)
+            lines.push_back(std::move(l));
+    }
+    return lines;
+}
+
+text::Money printedAmount(const QString& s) {
+    bool ok = false;
+    const double v = text::parse(s, &ok);
+    EXPECT_TRUE(ok) << s.toStdString();
+    return text::Money::fromEuros(v, text::Rounding::HalfAwayFromZero);
+}
+
 } // namespace
+
+// Every demo job as its quote prints it: each printed line total is its printed quantity times its
+// printed unit price, rounded once; the printed line totals add up to the quote's net; and the job's
+// stored G_BETRAG, the quote's net and the order list's row are the same number of cents. Job 246
+// holds 13,5 x 15,67 = 211,545.
+TEST_F(DemoTest, QuotesOrderListAndStoredSumsAgreeToTheCent) {
+    evaluations::JobRange range;
+    range.mode = evaluations::RangeMode::Date;
+    range.from = QDate(1990, 1, 1);
+    range.to = QDate(2100, 1, 1);
+    const evaluations::JobList list =
+        evaluations::buildJobList(*db, evaluations::JobListKind::AllJobs, range);
+    std::map<qint64, text::Money> listed;
+    for (const evaluations::JobListRow& r : list.rows)
+        listed[r.number] = r.amount;
+
+    dbf::Table& a = db->auftrag();
+    int halfCentLines = 0, compared = 0;
+    for (a.first(); !a.eof(); a.next()) {
+        const qint64 nr = a.integer(store::jobs::NR);
+        SCOPED_TRACE(nr);
+        const double stored = a.number(store::jobs::G_BETRAG);
+        invoicing::DocumentOptions options;
+        options.heading = QStringLiteral("Angebot");
+        const invoicing::JobDocument d = invoicing::collectJobDocument(*db, nr, options);
+        report::CaptureTarget paper;
+        paper.output(invoicing::layoutJobDocument(*db, d, QDateTime(demo::demoReferenceDate(), QTime(9, 0))));
+        text::Money printed;
+        for (const auto& line : printedLines(paper)) {
+            const auto total = line.find(QStringLiteral("Gesamt"));
+            if (total == line.end() || total->second.isEmpty()) continue;
+            const QString quantity = line.at(QStringLiteral("Menge")),
+                          price = line.at(QStringLiteral("EPreis"));
+            const text::Money recomputed = text::lineTotal(text::parse(quantity), printedAmount(price));
+            EXPECT_EQ(recomputed, printedAmount(total->second))
+                << quantity.toStdString() << " x " << price.toStdString() << " = "
+                << total->second.toStdString();
+            printed += printedAmount(total->second);
+            if (text::parse(quantity) * printedAmount(price).cents() != double(recomputed.cents()))
+                ++halfCentLines;
+        }
+        const text::Money net = d.invoice.invoice.totals.net;
+        EXPECT_EQ(printed, net);
+        EXPECT_EQ(text::Money::fromEuros(stored, text::Rounding::HalfAwayFromZero), net);
+        EXPECT_DOUBLE_EQ(stored, net.euros()); // stored to the cent
+        const auto row = listed.find(nr);      // a job without a date of its stage is not listed
+        if (row != listed.end()) {
+            EXPECT_EQ(row->second, net);
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 5);
+    EXPECT_GT(halfCentLines, 0); // the demo has lines whose exact product is no whole cent
+
+    // The order list's footer is the sum of its printed rows.
+    report::CaptureTarget paper;
+    paper.output(evaluations::layoutJobList(list, QDateTime(demo::demoReferenceDate(), QTime(9, 0))));
+    text::Money rows, margins;
+    for (int page = 1; page <= paper.pageCount(); ++page) {
+        for (const QString& s : paper.elementTexts(page, QStringLiteral("Summe")))
+            if (!s.isEmpty()) rows += printedAmount(s);
+        for (const QString& s : paper.elementTexts(page, QStringLiteral("Marge")))
+            if (!s.isEmpty()) margins += printedAmount(s);
+    }
+    EXPECT_EQ(printedAmount(paper.text(paper.pageCount(), QStringLiteral("SummeSumme"))), rows);
+    EXPECT_EQ(printedAmount(paper.text(paper.pageCount(), QStringLiteral("SummeMarge"))), margins);
+}
 
 TEST_F(DemoTest, HoldsTheExpectedRecords) {
     const std::map<QString, int> counts = {
@@ -148,16 +240,19 @@ TEST_F(DemoTest, PositionsAndJobSumsFollowTheRules) {
     std::map<qint64, orders::JobTotalsCounter> totals; // what the job display writes
     int alternatives = 0;
     for (p.first(); !p.eof(); p.next()) {
-        const double e = p.number(store::positions::MAT_VK) + p.number(store::positions::LOHN_VK) +
-                         p.number(store::positions::MASCH_VK) + p.number(store::positions::FREMD_VK);
-        EXPECT_TRUE(near(p.number(store::positions::E_PREIS), e));
+        // The unit price in cents, its parts each as printed; the line by the rule of a line.
+        const text::Money e = text::storedPrice(p.number(store::positions::MAT_VK)) +
+                              text::storedPrice(p.number(store::positions::LOHN_VK)) +
+                              text::storedPrice(p.number(store::positions::MASCH_VK)) +
+                              text::storedPrice(p.number(store::positions::FREMD_VK));
+        EXPECT_DOUBLE_EQ(p.number(store::positions::E_PREIS), e.euros());
         const double q = p.number(store::positions::MENGE);
         if (p.text(store::positions::E_POS) == QLatin1String("A")) {
             ++alternatives;
             EXPECT_EQ(q, 0.0);
             EXPECT_EQ(p.number(store::positions::G_PREIS), 0.0);
         } else {
-            EXPECT_TRUE(near(p.number(store::positions::G_PREIS), e * q));
+            EXPECT_DOUBLE_EQ(p.number(store::positions::G_PREIS), text::lineTotal(q, e).euros());
             EXPECT_TRUE(near(p.number(store::positions::REST) + p.number(store::positions::GELIEFERT), q));
         }
         totals.try_emplace(p.integer(store::positions::AUF_NR), orders::TotalsVariant::Display)
@@ -172,10 +267,10 @@ TEST_F(DemoTest, PositionsAndJobSumsFollowTheRules) {
         SCOPED_TRACE(nr);
         ASSERT_TRUE(totals.count(nr));
         const orders::JobTotals t = totals.at(nr).totals();
-        EXPECT_GT(t.sum, 0.0);
-        EXPECT_TRUE(near(a.number(store::jobs::G_BETRAG), t.sum));
-        EXPECT_TRUE(near(a.number(store::jobs::G_EK), t.cost));
-        EXPECT_TRUE(near(a.number(store::jobs::MARGE), t.yield));
+        EXPECT_TRUE(t.sum.isPositive());
+        EXPECT_TRUE(near(a.number(store::jobs::G_BETRAG), t.sum.euros()));
+        EXPECT_TRUE(near(a.number(store::jobs::G_EK), t.cost.euros()));
+        EXPECT_TRUE(near(a.number(store::jobs::MARGE), t.yield.euros()));
         EXPECT_TRUE(near(a.number(store::jobs::P_MARGE), t.percent()));
         const QString art = a.text(store::jobs::ART);
         ++stages[art];
@@ -200,8 +295,10 @@ TEST_F(DemoTest, BookedInvoicesMatchRegisterOpenItemsAndCopies) {
         registerGross[rnr] = vat != 0 ? r.number(store::invoiceRegister::BRUTTO) : net;
         // Net + VAT = gross to the cent, on the register as on paper.
         if (vat != 0) {
-            EXPECT_EQ(invoicing::toCents(net) + invoicing::toCents(vat),
-                      invoicing::toCents(r.number(store::invoiceRegister::BRUTTO)));
+            EXPECT_EQ(text::Money::fromEuros(net, text::Rounding::HalfAwayFromZero) +
+                          text::Money::fromEuros(vat, text::Rounding::HalfAwayFromZero),
+                      text::Money::fromEuros(r.number(store::invoiceRegister::BRUTTO),
+                                             text::Rounding::HalfAwayFromZero));
         }
         if (r.text(store::invoiceRegister::ABSCHLAG) != QLatin1String("E")) continue;
         // A final invoice holds what the program's final invoice of that job says.
@@ -209,8 +306,10 @@ TEST_F(DemoTest, BookedInvoicesMatchRegisterOpenItemsAndCopies) {
         const bool reverse = text::isYes(heads.text(store::invoiceCopies::PAR_13));
         const invoicing::FinalInvoice again = invoicing::collectFinalInvoice(
             *db, r.integer(store::invoiceRegister::AUFTRAG), {reverse, !reverse, false});
-        EXPECT_EQ(invoicing::toCents(net), again.invoice.totals.net) << rnr;
-        EXPECT_EQ(invoicing::toCents(vat), again.invoice.totals.vat) << rnr;
+        EXPECT_EQ(text::Money::fromEuros(net, text::Rounding::HalfAwayFromZero), again.invoice.totals.net)
+            << rnr;
+        EXPECT_EQ(text::Money::fromEuros(vat, text::Rounding::HalfAwayFromZero), again.invoice.totals.vat)
+            << rnr;
     }
     EXPECT_EQ(kinds, QStringList({"J", "E", "E"}));
     EXPECT_EQ(registerGross.begin()->first, 315);

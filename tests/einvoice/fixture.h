@@ -159,7 +159,8 @@ struct Folder {
         return invoicing::bookFinalInvoice(db, fi, QDate(2026, 4, 20)).number;
     }
 
-    qint64 bookAdvance(qint64 jobNumber, invoicing::Cents amount) {
+    qint64 bookAdvance(qint64 jobNumber, qint64 amountCents) {
+        const text::Money amount = text::Money::fromCents(amountCents);
         const invoicing::AdvanceInvoice a = invoicing::collectAdvanceInvoice(db, jobNumber, amount, {});
         return invoicing::bookAdvance(db, a, QDate(2026, 3, 2)).number;
     }
@@ -191,8 +192,10 @@ struct Folder {
             l.unit = p.unit;
             l.quantity = p.quantity;
             l.unitPrice = p.unitPrice;
-            l.total = p.quantity * p.unitPrice;
-            sum.addLine(l.total);
+            // As the final invoice books a line: its price in cents, its total by the rule of a line.
+            const text::Money total = text::lineTotal(p.quantity, text::storedPrice(p.unitPrice));
+            l.total = total.euros();
+            sum.addLine(total);
             inv.lines.push_back(l);
         }
         store::SideHandle reg(db, "Dbf9b");
@@ -205,7 +208,7 @@ struct Folder {
             l.quantity = 1;
             l.total = reg->number("NETTO");
             l.unitPrice = l.total;
-            sum.deduct(invoicing::toCents(l.total));
+            sum.deduct(text::Money::fromEuros(l.total, text::Rounding::HalfAwayFromZero));
             inv.lines.push_back(l);
             reg->edit();
             reg->setText("ABSCHLAG", "V");

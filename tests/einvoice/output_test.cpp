@@ -88,9 +88,12 @@ TEST(EInvoiceFiles, TheRulesFailATamperedTotal) {
     einvoicefixture::Folder f;
     const Document d = readBooked(f.db, f.untitledFinal);
     QByteArray xml = writeCii(d, Format::XRechnung);
-    const QByteArray grand = "<ram:GrandTotalAmount>" + ciiAmount(d.totals.gross).toUtf8() + "</ram:GrandTotalAmount>";
+    const QByteArray grand =
+        "<ram:GrandTotalAmount>" + ciiAmount(d.totals.gross).toUtf8() + "</ram:GrandTotalAmount>";
     ASSERT_TRUE(xml.contains(grand));
-    xml.replace(grand, "<ram:GrandTotalAmount>" + ciiAmount(d.totals.gross + 1).toUtf8() + "</ram:GrandTotalAmount>");
+    xml.replace(grand, "<ram:GrandTotalAmount>" +
+                           ciiAmount(d.totals.gross + text::Money::fromCents(1)).toUtf8() +
+                           "</ram:GrandTotalAmount>");
     QFile file(f.dir.file("tampered.xml"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(xml);
@@ -122,7 +125,8 @@ TEST(EInvoiceFiles, HybridPdfEmbedsTheXmlKeepsItsFontsAndReadsLikeThePaper) {
     const QStringList rows = fonts.out.split('\n', Qt::SkipEmptyParts).mid(2);
     ASSERT_FALSE(rows.isEmpty()) << fonts.out.toStdString();
     for (const QString& row : rows) // columns: name type encoding emb sub uni object ID
-        EXPECT_EQ(row.simplified().split(' ').value(row.simplified().split(' ').size() - 5), "yes") << row.toStdString();
+        EXPECT_EQ(row.simplified().split(' ').value(row.simplified().split(' ').size() - 5), "yes")
+            << row.toStdString();
 
     const ToolRun plainText = run("pdftotext", {"-layout", plain, "-"});
     const ToolRun hybridText = run("pdftotext", {"-layout", hybrid, "-"});
@@ -140,14 +144,16 @@ TEST(EInvoiceFiles, HybridPdfEmbedsTheXmlKeepsItsFontsAndReadsLikeThePaper) {
 }
 
 TEST(GiroCode, PayloadNamesBeneficiaryIbanAmountAndInvoice) {
-    Transfer t{"Elektro Muster GmbH", "de89 3704 0044 0532 0130 00", "COBADEFFXXX", 306113, "Rechnung 301"};
-    EXPECT_EQ(girocodePayload(t), "BCD\n002\n1\nSCT\nCOBADEFFXXX\nElektro Muster GmbH\nDE89370400440532013000\n"
-                                  "EUR3061.13\n\n\nRechnung 301");
+    Transfer t{"Elektro Muster GmbH", "de89 3704 0044 0532 0130 00", "COBADEFFXXX",
+               text::Money::fromCents(306113), "Rechnung 301"};
+    EXPECT_EQ(girocodePayload(t),
+              "BCD\n002\n1\nSCT\nCOBADEFFXXX\nElektro Muster GmbH\nDE89370400440532013000\n"
+              "EUR3061.13\n\n\nRechnung 301");
     Transfer wrongIban = t;
     wrongIban.iban = "DE88370400440532013000";
     EXPECT_TRUE(girocodePayload(wrongIban).isEmpty());
     Transfer nothingDue = t;
-    nothingDue.amount = 0;
+    nothingDue.amount = text::Money();
     EXPECT_TRUE(girocodePayload(nothingDue).isEmpty());
 }
 

@@ -112,16 +112,16 @@ TEST(JobLists, InvoicedRemainingAndTotals) {
     Jobs f;
     const JobList l = buildJobList(f.db, JobListKind::Orders, weeks(1, 52));
     ASSERT_EQ(numbers(l), (std::vector<qint64>{2, 4, 7}));
-    EXPECT_DOUBLE_EQ(l.rows[0].invoiced, 5500); // every kind of invoice
-    EXPECT_DOUBLE_EQ(l.rows[0].remaining(), -500);
-    EXPECT_DOUBLE_EQ(l.rows[1].invoiced, 0);
-    EXPECT_DOUBLE_EQ(l.rows[2].invoiced, 500);
+    EXPECT_DOUBLE_EQ(l.rows[0].invoiced.euros(), 5500); // every kind of invoice
+    EXPECT_DOUBLE_EQ(l.rows[0].remaining().euros(), -500);
+    EXPECT_DOUBLE_EQ(l.rows[1].invoiced.euros(), 0);
+    EXPECT_DOUBLE_EQ(l.rows[2].invoiced.euros(), 500);
     EXPECT_EQ(l.rows[0].date, QDate(2026, 2, 12)); // the order date in week mode too
     EXPECT_EQ(l.count(), 3);
-    EXPECT_DOUBLE_EQ(l.amount, 10500);
-    EXPECT_DOUBLE_EQ(l.invoiced, 6000);
-    EXPECT_DOUBLE_EQ(l.remaining, 4500);
-    EXPECT_DOUBLE_EQ(l.margin, 1600);
+    EXPECT_DOUBLE_EQ(l.amount.euros(), 10500);
+    EXPECT_DOUBLE_EQ(l.invoiced.euros(), 6000);
+    EXPECT_DOUBLE_EQ(l.remaining.euros(), 4500);
+    EXPECT_DOUBLE_EQ(l.margin.euros(), 1600);
 }
 
 TEST(JobLists, OfferedRanges) {
@@ -192,8 +192,8 @@ TEST(JobLists, PrintoutWithHeadingsAndSumsOnEveryPage) {
         EXPECT_NEAR(text::parse(doc.text(page, "SummeSumme")), listed, 0.005);
     }
     EXPECT_EQ(lines, l.count());
-    EXPECT_NEAR(text::parse(doc.text(doc.pageCount(), "SummeAbgerechnet")), l.invoiced, 0.005);
-    EXPECT_NEAR(text::parse(doc.text(doc.pageCount(), "SummeOffen")), l.remaining, 0.005);
+    EXPECT_NEAR(text::parse(doc.text(doc.pageCount(), "SummeAbgerechnet")), l.invoiced.euros(), 0.005);
+    EXPECT_NEAR(text::parse(doc.text(doc.pageCount(), "SummeOffen")), l.remaining.euros(), 0.005);
     // A job without a sale price: its amounts are empty but it is listed.
     const auto line = doc.lineWith(1, "Kunde 100");
     EXPECT_EQ(line, "01.02.2026 | 100 | Kunde 100 | 10");
@@ -234,3 +234,32 @@ TEST(JobLists, SixDigitAmountsNeverRunTogether) {
 }
 
 } // namespace
+
+// Sums stored by older versions hold fractions of a cent: each row prints its amount to the cent and
+// the footer adds up what the rows print (2.811,45 + 445,36 + 278,29 = 3.535,10, where the stored
+// margins add up to 3.535,0925).
+TEST(JobLists, FooterIsTheSumOfThePrintedRows) {
+    Jobs f;
+    f.job(20, "2", QDate(2026, 3, 2), QDate(2026, 3, 3), 40, 10450.325, 2811.445);
+    f.job(21, "2", QDate(2026, 3, 2), QDate(2026, 3, 3), 40, 1045.325, 445.3625);
+    f.job(22, "2", QDate(2026, 3, 2), QDate(2026, 3, 3), 40, 834.005, 278.285);
+    const JobList l = buildJobList(f.db, JobListKind::Orders, weeks(40, 40));
+    ASSERT_EQ(numbers(l), (std::vector<qint64>{20, 21, 22}));
+    report::CaptureTarget doc;
+    doc.output(layoutJobList(l, QDateTime(QDate(2026, 3, 16), QTime(9, 0))));
+    struct Column {
+        const char* row;
+        const char* footer;
+        const char* total;
+    } columns[] = {{"Summe", "SummeSumme", "12.329,67"}, {"Marge", "SummeMarge", "3.535,10"}};
+    for (const Column& c : columns) {
+        SCOPED_TRACE(c.row);
+        double printed = 0;
+        for (const QString& v : doc.elementTexts(1, c.row))
+            printed += text::parse(v);
+        const QString footer = doc.text(1, c.footer);
+        EXPECT_TRUE(footer.startsWith(QString::fromUtf8(c.total))) << footer.toStdString();
+        EXPECT_NEAR(text::parse(footer), printed, 0.001);
+    }
+    EXPECT_EQ(l.margin.cents(), 353510);
+}

@@ -126,3 +126,36 @@ TEST(RegisterList, PrintoutSumsTheRowsOfEveryPage) {
 }
 
 } // namespace
+
+// Amounts stored with fractions of a cent (older bookings, other programs): each row prints its
+// amounts to the cent and the footer is the sum of what the rows print, to the cent.
+TEST(RegisterList, FooterIsTheSumOfThePrintedRows) {
+    Register f;
+    f.entry(501, QDate(2026, 5, 4), "MEIER", 20, 10450.325, 2811.445);
+    f.entry(502, QDate(2026, 5, 4), "MEIER", 20, 1045.325, 445.3625);
+    f.entry(503, QDate(2026, 5, 4), "MEIER", 20, 834.005, 278.285);
+    RegisterListRequest job{RegisterSelection::Job, {}, {}, {}, 20};
+    const RegisterList list = std::get<RegisterList>(registerList(f.db, job));
+    report::CaptureTarget doc;
+    doc.output(layoutRegisterList(list, QDateTime(QDate(2026, 12, 14), QTime(9, 0))));
+    ASSERT_EQ(doc.pageCount(), 1);
+    struct Column {
+        const char* row;
+        const char* footer;
+        const char* total;
+    } columns[] = {{"Netto", "SummeNetto", "12329,67"},
+                   {"Ertrag", "SummeErtrag", "3535,10"}, // the stored yields add up to 3.535,0925
+                   {"MWSt", "SummeMWSt", nullptr},
+                   {"Brutto", "SummeBrutto", nullptr}};
+    for (const Column& c : columns) {
+        SCOPED_TRACE(c.row);
+        qint64 printed = 0;
+        for (const QString& v : doc.elementTexts(1, c.row))
+            printed += qRound64(text::parse(v) * 100);
+        ASSERT_EQ(doc.elementTexts(1, c.row).size(), 3);
+        EXPECT_EQ(qRound64(text::parse(doc.text(1, c.footer)) * 100), printed);
+        if (c.total) {
+            EXPECT_EQ(doc.text(1, c.footer), c.total);
+        }
+    }
+}

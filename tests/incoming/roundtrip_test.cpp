@@ -41,17 +41,17 @@ TEST(OwnEInvoices, ReadBackToTheirBookedNumbers) {
             EXPECT_EQ(inv.seller.vatId, booked.seller.vatId);
             EXPECT_EQ(inv.buyer.name, booked.buyer.name);
             EXPECT_EQ(inv.buyerReference, booked.buyerReference);
-            EXPECT_EQ(inv.totals.lines, booked.lineTotal);
-            EXPECT_EQ(inv.totals.taxBasis, booked.totals.net);
-            EXPECT_EQ(inv.totals.vat, booked.totals.vat);
-            EXPECT_EQ(inv.totals.grand, booked.totals.gross);
-            EXPECT_EQ(inv.totals.due, booked.totals.gross);
+            EXPECT_EQ(inv.totals.lines, booked.lineTotal.cents());
+            EXPECT_EQ(inv.totals.taxBasis, booked.totals.net.cents());
+            EXPECT_EQ(inv.totals.vat, booked.totals.vat.cents());
+            EXPECT_EQ(inv.totals.grand, booked.totals.gross.cents());
+            EXPECT_EQ(inv.totals.due, booked.totals.gross.cents());
             ASSERT_EQ(inv.vat.size(), 1u);
             EXPECT_EQ(inv.vat[0].category, booked.reverseCharge ? "AE" : "S");
             ASSERT_EQ(inv.lines.size(), booked.lines.size());
             for (size_t i = 0; i < inv.lines.size(); ++i) {
                 EXPECT_EQ(inv.lines[i].name, booked.lines[i].name);
-                EXPECT_EQ(inv.lines[i].amount, booked.lines[i].amount);
+                EXPECT_EQ(inv.lines[i].amount, booked.lines[i].amount.cents());
                 EXPECT_EQ(inv.lines[i].unitCode, booked.lines[i].unitCode);
             }
             ASSERT_EQ(inv.payments.size(), 1u);

@@ -1,5 +1,5 @@
-#include "invoicing/advance.h"
 #include "fixture.h"
+#include "invoicing/advance.h"
 #include "report/capture.h"
 #include "store/masterdata.h"
 #include "text/format.h"
@@ -57,11 +57,16 @@ TEST(AdvanceInvoice, AmountsOrdinalAndBookingAsPrinted) {
         SCOPED_TRACE(c.name);
         fixture::Folder f;
         setRate(f.db, c.rate);
-        const double turnover = f.db.kunden().locate("KUNDE", "SCHULZ") ? f.db.kunden().number("UMSATZ_DM") : 0;
-        const AdvanceInvoice a = collectAdvanceInvoice(f.db, c.job, toCents(c.requested), {c.reverse, !c.reverse, false});
+        const double turnover =
+            f.db.kunden().locate("KUNDE", "SCHULZ") ? f.db.kunden().number("UMSATZ_DM") : 0;
+        const AdvanceInvoice a = collectAdvanceInvoice(
+            f.db, c.job, text::Money::fromEuros(c.requested, text::Rounding::HalfAwayFromZero),
+            {c.reverse, !c.reverse, false});
         EXPECT_EQ(a.ordinal, c.ordinal);
         EXPECT_EQ(a.number, 41);
-        EXPECT_EQ(a.totals, (Totals{toCents(c.requested), toCents(c.vat), toCents(c.gross)}));
+        EXPECT_EQ(a.totals, (Totals{text::Money::fromEuros(c.requested, text::Rounding::HalfAwayFromZero),
+                                    text::Money::fromEuros(c.vat, text::Rounding::HalfAwayFromZero),
+                                    text::Money::fromEuros(c.gross, text::Rounding::HalfAwayFromZero)}));
 
         report::CaptureTarget doc;
         doc.output(layoutAdvanceInvoice(f.db, a, QDateTime(today, QTime(8, 0))));
@@ -75,12 +80,13 @@ TEST(AdvanceInvoice, AmountsOrdinalAndBookingAsPrinted) {
             EXPECT_FALSE(doc.find(1, "Brutto-Rechnungsbetrag"));
             EXPECT_TRUE(doc.text(1, "Steuerhinweis").contains("§13b"));
         } else {
-            EXPECT_EQ(doc.lineWith(1, "Brutto-Rechnungsbetrag"), "Brutto-Rechnungsbetrag | " + amount(c.gross));
+            EXPECT_EQ(doc.lineWith(1, "Brutto-Rechnungsbetrag"),
+                      "Brutto-Rechnungsbetrag | " + amount(c.gross));
         }
 
         const Booked b = bookAdvance(f.db, a, today);
         EXPECT_EQ(b.number, 41);
-        EXPECT_EQ(b.openAdded, toCents(c.open));
+        EXPECT_EQ(b.openAdded, text::Money::fromEuros(c.open, text::Rounding::HalfAwayFromZero));
         Last reg(f.db, "Dbf9b");
         EXPECT_EQ(reg.t.integer("RNR"), 41);
         EXPECT_EQ(reg.t.text("ABSCHLAG"), "J");
@@ -113,15 +119,15 @@ TEST(AdvanceInvoice, AmountsOrdinalAndBookingAsPrinted) {
 TEST(AdvanceInvoice, OrdinalCountsUnsettledAdvancesOnly) {
     fixture::Folder f;
     fixture::job(f.db, 20, "MEIER", false);
-    EXPECT_EQ(collectAdvanceInvoice(f.db, 20, 100, {}).ordinal, 1);
-    bookAdvance(f.db, collectAdvanceInvoice(f.db, 20, 10000, {}), today);
-    bookAdvance(f.db, collectAdvanceInvoice(f.db, 20, 20000, {}), today);
-    EXPECT_EQ(collectAdvanceInvoice(f.db, 20, 100, {}).ordinal, 3);
+    EXPECT_EQ(collectAdvanceInvoice(f.db, 20, Money::fromCents(100), {}).ordinal, 1);
+    bookAdvance(f.db, collectAdvanceInvoice(f.db, 20, Money::fromCents(10000), {}), today);
+    bookAdvance(f.db, collectAdvanceInvoice(f.db, 20, Money::fromCents(20000), {}), today);
+    EXPECT_EQ(collectAdvanceInvoice(f.db, 20, Money::fromCents(100), {}).ordinal, 3);
     const AdvanceRequest r = readAdvanceRequest(f.db, 20);
     ASSERT_EQ(r.earlier.size(), 2u);
     EXPECT_EQ(r.earlier[0].number, 41);
-    EXPECT_EQ(r.earlier[1].net, 20000);
-    EXPECT_EQ(r.earlierSum, 30000);
+    EXPECT_EQ(r.earlier[1].net.cents(), 20000);
+    EXPECT_EQ(r.earlierSum.cents(), 30000);
     // An interim invoice settles both ("V"): the next request is the first again.
     dbf::Table& reg = f.db.rechnung();
     for (reg.first(); !reg.eof(); reg.next())
@@ -130,7 +136,7 @@ TEST(AdvanceInvoice, OrdinalCountsUnsettledAdvancesOnly) {
             reg.setText("ABSCHLAG", "V");
             reg.post();
         }
-    EXPECT_EQ(collectAdvanceInvoice(f.db, 20, 100, {}).ordinal, 1);
+    EXPECT_EQ(collectAdvanceInvoice(f.db, 20, Money::fromCents(100), {}).ordinal, 1);
 }
 
 TEST(AdvanceInvoice, AfterTheFinalInvoiceTheRequestListsNothing) {

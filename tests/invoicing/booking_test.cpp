@@ -1,6 +1,6 @@
-#include "invoicing/finalinvoice.h"
 #include "crash.h"
 #include "fixture.h"
+#include "invoicing/finalinvoice.h"
 #include "store/masterdata.h"
 #include "support/dbfhelp.h"
 
@@ -27,18 +27,19 @@ struct Last {
 TEST(FinalInvoice, AddsUpWhatItPrintsAndDeductsTheJobsAdvanceAndInterimInvoices) {
     fixture::Folder f;
     const FinalInvoice fi = collectFinalInvoice(f.db, 7, {});
-    EXPECT_EQ(fi.subtotal, 400000);
+    EXPECT_EQ(fi.subtotal.cents(), 400000);
     ASSERT_EQ(fi.deductions.size(), 3u); // 30 "V", 32 "J", 34 "Z"; not job 8's, not the earlier final invoice
     EXPECT_EQ(fi.deductions[0].number, 30);
     EXPECT_EQ(fi.deductions[1].number, 32);
     EXPECT_EQ(fi.deductions[2].letter, "Z");
-    EXPECT_EQ(fi.invoice.totals, (Totals{220000, 41800, 261800}));
-    EXPECT_DOUBLE_EQ(*fi.invoice.profit, 1600.0); // 4.000,00 sold, 2.400,00 cost; the alternative counts nowhere
+    EXPECT_EQ(fi.invoice.totals, totalsInCents(220000, 41800, 261800));
+    EXPECT_DOUBLE_EQ(*fi.invoice.profit,
+                     1600.0); // 4.000,00 sold, 2.400,00 cost; the alternative counts nowhere
     ASSERT_EQ(fi.invoice.lines.size(), 3u);
     EXPECT_EQ(fi.invoice.lines[2].mark, "A");
 
     const FinalInvoice reverse = collectFinalInvoice(f.db, 7, {true, false, false});
-    EXPECT_EQ(reverse.invoice.totals, (Totals{220000, 0, 220000}));
+    EXPECT_EQ(reverse.invoice.totals, totalsInCents(220000, 0, 220000));
 }
 
 TEST(FinalInvoice, BookingWritesEveryTableOnceAndMovesNoMainHandle) {
@@ -55,7 +56,7 @@ TEST(FinalInvoice, BookingWritesEveryTableOnceAndMovesNoMainHandle) {
     const FinalInvoice fi = collectFinalInvoice(f.db, 7, {false, true, true});
     const Booked booked = bookFinalInvoice(f.db, fi, today);
     EXPECT_EQ(booked.number, 41);
-    EXPECT_EQ(booked.openAdded, 261800);
+    EXPECT_EQ(booked.openAdded.cents(), 261800);
     EXPECT_EQ(store::MasterData(f.db).invoiceNumber(), 42);
 
     Last reg(f.db, "Dbf9b");
@@ -136,7 +137,7 @@ TEST(FinalInvoice, TitledJobPrintsEachTitleOnceAndWhatStandsUnderNoTitleLast) {
     EXPECT_EQ(order, (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {2, 1}, {0, 1}, {5, 1}}));
     ASSERT_EQ(fi.invoice.titles.size(), 2u);
     EXPECT_EQ(fi.invoice.titles[0].text, "Rohbau");
-    EXPECT_EQ(fi.subtotal, 15000); // every printed position counts, also those under no title
+    EXPECT_EQ(fi.subtotal.cents(), 15000); // every printed position counts, also those under no title
 
     bookFinalInvoice(f.db, fi, today);
     dbf::Table titles(f.db.table("Dbf9j").path());
@@ -151,10 +152,10 @@ TEST(FinalInvoice, SettledBeforeInFullIsRegisteredWithoutAnOpenItem) {
     fixture::position(f.db, 10, {0, 1, 1, 500, 100});
     fixture::registerEntry(f.db, 35, 10, "J", 500);
     const FinalInvoice fi = collectFinalInvoice(f.db, 10, {});
-    EXPECT_EQ(fi.invoice.totals, (Totals{0, 0, 0}));
+    EXPECT_EQ(fi.invoice.totals, totalsInCents(0, 0, 0));
     const int openItems = f.db.op().recordCount();
     const Booked booked = bookFinalInvoice(f.db, fi, today);
-    EXPECT_EQ(booked.openAdded, 0);
+    EXPECT_EQ(booked.openAdded.cents(), 0);
     EXPECT_EQ(f.db.op().recordCount(), openItems);
     Last reg(f.db, "Dbf9b");
     EXPECT_EQ(reg.t.integer("RNR"), 41);

@@ -1,6 +1,8 @@
-#include "invoicing/jobdocument.h"
 #include "fixture.h"
+#include "invoicing/jobdocument.h"
+#include "orders/jobtotals.h"
 #include "report/capture.h"
+#include "store/fieldnames.h"
 #include "text/format.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +47,34 @@ QString amount(double euros) {
     return text::printf(QStringLiteral("%9.2M"), euros).trimmed();
 }
 
+} // namespace
+
+// Quantities of 1,125 and 13,5 and prices stored with fractions of a cent (the fixture stores
+// G_PREIS unrounded, as older data may): the paper shows each quantity with its decimals and each
+// price in cents, every printed line total is its printed quantity times its printed unit price
+// rounded once, the printed lines add up to the net, and the job's totals write that net as
+// G_BETRAG.
+TEST(JobDocument, PrintedLinesRecomputeAndTheJobSumIsTheNet) {
+    Job job({{0, 1, 1.125, 47.33, 5}, {0, 2, 13.5, 15.67, 5}, {0, 3, 48, 22.9326, 5}, {0, 4, 2.5, 0.994, 0}});
+    const report::CaptureTarget doc = job.print("Angebot");
+    EXPECT_EQ(doc.elementTexts(1, "Menge"), (QStringList{"1,125", "13,50", "48,00", "2,50"}));
+    EXPECT_EQ(doc.elementTexts(1, "EPreis"),
+              (QStringList{amount(47.33), amount(15.67), amount(22.93), amount(0.99)}));
+    // 53,24625 / 211,545 / 1.100,64 (not 48 x 22,9326 = 1.100,76) / 2,475
+    EXPECT_EQ(doc.elementTexts(1, "Gesamt"),
+              (QStringList{amount(53.25), amount(211.55), amount(1100.64), amount(2.48)}));
+    const JobDocument d = job.collect("Angebot");
+    EXPECT_EQ(d.invoice.invoice.totals.net, Money::fromCents(5325 + 21155 + 110064 + 248));
+    EXPECT_EQ(doc.lineWith(1, "Netto-Betrag"), "Netto-Betrag | " + amount(1367.92));
+
+    const orders::JobTotals t = orders::jobTotals(job.f.db, job.number, orders::TotalsVariant::Save);
+    EXPECT_EQ(t.sum, d.invoice.invoice.totals.net);
+    ASSERT_TRUE(job.f.db.auftrag().locate(store::jobs::NR, job.number));
+    EXPECT_DOUBLE_EQ(job.f.db.auftrag().number(store::jobs::G_BETRAG), 1367.92);
+}
+
+namespace {
+
 // The summary block prints the three numbers of the money rule: line totals to the cent, net their
 // sum, VAT rounded once, gross = net + VAT, whatever the rate.
 TEST(JobDocument, SummaryFollowsTheMoneyRule) {
@@ -56,10 +86,20 @@ TEST(JobDocument, SummaryFollowsTheMoneyRule) {
         double net, vat, gross;
     };
     const Case cases[] = {
-        {"material and labour of three units", {{0, 1, 3, 12.50, 5}, {0, 2, 3, 30.00, 20}}, 19,
-         "+ 19 % Mehrwertsteuer", 127.50, 24.23, 151.73},
+        {"material and labour of three units",
+         {{0, 1, 3, 12.50, 5}, {0, 2, 3, 30.00, 20}},
+         19,
+         "+ 19 % Mehrwertsteuer",
+         127.50,
+         24.23,
+         151.73},
         // Rounding net and VAT separately from the unrounded 47,8125 would print 56,90.
-        {"a line total with a third decimal", {{0, 1, 1.125, 42.50, 30}}, 19, "+ 19 % Mehrwertsteuer", 47.81, 9.08,
+        {"a line total with a third decimal",
+         {{0, 1, 1.125, 42.50, 30}},
+         19,
+         "+ 19 % Mehrwertsteuer",
+         47.81,
+         9.08,
          56.89},
         {"the reduced rate", {{0, 1, 10, 12.99, 5}}, 7, "+ 7 % Mehrwertsteuer", 129.90, 9.09, 138.99},
         {"no rate in the master data", {{0, 1, 2, 50, 5}}, 0, "+ 19 % Mehrwertsteuer", 100, 19, 119},
@@ -74,7 +114,7 @@ TEST(JobDocument, SummaryFollowsTheMoneyRule) {
         EXPECT_EQ(doc.lineWith(1, "Gesamt-Betrag"), "Gesamt-Betrag | " + amount(c.gross));
         const Totals t = job.collect("Angebot").totals();
         EXPECT_EQ(t.net + t.vat, t.gross);
-        EXPECT_EQ(t.gross, toCents(c.gross));
+        EXPECT_EQ(t.gross, text::Money::fromEuros(c.gross, text::Rounding::HalfAwayFromZero));
     }
 }
 
@@ -123,13 +163,13 @@ TEST(JobDocument, FinalInvoiceDeductsTheAdvanceAndInterimInvoicesOfItsJob) {
     EXPECT_EQ(doc.lineWith(1, "+ 19 % Mehrwertsteuer"), "+ 19 % Mehrwertsteuer | " + amount(418));
     EXPECT_EQ(doc.lineWith(1, "Gesamt-Rechnungsbetrag"), "Gesamt-Rechnungsbetrag | " + amount(2618));
     // What the booking receives is what was printed.
-    EXPECT_EQ(d.totals(), (Totals{220000, 41800, 261800}));
+    EXPECT_EQ(d.totals(), totalsInCents(220000, 41800, 261800));
 
     // A quote of the same job deducts nothing.
     o.heading = QStringLiteral("Angebot");
     const JobDocument quote = collectJobDocument(f.db, 7, o);
     EXPECT_TRUE(quote.invoice.deductions.empty());
-    EXPECT_EQ(quote.totals(), (Totals{400000, 76000, 476000}));
+    EXPECT_EQ(quote.totals(), totalsInCents(400000, 76000, 476000));
 }
 
 TEST(JobDocument, TwoAdvancesOnFourThousand) {
@@ -157,7 +197,7 @@ TEST(JobDocument, ReverseChargeStatesNoVatInBothLayouts) {
         const report::CaptureTarget invoice = job.print("End-Rechnung", reverse);
         const QString caption = titled ? "Netto-Rechnungssumme" : "Netto-Gesamtsumme";
         EXPECT_EQ(invoice.lineWith(1, caption), caption + " | " + amount(120));
-        EXPECT_EQ(job.collect("End-Rechnung", reverse).totals(), (Totals{12000, 0, 12000}));
+        EXPECT_EQ(job.collect("End-Rechnung", reverse).totals(), totalsInCents(12000, 0, 12000));
     }
 }
 
@@ -172,21 +212,24 @@ TEST(JobDocument, LabourNoteFollowsTheRateCharged) {
     };
     // Positions: 4 × 100,00 with 25,00 labour each (1 delivered earlier), an alternative with labour.
     const Case cases[] = {
-        {"19 %", 19, false, false, "Im Rechnungsbetrag sind Lohnkosten in Höhe von 75,00 € + 19 % MWSt (14,25 €)",
+        {"19 %", 19, false, false,
+         "Im Rechnungsbetrag sind Lohnkosten in Höhe von 75,00 € + 19 % MWSt (14,25 €)",
          " = gesamt 89,25 € enthalten."},
         {"7 %", 7, false, false, "Im Rechnungsbetrag sind Lohnkosten in Höhe von 75,00 € + 7 % MWSt (5,25 €)",
          " = gesamt 80,25 € enthalten."},
         {"after an advance", 19, false, true,
          "Im Rechnungsbetrag incl. á-cto sind Lohnkosten in Höhe von 75,00 € + 19 % MWSt (14,25 €)",
          " = gesamt 89,25 € enthalten."},
-        {"reverse charge", 19, true, false, "Im Rechnungsbetrag sind Lohnkosten in Höhe von 75,00 € enthalten.", ""},
+        {"reverse charge", 19, true, false,
+         "Im Rechnungsbetrag sind Lohnkosten in Höhe von 75,00 € enthalten.", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Job job({{0, 1, 4, 100, 50, {}, 3}, {0, 2, 1, 80, 50, "A", 1}}, false, c.rate);
         if (c.advance) fixture::registerEntry(job.f.db, 20, job.number, "J", 100);
         const report::CaptureTarget doc = job.print("End-Rechnung", {c.reverse, !c.reverse, true});
-        EXPECT_EQ(doc.text(1, "Lohnhinweis").replace(QChar(0x00A0), ' '), QString(c.first).replace(QChar(0x00A0), ' '));
+        EXPECT_EQ(doc.text(1, "Lohnhinweis").replace(QChar(0x00A0), ' '),
+                  QString(c.first).replace(QChar(0x00A0), ' '));
         EXPECT_EQ(doc.text(1, "LohnhinweisGesamt").replace(QChar(0x00A0), ' '),
                   QString(c.second).replace(QChar(0x00A0), ' '));
         // Every position carries its labour line; a quote has no labour note.
@@ -203,7 +246,7 @@ TEST(JobDocument, AlternativePositionIsShownButNeverCounted) {
     ASSERT_GE(mark, 1);
     EXPECT_TRUE(texts[mark + 1].startsWith("Position 0.2"));
     const QString line = doc.lineWith(1, texts[mark + 1]);
-    EXPECT_TRUE(line.contains(amount(150))) << line.toStdString(); // the unit price
+    EXPECT_TRUE(line.contains(amount(150))) << line.toStdString();  // the unit price
     EXPECT_FALSE(line.contains("2,00")) << line.toStdString();      // no quantity
     EXPECT_FALSE(line.contains(amount(300))) << line.toStdString(); // no total
     EXPECT_EQ(doc.lineWith(1, "Netto-Betrag"), "Netto-Betrag | " + amount(200));
@@ -221,7 +264,8 @@ TEST(JobDocument, TitledLayoutWalksEachTitleOnce) {
     QStringList texts; // the first line of each printed text
     for (const QString& t : doc.elementTexts(1, "Text"))
         if (t.startsWith("Position") || !t.contains(' ')) texts << t.section(' ', 0, 1);
-    EXPECT_EQ(texts, (QStringList{"Bad", "Position 1.1", "Position 1.2", "Küche", "Position 2.1", "Position 5.1"}));
+    EXPECT_EQ(texts,
+              (QStringList{"Bad", "Position 1.1", "Position 1.2", "Küche", "Position 2.1", "Position 5.1"}));
     EXPECT_EQ(doc.elementTexts(1, "Tit"), (QStringList{"1", "1", "2", "5"}));
     EXPECT_EQ(doc.lineWith(1, "Netto-Betrag"), "Netto-Betrag | " + amount(91));
     EXPECT_EQ(job.collect("End-Rechnung").invoice.invoice.lines.size(), 4u);
@@ -239,18 +283,22 @@ TEST(JobDocument, CarryOverAgreesWithThePrintedLines) {
         if (titled) fixture::title(job.f.db, job.number, 1, "Alles");
         const report::CaptureTarget doc = job.print("End-Rechnung");
         ASSERT_GE(doc.pageCount(), 3);
-        Cents printed = 0;
+        Money printed;
         for (int page = 1; page < doc.pageCount(); ++page) {
             for (const QString& total : doc.elementTexts(page, "Gesamt"))
-                printed += toCents(text::parse(total));
+                printed += text::Money::fromEuros(text::parse(total), text::Rounding::HalfAwayFromZero);
             const QString footer = doc.text(page, "FussBetrag");
-            EXPECT_EQ(toCents(text::parse(footer)), printed) << "page " << page;
+            EXPECT_EQ(text::Money::fromEuros(text::parse(footer), text::Rounding::HalfAwayFromZero), printed)
+                << "page " << page;
             EXPECT_EQ(footer.endsWith("€"), titled) << footer.toStdString(); // untitled: without currency
-            EXPECT_EQ(toCents(text::parse(doc.text(page + 1, "Uebertrag"))), printed) << "page " << page + 1;
+            EXPECT_EQ(text::Money::fromEuros(text::parse(doc.text(page + 1, "Uebertrag")),
+                                             text::Rounding::HalfAwayFromZero),
+                      printed)
+                << "page " << page + 1;
         }
         EXPECT_EQ(doc.text(doc.pageCount(), "FussBetrag"), ""); // no footer on the last page
-        EXPECT_EQ(doc.text(1, "Uebertrag"), "");                 // the first page shows the object instead
-        EXPECT_EQ(doc.text(2, "KopfFirma"), "");                 // no firm set up in the fixture
+        EXPECT_EQ(doc.text(1, "Uebertrag"), "");                // the first page shows the object instead
+        EXPECT_EQ(doc.text(2, "KopfFirma"), "");                // no firm set up in the fixture
         EXPECT_EQ(doc.text(2, "KopfKunde"), "Kunde: Baustelle MEIER, Hauptstr. 1, 12345 Musterstadt");
     }
 }

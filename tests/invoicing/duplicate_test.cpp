@@ -16,10 +16,13 @@ const QDate bookedOn(2026, 11, 20);
 Totals registered(store::Database& db, qint64 number) {
     store::SideHandle reg(db, "Dbf9b");
     reg->goTo(reg.matching("RNR", number).front());
-    return {toCents(reg->number("NETTO")), toCents(reg->number("MWST")), toCents(reg->number("BRUTTO"))};
+    return {text::Money::fromEuros(reg->number("NETTO"), text::Rounding::HalfAwayFromZero),
+            text::Money::fromEuros(reg->number("MWST"), text::Rounding::HalfAwayFromZero),
+            text::Money::fromEuros(reg->number("BRUTTO"), text::Rounding::HalfAwayFromZero)};
 }
 
-qint64 bookAdvance(store::Database& db, qint64 job, Cents net, int ordinal) {
+qint64 bookAdvance(store::Database& db, qint64 job, qint64 netCents, int ordinal) {
+    const Money net = Money::fromCents(netCents);
     Invoice inv;
     inv.kind = InvoiceKind::Advance;
     inv.job = job;
@@ -28,7 +31,7 @@ qint64 bookAdvance(store::Database& db, qint64 job, Cents net, int ordinal) {
     inv.totals = totalsOf(net, 19, false);
     inv.retention = true;
     inv.ordinal = ordinal;
-    inv.lines.push_back({0, 0, {}, "Abschlag laut Zahlungsplan", {}, 1, toEuros(net), toEuros(net), 0, 0, {}});
+    inv.lines.push_back({0, 0, {}, "Abschlag laut Zahlungsplan", {}, 1, net.euros(), net.euros(), 0, 0, {}});
     return bookInvoice(db, inv, bookedOn).number;
 }
 
@@ -47,7 +50,7 @@ qint64 bookInterim(store::Database& db) {
     inv.lines.push_back({0, 1, {}, "Position 1", "Stk", 4, 250, 2500, 125, 62.5, {}});
     inv.lines.push_back({0, 2, {}, "Position 2", "Stk", 1, 500, 1500, 250, 125, {}});
     inv.lines.push_back({0, 0, {}, "./. á-cto-Anforderung 32 (05.03.2026)", {}, 0, 0, 500, 0, 0, {}});
-    inv.totals = totalsOf(100000 + 50000 - 50000, 19, false);
+    inv.totals = totalsOf(Money::fromCents(100000 + 50000 - 50000), 19, false);
     return bookInvoice(db, inv, bookedOn).number;
 }
 
@@ -65,7 +68,7 @@ TEST(Duplicate, FinalInvoicePrintsWhatWasBookedWhateverIsBookedLater) {
         ASSERT_TRUE(d);
         EXPECT_EQ(d->kind, "E");
         EXPECT_EQ(d->printedTotals(), booked);
-        EXPECT_EQ(d->total, 400000);
+        EXPECT_EQ(d->total.cents(), 400000);
         // The deductions are those the invoice printed: 30 "V", 32 "J", 34 "Z".
         ASSERT_EQ(d->deductions.size(), 3u);
         EXPECT_EQ(d->deductions[0].text, "./. á-cto-Anforderung 30 (03.03.2026)");
@@ -74,7 +77,7 @@ TEST(Duplicate, FinalInvoicePrintsWhatWasBookedWhateverIsBookedLater) {
         EXPECT_EQ(d->settlements[0].text, "1. Abschlags-Rechnung 30 vom 03.03.2026");
         EXPECT_EQ(d->settlements[1].text, "2. Abschlags-Rechnung 32 vom 05.03.2026");
         EXPECT_EQ(d->settlements[2].text, "1. Zwischen-Rechnung 34 vom 07.03.2026");
-        EXPECT_EQ(d->settledSum, 180000);
+        EXPECT_EQ(d->settledSum.cents(), 180000);
 
         report::CaptureTarget paper;
         paper.output(layoutDuplicate(f.db, *d));
@@ -130,9 +133,9 @@ TEST(Duplicate, InterimInvoiceTotalsItsDeliveredQuantities) {
     ASSERT_TRUE(d);
     EXPECT_EQ(d->windowHeading(), "Zwischen-Rechnung (Duplikat)");
     ASSERT_EQ(d->lines.size(), 2u);
-    EXPECT_EQ(d->total, 150000) << "4 x 250,00 + 1 x 500,00, not the positions' full totals";
+    EXPECT_EQ(d->total.cents(), 150000) << "4 x 250,00 + 1 x 500,00, not the positions' full totals";
     ASSERT_EQ(d->settlements.size(), 1u);
-    EXPECT_EQ(d->settledSum, 50000);
+    EXPECT_EQ(d->settledSum.cents(), 50000);
     EXPECT_EQ(d->printedTotals(), registered(f.db, number));
 
     report::CaptureTarget paper;

@@ -4,11 +4,23 @@
 // alternative, one with something still to deliver), titles when asked for, and earlier advance,
 // interim and final invoices in the register.
 
+#include "invoicing/money.h"
 #include "store/database.h"
 #include "support/tempdir.h"
+#include "text/money.h"
 
 #include <QDate>
 #include <QString>
+
+// An amount of whole cents as the documents print it ("1.000,00 €").
+inline QString money(qint64 cents) {
+    return text::money(text::Money::fromCents(cents));
+}
+
+// The three numbers of a document in whole cents.
+inline invoicing::Totals totalsInCents(qint64 net, qint64 vat, qint64 gross) {
+    return {text::Money::fromCents(net), text::Money::fromCents(vat), text::Money::fromCents(gross)};
+}
 
 namespace fixture {
 
@@ -53,7 +65,9 @@ inline void position(store::Database& db, qint64 job, const Position& p) {
     t.setInteger("TIT_NR", p.title);
     t.setInteger("POSITION", p.number);
     t.setText("E_POS", p.mark);
-    t.setText("TEXT", QString("Position %1.%2 mit einem langen Text, der über vierzig Zeichen geht").arg(p.title).arg(p.number));
+    t.setText("TEXT", QString("Position %1.%2 mit einem langen Text, der über vierzig Zeichen geht")
+                          .arg(p.title)
+                          .arg(p.number));
     t.setText("EINHEIT", "Stk");
     t.setNumber("MENGE", p.quantity);
     t.setNumber("E_PREIS", p.unitPrice);

@@ -132,15 +132,15 @@ TEST(InterimInvoice, BookingDeliversWhatWasPrinted) {
     EXPECT_FALSE(job.deliver(entry, 1, 7));
     EXPECT_TRUE(job.deliver(entry, 1, 6));
     EXPECT_TRUE(job.deliver(entry, 2, 1.5));
-    EXPECT_EQ(entry.sum(), 153000); // 1.500,00 + 30,00
+    EXPECT_EQ(entry.sum().cents(), 153000); // 1.500,00 + 30,00
     job.prompter.answer(true);
     const InterimPrintResult r = job.print(entry, false, {false, false, true});
     ASSERT_TRUE(r.printed);
     ASSERT_TRUE(r.booked);
     EXPECT_EQ(job.prompter.questions(), QStringList{"Rechnung verbuchen ?"});
     EXPECT_EQ(r.booked->number, 41);
-    EXPECT_EQ(r.document->totals, (Totals{153000, 29070, 182070}));
-    EXPECT_EQ(r.booked->openAdded, 182070);
+    EXPECT_EQ(r.document->totals, totalsInCents(153000, 29070, 182070));
+    EXPECT_EQ(r.booked->openAdded.cents(), 182070);
 
     EXPECT_DOUBLE_EQ(job.field(1, "GELIEFERT"), 10);
     EXPECT_DOUBLE_EQ(job.field(1, "REST"), 0);
@@ -182,7 +182,7 @@ TEST(InterimInvoice, BookingDeliversWhatWasPrinted) {
 
     // The second interim invoice of the job carries the ordinal 2.
     InterimEntry second(job.f.db, job.prompter, job.number);
-    EXPECT_EQ(second.interimBooked(), 153000);
+    EXPECT_EQ(second.interimBooked().cents(), 153000);
     EXPECT_TRUE(job.deliver(second, 2, 1.5));
     job.prompter.answer(true);
     const InterimPrintResult r2 = job.print(second);
@@ -201,7 +201,7 @@ TEST(InterimInvoice, SettlesTheAdvancesItDeducts) {
     fixture::registerEntry(job.f.db, 22, job.number, "V", 300);
     InterimEntry entry(job.f.db, job.prompter, job.number);
     EXPECT_TRUE(entry.canSettle());
-    EXPECT_EQ(entry.advancesBooked(), 180000); // "J" and "V"
+    EXPECT_EQ(entry.advancesBooked().cents(), 180000); // "J" and "V"
     ASSERT_EQ(entry.unsettled().size(), 2u);
     EXPECT_EQ(entry.unsettled()[1].number, 21);
     ASSERT_TRUE(job.deliver(entry, 1, 40));
@@ -243,9 +243,9 @@ TEST(InterimInvoice, SettlesTheAdvancesItDeducts) {
     const JobDocument final = collectJobDocument(job.f.db, job.number, o);
     ASSERT_EQ(final.invoice.deductions.size(), 4u);
     EXPECT_EQ(final.invoice.deductions[3].letter, "Z");
-    EXPECT_EQ(final.invoice.deductions[3].net, 250000);
-    EXPECT_EQ(final.invoice.subtotal, 400000);
-    EXPECT_EQ(final.totals().net, 400000 - 100000 - 50000 - 30000 - 250000);
+    EXPECT_EQ(final.invoice.deductions[3].net.cents(), 250000);
+    EXPECT_EQ(final.invoice.subtotal.cents(), 400000);
+    EXPECT_EQ(final.totals().net.cents(), 400000 - 100000 - 50000 - 30000 - 250000);
 }
 
 TEST(InterimInvoice, AdvancesStayUnsettledWithoutTheSettlement) {
@@ -258,7 +258,7 @@ TEST(InterimInvoice, AdvancesStayUnsettledWithoutTheSettlement) {
     ASSERT_TRUE(r.booked);
     EXPECT_FALSE(r.settled);
     EXPECT_TRUE(r.document->deductions.empty());
-    EXPECT_EQ(r.document->totals.net, 100000);
+    EXPECT_EQ(r.document->totals.net.cents(), 100000);
     Read reg(job.f.db, "Dbf9b");
     ASSERT_TRUE(reg.at("RNR", 20));
     EXPECT_EQ(reg.t.text("ABSCHLAG"), "J");
@@ -313,7 +313,7 @@ TEST(InterimInvoice, NothingIsBookedWithoutPrintAndYes) {
         entry.reset();
         EXPECT_DOUBLE_EQ(job.field(1, "LIEFERN"), 0);
         EXPECT_DOUBLE_EQ(job.field(2, "LIEFERN"), 0);
-        EXPECT_EQ(entry.sum(), 0);
+        EXPECT_EQ(entry.sum().cents(), 0);
         untouched();
     }
 }
@@ -335,13 +335,13 @@ TEST(InterimInvoice, OnlyTheJobsOwnQuantitiesCount) {
     InterimEntry entry(job.f.db, job.prompter, job.number);
     EXPECT_DOUBLE_EQ(job.field(1, "LIEFERN"), 0);
     EXPECT_DOUBLE_EQ(job.field(5, "LIEFERN", 8), 2);
-    EXPECT_EQ(entry.sum(), 0);
+    EXPECT_EQ(entry.sum().cents(), 0);
     ASSERT_TRUE(job.deliver(entry, 1, 1));
     job.prompter.answer(true);
     const InterimPrintResult r = job.print(entry);
     ASSERT_TRUE(r.booked);
     ASSERT_EQ(r.document->lines.size(), 1u);
-    EXPECT_EQ(r.document->totals.net, 10000);
+    EXPECT_EQ(r.document->totals.net.cents(), 10000);
     EXPECT_DOUBLE_EQ(job.field(5, "LIEFERN", 8), 2);
     EXPECT_DOUBLE_EQ(job.field(5, "GELIEFERT", 8), 0);
 }
@@ -425,9 +425,9 @@ TEST(InterimInvoice, UntitledDocumentOverSeveralPages) {
     EXPECT_EQ(doc.text(1, "FussBetrag"), text::printf("%9.2F", page1).trimmed());
     EXPECT_EQ(doc.text(2, "Uebertrag"), amount(page1));
     // Line totals to the cent, VAT once: 40 lines of 1,125 × (10,50 + i).
-    Cents net = 0;
+    Money net;
     for (int i = 1; i <= 40; ++i)
-        net += toCents(1.125 * (10.5 + i));
+        net += text::Money::fromEuros(1.125 * (10.5 + i), text::Rounding::HalfAwayFromZero);
     EXPECT_EQ(d.totals, totalsOf(net, 19, false));
     const int last = doc.pageCount();
     EXPECT_EQ(doc.text(last, "Lohnhinweis"), "Im Rechnungsbetrag sind Lohnkosten in Höhe von:");
@@ -445,10 +445,10 @@ TEST(InterimInvoice, RateAndReverseCharge) {
         Totals totals;
     };
     const Case cases[] = {
-        {"no rate in the master data", 0, false, false, {33333, 6333, 39666}},
-        {"7 %", 7, false, true, {33333, 2333, 35666}},
-        {"reverse charge, untitled", 19, true, false, {33333, 0, 33333}},
-        {"reverse charge, titled", 19, true, true, {33333, 0, 33333}},
+        {"no rate in the master data", 0, false, false, totalsInCents(33333, 6333, 39666)},
+        {"7 %", 7, false, true, totalsInCents(33333, 2333, 35666)},
+        {"reverse charge, untitled", 19, true, false, totalsInCents(33333, 0, 33333)},
+        {"reverse charge, titled", 19, true, true, totalsInCents(33333, 0, 33333)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -472,20 +472,21 @@ TEST(InterimInvoice, RateAndReverseCharge) {
             EXPECT_TRUE(doc.text(1, "Steuerhinweis").contains("§13b"));
         } else {
             EXPECT_EQ(doc.lineWith(1, vatCaption(vatPercent(c.rate))),
-                      vatCaption(vatPercent(c.rate)) + " | " + amount(toEuros(c.totals.vat)));
+                      vatCaption(vatPercent(c.rate)) + " | " + amount(c.totals.vat.euros()));
         }
         Read reg(job.f.db, "Dbf9b");
         ASSERT_TRUE(reg.at("RNR", 41));
-        EXPECT_DOUBLE_EQ(reg.t.number("MWST"), toEuros(c.totals.vat));
-        EXPECT_DOUBLE_EQ(reg.t.number("BRUTTO"), toEuros(c.totals.gross));
+        EXPECT_DOUBLE_EQ(reg.t.number("MWST"), c.totals.vat.euros());
+        EXPECT_DOUBLE_EQ(reg.t.number("BRUTTO"), c.totals.gross.euros());
         Read op(job.f.db, "Dbf7");
         ASSERT_TRUE(op.at("RNR", 41));
-        EXPECT_DOUBLE_EQ(op.t.number("ROFFEN"), toEuros(c.totals.gross));
+        EXPECT_DOUBLE_EQ(op.t.number("ROFFEN"), c.totals.gross.euros());
     }
 }
 
 // An advance-payment invoice as the booking kernel writes it.
-void bookAdvanceOf(store::Database& db, qint64 job, Cents net) {
+void bookAdvanceOf(store::Database& db, qint64 job, qint64 netCents) {
+    const Money net = Money::fromCents(netCents);
     Invoice inv;
     inv.kind = InvoiceKind::Advance;
     inv.job = job;
@@ -495,7 +496,7 @@ void bookAdvanceOf(store::Database& db, qint64 job, Cents net) {
     CopyLine l;
     l.text = QStringLiteral("Abschlag");
     l.quantity = 1;
-    l.unitPrice = l.total = toEuros(net);
+    l.unitPrice = l.total = net.euros();
     inv.lines.push_back(l);
     store::Transaction tx(db);
     bookInvoice(db, inv, today);
@@ -516,7 +517,7 @@ TEST(InterimInvoice, WholeJobFromAdvancesToTheFinalInvoice) {
     const InterimPrintResult interim = job.print(entry);
     ASSERT_TRUE(interim.booked);
     EXPECT_EQ(interim.booked->number, 43);
-    EXPECT_EQ(interim.document->totals, (Totals{92500, 17575, 110075})); // 2.425,00 − 1.500,00
+    EXPECT_EQ(interim.document->totals, totalsInCents(92500, 17575, 110075)); // 2.425,00 − 1.500,00
 
     DocumentOptions o;
     o.heading = QStringLiteral("End-Rechnung");
@@ -573,7 +574,7 @@ TEST(InterimInvoice, PrintingWithoutTheWindowChangesNothing) {
         const InterimDocument d = collectInterimDocument(db, job.number, options);
         ASSERT_EQ(d.lines.size(), 1u); // not the alternative
         EXPECT_DOUBLE_EQ(d.lines[0].line.quantity, 6);
-        EXPECT_EQ(d.totals.net, 50000);
+        EXPECT_EQ(d.totals.net.cents(), 50000);
         EXPECT_EQ(d.number, 41);
         EXPECT_FALSE(layoutInterimDocument(db, d, QDateTime(QDate(2026, 12, 14), QTime(9, 0))).empty());
         db.closeAll();
@@ -625,9 +626,9 @@ TEST(InterimInvoice, TheFinalInvoicesLabourNoteLeavesOutWhatInterimInvoicesDeliv
         DocumentOptions options;
         options.heading = QStringLiteral("End-Rechnung");
         options.additions = {false, true, true};
-        const Cents printed = collectJobDocument(job.f.db, job.number, options).labour;
+        const Money printed = collectJobDocument(job.f.db, job.number, options).labour;
         // 6 of 10 × 62,50 still to invoice (+ 3 × 5,00 untitled)
-        EXPECT_EQ(printed, c.titled ? 37500 : 39000);
+        EXPECT_EQ(printed.cents(), c.titled ? 37500 : 39000);
         const qint64 number = bookFinalInvoice(job.f.db, fi, today).number;
         const std::optional<Duplicate> d = readDuplicate(job.f.db, number);
         ASSERT_TRUE(d);

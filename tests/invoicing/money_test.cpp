@@ -1,6 +1,7 @@
 #include "invoicing/money.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 
 using namespace invoicing;
@@ -16,7 +17,7 @@ TEST(MoneyRule, DocumentsAddUpWhatTheyPrint) {
         std::vector<double> deductions;
         double storedPercent;
         bool reverseCharge;
-        Cents net, vat, gross;
+        qint64 net, vat, gross; // cents
     } cases[] = {
         {"quote 3 x (12,50 + 30,00)", {3 * 12.5, 3 * 30.0}, {}, 19, false, 12750, 2423, 15173},
         // Rounding the VAT of the unrounded line would print 47,81 + 9,08 = 56,90.
@@ -31,13 +32,13 @@ TEST(MoneyRule, DocumentsAddUpWhatTheyPrint) {
     for (const Case& c : cases) {
         TotalsBuilder b;
         for (double l : c.lines)
-            b.addLine(l);
+            b.addLine(Money::fromEuros(l, Rounding::HalfAwayFromZero));
         for (double d : c.deductions)
-            b.deduct(toCents(d));
+            b.deduct(text::Money::fromEuros(d, text::Rounding::HalfAwayFromZero));
         const Totals t = b.finish(vatPercent(c.storedPercent), c.reverseCharge);
-        EXPECT_EQ(t.net, c.net) << c.what;
-        EXPECT_EQ(t.vat, c.vat) << c.what;
-        EXPECT_EQ(t.gross, c.gross) << c.what;
+        EXPECT_EQ(t.net.cents(), c.net) << c.what;
+        EXPECT_EQ(t.vat.cents(), c.vat) << c.what;
+        EXPECT_EQ(t.gross.cents(), c.gross) << c.what;
         EXPECT_EQ(t.net + t.vat, t.gross) << c.what;
     }
 }
@@ -45,10 +46,10 @@ TEST(MoneyRule, DocumentsAddUpWhatTheyPrint) {
 TEST(MoneyRule, CentsAndRateCaptions) {
     struct Cent {
         double euros;
-        Cents cents;
+        qint64 cents;
     } cents[] = {{47.8125, 4781}, {0.005, 1}, {-1.005, -101}, {2.675, 268}, {0.0, 0}, {-0.004, 0}};
     for (const Cent& c : cents)
-        EXPECT_EQ(toCents(c.euros), c.cents) << c.euros;
+        EXPECT_EQ(Money::fromEuros(c.euros, Rounding::HalfAwayFromZero).cents(), c.cents) << c.euros;
 
     struct Caption {
         double stored;
@@ -61,6 +62,36 @@ TEST(MoneyRule, CentsAndRateCaptions) {
     for (const Caption& c : captions) {
         EXPECT_EQ(vatCaption(vatPercent(c.stored)), QString::fromUtf8(c.vat));
         EXPECT_EQ(labourVatCaption(vatPercent(c.stored)), QString::fromUtf8(c.labour));
+    }
+}
+
+// The rate a booking shows, in one fixed order that does not depend on today's master rate; "no
+// rate" where the net is 0 or no rate gives the booked VAT.
+TEST(MoneyRule, BookedVatPercent) {
+    struct Case {
+        const char* what;
+        qint64 net, vat;
+        double master;
+        std::optional<double> percent;
+    } cases[] = {
+        {"19 % after the master rate became 7 %", 10000, 1900, 7, 19},
+        {"7 % under a master rate of 19 %", 10000, 700, 19, 7},
+        {"16 % of an old booking", 10000, 1600, 19, 16},
+        {"a small amount several rates fit: 19 % whatever the master rate", 10, 2, 16, 19},
+        {"the master data's own rate", 10000, 1070, 10.7, 10.7},
+        {"a rate the amounts show", 10000, 1234, 19, 12.34},
+        {"no VAT (reverse charge)", 10000, 0, 19, 0},
+        {"a credit", -10000, -1900, 7, 19},
+        {"net 0: no rate", 0, 0, 19, std::nullopt},
+        {"no rate gives the VAT", 100000000, 1234567, 19, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<double> p =
+            bookedVatPercent(Money::fromCents(c.net), Money::fromCents(c.vat), c.master);
+        EXPECT_EQ(p.has_value(), c.percent.has_value()) << c.what;
+        if (p && c.percent) {
+            EXPECT_DOUBLE_EQ(*p, *c.percent) << c.what;
+        }
     }
 }
 

@@ -1,5 +1,5 @@
-#include "invoicing/supplement.h"
 #include "fixture.h"
+#include "invoicing/supplement.h"
 #include "report/capture.h"
 #include "text/format.h"
 
@@ -53,10 +53,10 @@ TEST(Supplement, ValueAndDocumentOfTheSupplementaryQuantities) {
     Titled t;
     const std::vector<SupplementRow> rows = supplementRows(t.f.db, 30);
     SupplementQuantities q{{t.record(1, 2), 2.5}};
-    EXPECT_EQ(supplementValue(rows, q), 10000); // 2,5 × 40,00
+    EXPECT_EQ(supplementValue(rows, q).cents(), 10000); // 2,5 × 40,00
     q[t.record(2, 1)] = 3;
     q[t.record(1, 1)] = -1; // not counted, not printed
-    EXPECT_EQ(supplementValue(rows, q), 16000);
+    EXPECT_EQ(supplementValue(rows, q).cents(), 16000);
 
     const QByteArray before = fileHash(t.f.db.table("Dbf4").path());
     report::CaptureTarget doc;
@@ -64,7 +64,7 @@ TEST(Supplement, ValueAndDocumentOfTheSupplementaryQuantities) {
     ASSERT_EQ(doc.pageCount(), 1);
     EXPECT_EQ(doc.text(1, "Ueberschrift"), "Nachtrags-Angebot");
     EXPECT_EQ(doc.text(1, "Nummer"), "Nr.: 30");
-    EXPECT_EQ(doc.elementTexts(1, "Menge"), (QStringList{"2,500", "3,000"}));
+    EXPECT_EQ(doc.elementTexts(1, "Menge"), (QStringList{"2,50", "3,00"}));
     EXPECT_EQ(doc.elementTexts(1, "Gesamt"), (QStringList{amount(100), amount(60)}));
     QStringList headings;
     for (const QString& line : doc.elementTexts(1, "Text"))
@@ -82,13 +82,15 @@ TEST(Supplement, ReverseChargeAndNothingToOffer) {
     Titled t;
     const SupplementQuantities q{{t.record(2, 1), 3}};
     report::CaptureTarget doc;
-    doc.output(layoutSupplement(t.f.db, 30, "Nachtrags-Auftragsbestätigung", q, {true, false, true}, printTime));
+    doc.output(
+        layoutSupplement(t.f.db, 30, "Nachtrags-Auftragsbestätigung", q, {true, false, true}, printTime));
     EXPECT_EQ(doc.lineWith(1, "Netto-Gesamtsumme"), "Netto-Gesamtsumme | " + amount(60));
     EXPECT_FALSE(doc.find(1, "+ 19 % Mehrwertsteuer"));
     EXPECT_TRUE(doc.text(1, "Steuerhinweis").contains("§13b"));
     EXPECT_TRUE(doc.text(1, "Lohn").startsWith("Lohn: 5,00"));
     EXPECT_TRUE(layoutSupplement(t.f.db, 30, "Nachtrags-Angebot", {}, {}, printTime).empty());
-    EXPECT_TRUE(layoutSupplement(t.f.db, 30, "Nachtrags-Angebot", {{t.record(1, 1), 0}}, {}, printTime).empty());
+    EXPECT_TRUE(
+        layoutSupplement(t.f.db, 30, "Nachtrags-Angebot", {{t.record(1, 1), 0}}, {}, printTime).empty());
 }
 
 } // namespace

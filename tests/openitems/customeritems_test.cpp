@@ -1,6 +1,6 @@
 #include "fixture.h"
-#include "openitems/customeritems.h"
 #include "invoicing/documentframe.h"
+#include "openitems/customeritems.h"
 #include "report/capture.h"
 #include "store/sidehandle.h"
 
@@ -17,7 +17,7 @@ TEST(CustomerItems, FoundByKeyInAnyCaseAndFilteredOnTheStoredKey) {
         const char* typed;
         bool prefix;
         const char* key; // "" when not found
-        invoicing::Cents open;
+        qint64 open;     // cents
         int items;
     };
     const Case cases[] = {
@@ -26,8 +26,8 @@ TEST(CustomerItems, FoundByKeyInAnyCaseAndFilteredOnTheStoredKey) {
         {"o'neil", false, "O'NEIL", 20000, 1},
         {"O'", true, "O'NEIL", 20000, 1},
         {"SCHULZ", false, "SCHULZ", 0, 0},
-        {"MEI", false, "", 0, 0},  // leaving the field wants the whole key
-        {"mei", true, "", 0, 0},   // the search button compares letters as typed
+        {"MEI", false, "", 0, 0}, // leaving the field wants the whole key
+        {"mei", true, "", 0, 0},  // the search button compares letters as typed
         {"", true, "MEIER", 11900 + 5950 + 11901, 3},
     };
     for (const Case& c : cases) {
@@ -37,9 +37,9 @@ TEST(CustomerItems, FoundByKeyInAnyCaseAndFilteredOnTheStoredKey) {
         if (!found) continue;
         EXPECT_EQ(found->key, c.key);
         store::SideHandle items(f.db, "Dbf7");
-        EXPECT_EQ(filterToCustomer(*items, found->key), c.open);
+        EXPECT_EQ(filterToCustomer(*items, found->key).cents(), c.open);
         const CustomerItems list = collectCustomerItems(f.db, *found);
-        EXPECT_EQ(list.open, c.open);
+        EXPECT_EQ(list.open.cents(), c.open);
         EXPECT_EQ(int(list.items.size()), c.items);
     }
 }
@@ -77,11 +77,15 @@ TEST(CustomerItems, ListPrintsItemsAndTheSumsUpToEachPage) {
     // Each footer sums the items up to its page; the last one all of them.
     const int onFirst = int(pages.elementTexts(1, "ReNr").size());
     const double firstAmount = 238 + 100.0 * (onFirst - 1);
-    EXPECT_EQ(pages.text(1, "SummeBetrag"), invoicing::money(invoicing::toCents(firstAmount)));
+    EXPECT_EQ(pages.text(1, "SummeBetrag"),
+              text::money(text::Money::fromEuros(firstAmount, text::Rounding::HalfAwayFromZero)));
     const int last = pages.pageCount();
-    EXPECT_EQ(pages.text(last, "SummeBetrag"), invoicing::money(invoicing::toCents(238 + 7000)));
-    EXPECT_EQ(pages.text(last, "SummeZahlung"), invoicing::money(invoicing::toCents(38 + 35 * 25)));
-    EXPECT_EQ(pages.text(last, "SummeOffen"), invoicing::money(list.open));
-    EXPECT_EQ(pages.lineWith(last, "Gesamt:"), "Gesamt: | " + invoicing::money(723800) + " | " +
-                                                  invoicing::money(91300) + " | " + invoicing::money(632500));
+    EXPECT_EQ(pages.text(last, "SummeBetrag"),
+              text::money(text::Money::fromEuros(238 + 7000, text::Rounding::HalfAwayFromZero)));
+    EXPECT_EQ(pages.text(last, "SummeZahlung"),
+              text::money(text::Money::fromEuros(38 + 35 * 25, text::Rounding::HalfAwayFromZero)));
+    EXPECT_EQ(pages.text(last, "SummeOffen"), text::money(list.open));
+    EXPECT_EQ(pages.lineWith(last, "Gesamt:"), "Gesamt: | " + text::money(text::Money::fromCents(723800)) +
+                                                   " | " + text::money(text::Money::fromCents(91300)) +
+                                                   " | " + text::money(text::Money::fromCents(632500)));
 }

@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace openitems;
-using invoicing::money;
+using text::money;
 
 namespace {
 
@@ -388,10 +388,11 @@ TEST(Dunning, LongReminderCarriesItsSumsAndItsHeadOverThePages) {
         const int onFirst = int(pages.elementTexts(1, "ReNr").size());
         // Page 1: 315, 318, 321 and onFirst - 3 items of 100,00.
         EXPECT_EQ(pages.text(1, "SummeBetrag"),
-                  money(invoicing::toCents(1190 + 2975 + 595 + 100.0 * (onFirst - 3))));
+                  money(text::Money::fromEuros(1190 + 2975 + 595 + 100.0 * (onFirst - 3),
+                                               text::Rounding::HalfAwayFromZero)));
         EXPECT_EQ(pages.text(last, "SummeBetrag"), money(r.amount));
         EXPECT_EQ(pages.text(last, "SummeFaellig"), money(r.due));
-        EXPECT_EQ(r.due, 119000 + 197500 + 30 * 10000 + 30 * 6000);
+        EXPECT_EQ(r.due.cents(), 119000 + 197500 + 30 * 10000 + 30 * 6000);
         EXPECT_EQ(raiseLevels(f.db, r), 62);
     }
 }

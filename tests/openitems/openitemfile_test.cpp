@@ -31,7 +31,7 @@ TEST(Payment, TableOfCases) {
         std::vector<double> payments;
         bool remains;
         double paid, open;
-        invoicing::Cents unpaidDrop; // what the unpaid total lost in all
+        qint64 unpaidDrop; // cents: what the unpaid total lost in all
     };
     const Case cases[] = {
         {"part payment", 301, {50}, true, 50, 69, 5000},
@@ -47,7 +47,7 @@ TEST(Payment, TableOfCases) {
         SCOPED_TRACE(c.name);
         fixture::Folder f;
         const double before = invoicing::unpaidTotal(f.db);
-        invoicing::Cents delta = 0;
+        text::Money delta;
         for (double p : c.payments) {
             const Change change = bookPayment(f.db, f.recordOf(c.number), p);
             delta += change.unpaidDelta;
@@ -58,9 +58,10 @@ TEST(Payment, TableOfCases) {
             EXPECT_NEAR(item.paid, c.paid, 1e-9);
             EXPECT_NEAR(item.open, c.open, 1e-9);
         }
-        EXPECT_EQ(delta, -c.unpaidDrop);
+        EXPECT_EQ(delta.cents(), -c.unpaidDrop);
         // The total kept by the changes is the sum over all items.
-        EXPECT_EQ(invoicing::toCents(before) + delta, invoicing::toCents(invoicing::unpaidTotal(f.db)));
+        EXPECT_EQ(text::Money::fromEuros(before, text::Rounding::HalfAwayFromZero) + delta,
+                  text::Money::fromEuros(invoicing::unpaidTotal(f.db), text::Rounding::HalfAwayFromZero));
     }
 }
 
@@ -85,7 +86,7 @@ TEST(OpenItemChanges, DeletionAndCorrectionKeepTheTotal) {
     const double before = invoicing::unpaidTotal(f.db);
     const Change removed = deleteItem(f.db, f.recordOf(301));
     EXPECT_TRUE(removed.removed);
-    EXPECT_EQ(removed.unpaidDelta, -11900);
+    EXPECT_EQ(removed.unpaidDelta.cents(), -11900);
     EXPECT_FALSE(itemOf(f, 301).exists);
 
     {
@@ -93,7 +94,7 @@ TEST(OpenItemChanges, DeletionAndCorrectionKeepTheTotal) {
         EXPECT_TRUE(f.db.op().editing());
         f.db.op().setNumber("ROFFEN", 150.25);
         const Change saved = c.save();
-        EXPECT_EQ(saved.unpaidDelta, 15025 - 20000);
+        EXPECT_EQ(saved.unpaidDelta.cents(), 15025 - 20000);
         EXPECT_FALSE(f.db.op().editing());
     }
     {
@@ -107,8 +108,9 @@ TEST(OpenItemChanges, DeletionAndCorrectionKeepTheTotal) {
         Correction c(f.db, f.recordOf(303));
         f.db.op().setNumber("ROFFEN", 9.5);
         f.db.op().post();
-        EXPECT_EQ(c.save().unpaidDelta, 950 - 5950);
+        EXPECT_EQ(c.save().unpaidDelta.cents(), 950 - 5950);
     }
-    EXPECT_EQ(invoicing::toCents(before) - 11900 + (15025 - 20000) + (950 - 5950),
-              invoicing::toCents(invoicing::unpaidTotal(f.db)));
+    EXPECT_EQ(text::Money::fromEuros(before, text::Rounding::HalfAwayFromZero) +
+                  text::Money::fromCents(-11900 + (15025 - 20000) + (950 - 5950)),
+              text::Money::fromEuros(invoicing::unpaidTotal(f.db), text::Rounding::HalfAwayFromZero));
 }

@@ -58,8 +58,8 @@ TEST(PositionEntry, SavesNormalAndAlternativePositionsWithTheirInvariantsAndTota
     EXPECT_DOUBLE_EQ(p.number(store::positions::GELIEFERT), 0);
     EXPECT_DOUBLE_EQ(p.number(store::positions::LIEFERN), 0);
     EXPECT_TRUE(r.totals.written);
-    EXPECT_DOUBLE_EQ(r.totals.sum, 127.5);
-    EXPECT_DOUBLE_EQ(r.totals.cost, 24);
+    EXPECT_DOUBLE_EQ(r.totals.sum.euros(), 127.5);
+    EXPECT_DOUBLE_EQ(r.totals.cost.euros(), 24);
     ASSERT_EQ(r.rows.size(), 1u);
     EXPECT_EQ(r.rows[0][5], "3,00");
     EXPECT_EQ(f.state.nextPosition, 2);
@@ -74,7 +74,7 @@ TEST(PositionEntry, SavesNormalAndAlternativePositionsWithTheirInvariantsAndTota
     EXPECT_DOUBLE_EQ(p.number(store::positions::MENGE), 0);
     EXPECT_DOUBLE_EQ(p.number(store::positions::G_PREIS), 0);
     EXPECT_DOUBLE_EQ(p.number(store::positions::E_PREIS), 5);
-    EXPECT_DOUBLE_EQ(r.totals.sum, 127.5);
+    EXPECT_DOUBLE_EQ(r.totals.sum.euros(), 127.5);
     dbf::Table& jobs = f.db.auftrag();
     jobs.locate(store::jobs::NR, 42);
     EXPECT_DOUBLE_EQ(jobs.number(store::jobs::G_BETRAG), 127.5);

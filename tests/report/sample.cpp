@@ -81,7 +81,7 @@ void build(Document& doc, const Options& options) {
             band.setText(QStringLiteral("carryLabel"),
                          QStringLiteral("Übertrag von Seite ") + QString::number(ctx.page() - 1));
             band.setText(QStringLiteral("carryAmount"),
-                         text::printf(QStringLiteral("%9.2M"), ctx.sum(QStringLiteral("carried"))));
+                         text::printf(QStringLiteral("%9.2M"), ctx.sum(QStringLiteral("carried")).euros()));
         }
     };
 
@@ -110,7 +110,8 @@ void build(Document& doc, const Options& options) {
         detail.setText(QStringLiteral("text"), line.text);
         detail.setText(QStringLiteral("total"), text::printf(QStringLiteral("%9.2M"), line.total));
         doc.net += line.total;
-        ctx.add(QStringLiteral("carried"), line.total);
+        ctx.add(QStringLiteral("carried"),
+                text::Money::fromEuros(line.total, text::Rounding::HalfAwayFromZero));
         return true;
     };
 
@@ -130,10 +131,10 @@ void build(Document& doc, const Options& options) {
     footer.addText(QStringLiteral("footerLabel"), QRectF(100, 2, 40, 5), QStringLiteral("Übertrag:"));
     footer.addText(QStringLiteral("footerAmount"), QRectF(140, 2, 50, 5), {}, Font(), Align::Right);
     footer.beforePrint = [&doc](Band& band, Context& ctx) {
-        doc.fetchedAtFooter.push_back(ctx.fetched(QStringLiteral("carried")));
-        doc.sumAtFooter.push_back(ctx.sum(QStringLiteral("carried")));
+        doc.fetchedAtFooter.push_back(ctx.fetched(QStringLiteral("carried")).euros());
+        doc.sumAtFooter.push_back(ctx.sum(QStringLiteral("carried")).euros());
         band.setText(QStringLiteral("footerAmount"),
-                     text::printf(QStringLiteral("%9.2M"), ctx.sum(QStringLiteral("carried"))));
+                     text::printf(QStringLiteral("%9.2M"), ctx.sum(QStringLiteral("carried")).euros()));
     };
 }
 
