@@ -1,5 +1,6 @@
 #include "masterdatapages.h"
 
+#include "backup/backupwindow.h"
 #include "einvoice/settingsboxes.h"
 
 #include "store/database.h"
@@ -7,6 +8,7 @@
 #include "store/masterdata.h"
 #include "ui/dbfields.h"
 #include "ui/guard.h"
+#include "ui/modal.h"
 #include "ui/prompter.h"
 
 #include <QFormLayout>
@@ -132,6 +134,17 @@ void MasterDataPage::buildFirm() {
     buttons->addWidget(edit_);
     buttons->addWidget(save_);
     buttons->addStretch();
+    // The backup of the whole data folder: settings, "Jetzt sichern", check and restore.
+    auto* backupButton = new QPushButton(QStringLiteral("Datensicherung"), this);
+    backupButton->setObjectName(QStringLiteral("BitBtnDatensicherung"));
+    backupButton->setToolTip(QStringLiteral("Den ganzen Datenordner sichern, eine Sicherung prüfen oder "
+                                            "wiederherstellen"));
+    backupButton->setMinimumWidth(110);
+    connect(backupButton, &QPushButton::clicked, this, ui::slot([this] {
+                backup::BackupWindow w(db_, this);
+                ui::runModal(w);
+            }));
+    buttons->addWidget(backupButton);
 
     // The firm's data and its e-invoice settings one below the other, so that bank, account and
     // IBAN have the width they need; the numbers beside them.

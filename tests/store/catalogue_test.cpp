@@ -45,6 +45,7 @@ TEST(Catalogue, HoldsEveryTableUnderItsHandleFileNameLevelAndUse) {
         {"Dbf9h", "RECH01.dbf", 4, false},     {"Dbf9i", "RECH02.dbf", 4, false},
         {"Dbf9j", "RECH03.DBF", 4, false},     {"wgruppe", "wgruppe.dbf", 4, false},
         {"rgruppe", "R_GRUPPE.dbf", 4, false}, {"erechnung", "E_RECH.DBF", 4, false},
+        {"sicherung", "SICHER.DBF", 4, false},
     };
     ASSERT_EQ(catalogue().size(), std::size(expected));
     QSet<QString> handles, files;
