@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int materials = 1000000;
+constexpr int materialCount = 1000000;
 std::map<std::string, double> seconds;
 std::map<std::string, double> peakMb;
 
@@ -38,7 +38,7 @@ QString root() {
     return env.isEmpty() ? QStringLiteral("/tmp/orbantis-bench") : env;
 }
 QString folder() {
-    return root() + QStringLiteral("/sicherung_%1/Daten").arg(materials);
+    return root() + QStringLiteral("/sicherung_%1/Daten").arg(materialCount);
 }
 QString work() {
     return root() + QStringLiteral("/sicherung_arbeit");
@@ -63,7 +63,7 @@ double peakMegabytes() {
 }
 
 QString articleFile() {
-    const QString path = root() + QStringLiteral("/artikel_sicherung_%1.001").arg(materials);
+    const QString path = root() + QStringLiteral("/artikel_sicherung_%1.001").arg(materialCount);
     if (QFileInfo::exists(path)) return path;
     QDir().mkpath(root());
     QFile f(path + ".tmp");
@@ -71,7 +71,7 @@ QString articleFile() {
     QByteArray buf =
         "V 010125Gro\xE1handel Beispiel GmbH                  Artikeldaten                                "
         "                     04EUR\r\n";
-    for (int i = 0; i < materials; ++i) {
+    for (int i = 0; i < materialCount; ++i) {
         const QByteArray nr = "ART" + QByteArray::number(i).rightJustified(8, '0');
         buf += "A;N;" + nr + ";00;Kabel NYM-J " + QByteArray::number(i % 977) +
                "x1,5 gr\x81n;Mantelleitung f\x81r Innenr\x84ume;1;" + QByteArray::number(i % 3) + ";m;" +
@@ -99,7 +99,7 @@ void ensureFolder() {
     if (QFileInfo::exists(done)) return;
     QDir(folder()).removeRecursively();
     QDir().mkpath(folder());
-    std::printf("generating the folder with %d materials (once) ...\n", materials);
+    std::printf("generating the folder with %d materials (once) ...\n", materialCount);
     {
         store::Database db(folder());
         db.open();
@@ -271,7 +271,7 @@ int main(int argc, char** argv) {
     auto ratio = [&](const std::string& a, const std::string& b) {
         return get(b) > 0 ? get(a) / get(b) : 0.0;
     };
-    std::printf("\nFolder: %d materials, %.0f MB in %lld files\n", materials, double(folderBytes()) / 1e6,
+    std::printf("\nFolder: %d materials, %.0f MB in %lld files\n", materialCount, double(folderBytes()) / 1e6,
                 qint64(backup::backupFiles(folder()).size()));
     std::printf(
         "backup  %.2f s, zip -1 %.2f s, tar %.2f s: ratio to zip -1 %.2f, to tar %.2f (target <= 2)\n",
