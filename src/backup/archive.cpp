@@ -12,7 +12,6 @@
 #include "text/clock.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -26,6 +25,7 @@
 #include <archive_entry.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <map>
 #include <memory>
 #include <unistd.h>
@@ -112,6 +112,30 @@ QString archiveError(archive* a) {
     const char* s = archive_error_string(a);
     return s ? QString::fromLocal8Bit(s) : QStringLiteral("unbekannter Fehler");
 }
+
+// SHA-256 through OpenSSL, which uses the processor's SHA instructions where there are any: the
+// sums of a folder of a gigabyte cost a fraction of a second instead of most of the backup's time.
+class Sha256 {
+public:
+    Sha256() : ctx_(EVP_MD_CTX_new()) {
+        if (!ctx_ || EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) != 1)
+            throw Stop(QStringLiteral("Die Prüfsummen (SHA-256) können nicht berechnet werden."));
+    }
+    ~Sha256() { EVP_MD_CTX_free(ctx_); }
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+    void add(const char* data, qint64 length) { EVP_DigestUpdate(ctx_, data, size_t(length)); }
+    // The sum in lower-case hex.
+    QByteArray hex() {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(ctx_, digest, &length);
+        return QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex();
+    }
+
+private:
+    EVP_MD_CTX* ctx_;
+};
 
 struct ArchiveWriteDeleter {
     void operator()(archive* a) const { archive_write_free(a); }
@@ -238,20 +262,20 @@ void unpackAndCheck(const QString& archivePath, const QString& into, Outcome& o,
             throw Stop{QStringLiteral("Der Ordner für %1 kann nicht angelegt werden.").arg(native(path))};
         files::OutputFile out(path, files::OutputFile::Replace::Never);
         if (!out.begin()) throw Stop{out.error()};
-        QCryptographicHash hash(QCryptographicHash::Sha256);
+        Sha256 hash;
         qint64 size = 0;
         for (;;) {
             const la_ssize_t n = archive_read_data(a.get(), buffer.data(), buffer.size());
             if (n < 0) damaged(name, archiveError(a.get()));
             if (n == 0) break;
-            hash.addData(QByteArrayView(buffer.data(), qsizetype(n)));
+            hash.add(buffer.data(), qint64(n));
             out.write(buffer.data(), qint64(n));
             if (out.failed()) throw Stop{out.error()};
             size += n;
             report(archive_filter_bytes(a.get(), -1) * UnpackShare / archiveSize);
         }
         if (!out.commit()) throw Stop{out.error()};
-        found[name] = {size, hash.result().toHex()};
+        found[name] = {size, hash.hex()};
     }
 
     if (manifest.isEmpty())
@@ -384,7 +408,7 @@ Outcome createBackup(const QString& folder, const QString& target, const Progres
             // The size when it is opened is what is taken: the shared lock keeps transactions out.
             const qint64 size = f.size();
             writeEntry(a.get(), name, size, QFileInfo(f).lastModified().toSecsSinceEpoch());
-            QCryptographicHash hash(QCryptographicHash::Sha256);
+            Sha256 hash;
             qint64 left = size;
             while (left > 0) {
                 const qint64 n = f.read(buffer.data(), std::min<qint64>(left, PieceSize));
@@ -392,7 +416,7 @@ Outcome createBackup(const QString& folder, const QString& target, const Progres
                     throw Stop{QStringLiteral("Die Datei %1 kann nicht ganz gelesen werden: %2")
                                    .arg(native(f.fileName()),
                                         n < 0 ? f.errorString() : QStringLiteral("sie wurde kürzer"))};
-                hash.addData(QByteArrayView(buffer.data(), qsizetype(n)));
+                hash.add(buffer.data(), n);
                 writeData(a.get(), buffer.data(), n, name);
                 left -= n;
                 done += n;
@@ -401,7 +425,7 @@ Outcome createBackup(const QString& folder, const QString& target, const Progres
             listed.append(
                 QJsonObject{{QStringLiteral("name"), name},
                             {QStringLiteral("groesse"), double(size)},
-                            {QStringLiteral("sha256"), QString::fromLatin1(hash.result().toHex())}});
+                            {QStringLiteral("sha256"), QString::fromLatin1(hash.hex())}});
             o.bytes += size;
             ++o.files;
         }
