@@ -52,11 +52,13 @@ BackupWindow::BackupWindow(store::Database& db, QWidget* parent) : QDialog(paren
 
     auto* v = new QVBoxLayout(this);
     v->addWidget(ui::makeHeading(this, QStringLiteral("Datensicherung")));
-    v->addWidget(
+    auto* what =
         new QLabel(QStringLiteral("Gesichert wird der ganze Datenordner %1: alle Tabellen, das Archiv, "
                                   "die E-Rechnungen und die eingegangenen Rechnungen.")
                        .arg(QDir::toNativeSeparators(db_.folder())),
-                   this));
+                   this);
+    what->setWordWrap(true);
+    v->addWidget(what);
 
     auto* box = new QGroupBox(QStringLiteral("Einstellungen"), this);
     auto* form = new QFormLayout(box);
