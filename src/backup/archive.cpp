@@ -25,9 +25,9 @@
 #include <archive_entry.h>
 #include <cerrno>
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <map>
 #include <memory>
+#include <openssl/evp.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -230,16 +230,18 @@ void unpackAndCheck(const QString& archivePath, const QString& into, Outcome& o,
     QByteArray manifest;
     std::vector<char> buffer(static_cast<size_t>(PieceSize));
     const QDir target(into);
+    QString lastName;
     for (;;) {
         archive_entry* entry = nullptr;
         const int r = archive_read_next_header(a.get(), &entry);
         if (r == ARCHIVE_EOF) break;
+        // A broken header is named after the file read last: the damage lies behind it.
         if (r != ARCHIVE_OK)
-            damaged(found.empty() ? native(archivePath) : std::prev(found.end())->first,
-                    archiveError(a.get()));
+            damaged(lastName.isEmpty() ? native(archivePath) : lastName, archiveError(a.get()));
         const char* rawName = archive_entry_pathname_utf8(entry);
         if (!rawName) rawName = archive_entry_pathname(entry);
-        QString name = rawName ? QString::fromUtf8(rawName) : QString();
+        const QString name = rawName ? QString::fromUtf8(rawName) : QString();
+        lastName = name;
         if (archive_entry_filetype(entry) == AE_IFDIR) continue;
         if (!safeName(name))
             damaged(name.isEmpty() ? native(archivePath) : name,
@@ -422,10 +424,9 @@ Outcome createBackup(const QString& folder, const QString& target, const Progres
                 done += n;
                 if (progress && !progress(done, total)) cancel();
             }
-            listed.append(
-                QJsonObject{{QStringLiteral("name"), name},
-                            {QStringLiteral("groesse"), double(size)},
-                            {QStringLiteral("sha256"), QString::fromLatin1(hash.hex())}});
+            listed.append(QJsonObject{{QStringLiteral("name"), name},
+                                      {QStringLiteral("groesse"), double(size)},
+                                      {QStringLiteral("sha256"), QString::fromLatin1(hash.hex())}});
             o.bytes += size;
             ++o.files;
         }
