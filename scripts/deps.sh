@@ -3,7 +3,8 @@
 set -euo pipefail
 pkgs=(cmake ninja-build ccache g++ clang qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgtest-dev libgmock-dev
       libbenchmark-dev fonts-liberation2 poppler-utils xvfb xauth python3 python3-dbfread python3-dbf shapelib
-      libwmf-dev libwmf-bin locales qt6-translations-l10n libqpdf-dev libqrencode-dev zbar-tools)
+      libwmf-dev libwmf-bin locales qt6-translations-l10n libqpdf-dev libqrencode-dev zbar-tools
+      libarchive-dev libssl-dev zip unzip)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -3,6 +3,7 @@
 #include "app/commands.h"
 #include "app/help.h"
 #include "app/mainwindow.h"
+#include "backup/backupwindow.h"
 #include "dbf/folderlock.h"
 #include "store/database.h"
 #include "store/folderclaim.h"
@@ -107,9 +108,9 @@ int runDesktop(int argc, char** argv) {
         return app::exitFailure;
     }
 
-    app::MainWindow window(db);
-    if (readOnly) window.setWindowTitle(window.windowTitle() + QStringLiteral(" – Nur lesen"));
-    window.show();
+    auto window = std::make_unique<app::MainWindow>(db);
+    if (readOnly) window->setWindowTitle(window->windowTitle() + QStringLiteral(" – Nur lesen"));
+    window->show();
     if (readOnly)
         ui::prompter().information(QStringLiteral("Nur lesen: Der Datenordner %1 ist schreibgeschützt; Änderungen "
                                                   "sind nicht möglich.")
@@ -117,7 +118,16 @@ int runDesktop(int argc, char** argv) {
     // A change a crash left unfinished was undone when the folder was opened: told once.
     else if (const QString undone = db.journal()->recovery().message(); !undone.isEmpty())
         ui::prompter().information(undone);
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    if (backup::requestedRestore()) {
+        // A restore asked for in the program: carried out once every table is closed and the folder
+        // is let go, so nothing of this program writes into the old or the restored folder.
+        window.reset();
+        db.closeAll();
+        claim.reset();
+        backup::runRequestedRestore();
+    }
+    return code;
 }
 
 } // namespace

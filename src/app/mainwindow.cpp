@@ -4,6 +4,8 @@
 #include "app/evaluationspage.h"
 #include "app/help.h"
 #include "app/infowindow.h"
+#include "backup/backupwindow.h"
+#include "backup/generations.h"
 #include "customers/customerpage.h"
 #include "incoming/incomingwindow.h"
 #include "orders/jobview.h"
@@ -19,6 +21,7 @@
 #include "ui/stringgrid.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDropEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -449,6 +452,22 @@ void MainWindow::dropEvent(QDropEvent* event) {
     // Opened once the drop is over, so the program the file came from is not kept waiting.
     QTimer::singleShot(0, this,
                        ui::slot([this, path] { incoming::openIncomingInvoice(path, db_, this); }));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    ui::guarded([this] {
+        // Offered once a backup folder is set; never on a folder that can only be read, nor when the
+        // program ends for a restore.
+        if (db_.readOnly() || backup::requestedRestore()) return;
+        const backup::Settings settings = backup::readSettings(db_);
+        if (settings.folder.isEmpty()) return;
+        const std::optional<QString> question = backup::offerAtEnd(settings, text::today());
+        if (!question || !ui::prompter().ask(*question)) return;
+        backup::BackupWindow w(db_, this);
+        w.setStartAtOnce(true);
+        ui::runModal(w);
+    });
+    QMainWindow::closeEvent(event);
 }
 
 } // namespace app

@@ -73,6 +73,8 @@ protected:
     // A supplier's e-invoice (.xml, .pdf) dropped onto the window opens in "Eingangsrechnung".
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // At the end the program offers a backup when the last one is older than the days set for it.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildTopBar(QWidget* parent, class QVBoxLayout* layout);

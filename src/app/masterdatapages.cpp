@@ -1,5 +1,6 @@
 #include "masterdatapages.h"
 
+#include "backup/backupwindow.h"
 #include "einvoice/settingsboxes.h"
 
 #include "store/auditlog.h"
@@ -8,6 +9,7 @@
 #include "store/masterdata.h"
 #include "ui/dbfields.h"
 #include "ui/guard.h"
+#include "ui/modal.h"
 #include "ui/prompter.h"
 
 #include <QFormLayout>
@@ -155,6 +157,17 @@ void MasterDataPage::buildFirm() {
     buttons->addSpacing(20);
     buttons->addWidget(check);
     buttons->addStretch();
+    // The backup of the whole data folder: settings, "Jetzt sichern", check and restore.
+    auto* backupButton = new QPushButton(QStringLiteral("Datensicherung"), this);
+    backupButton->setObjectName(QStringLiteral("BitBtnDatensicherung"));
+    backupButton->setToolTip(QStringLiteral("Den ganzen Datenordner sichern, eine Sicherung prüfen oder "
+                                            "wiederherstellen"));
+    backupButton->setMinimumWidth(110);
+    connect(backupButton, &QPushButton::clicked, this, ui::slot([this] {
+                backup::BackupWindow w(db_, this);
+                ui::runModal(w);
+            }));
+    buttons->addWidget(backupButton);
 
     // The firm's data and its e-invoice settings one below the other, so that bank, account and
     // IBAN have the width they need; the numbers beside them.

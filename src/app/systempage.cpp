@@ -1,9 +1,11 @@
 #include "systempage.h"
 
+#include "backup/backupwindow.h"
 #include "store/database.h"
 #include "store/reorganisation.h"
 #include "store/repairtables.h"
 #include "ui/guard.h"
+#include "ui/modal.h"
 #include "ui/prompter.h"
 
 #include <QGridLayout>
@@ -87,10 +89,27 @@ SystemPage::SystemPage(store::Database& db, QWidget* parent) : QWidget(parent), 
     checkLayout->addWidget(checkButton_);
     checkLayout->addWidget(checkText, 1);
 
+    // A reorganisation rewrites whole tables: the backup of the folder is offered beside it.
+    auto* backupBox = new QGroupBox(QStringLiteral("Datensicherung"), this);
+    auto* backupLayout = new QHBoxLayout(backupBox);
+    auto* backupButton = new QPushButton(QStringLiteral("Datensicherung"), backupBox);
+    backupButton->setObjectName(QStringLiteral("BitBtnSystemDatensicherung"));
+    auto* backupText = new QLabel(QStringLiteral("Sichert den ganzen Datenordner; am besten vor jeder "
+                                                 "Reorganisation und vor dem Einlesen von DATANORM-Daten."),
+                                  backupBox);
+    backupText->setWordWrap(true);
+    backupLayout->addWidget(backupButton);
+    backupLayout->addWidget(backupText, 1);
+
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(backupBox);
     layout->addWidget(box);
     layout->addWidget(check);
     layout->addStretch();
+    connect(backupButton, &QPushButton::clicked, this, ui::slot([this] {
+                backup::BackupWindow w(db_, this);
+                ui::runModal(w);
+            }));
 
     connect(materialButton_, &QPushButton::clicked, this, ui::slot([this] { reorganiseMaterial(); }));
     connect(positionsButton_, &QPushButton::clicked, this, ui::slot([this] { reorganisePositions(); }));

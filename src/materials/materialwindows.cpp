@@ -1,5 +1,6 @@
 #include "materials/materialwindows.h"
 
+#include "backup/backupwindow.h"
 #include "dbf/table.h"
 #include "store/database.h"
 #include "store/fieldnames.h"
@@ -525,8 +526,12 @@ DatanormWindow::DatanormWindow(store::Database& db, QWidget* parent) : QDialog(p
     rb->addWidget(editBtn);
     rb->addWidget(applyBtn);
     auto* endBtn = makeButton(this, "BitBtn8", QStringLiteral("Ende"));
+    // Before a wholesaler's catalogue replaces thousands of materials: the backup of the whole folder.
+    auto* backupBtn = makeButton(this, "BitBtnDatensicherung", QStringLiteral("Datensicherung"));
+    backupBtn->setToolTip(QStringLiteral("Vor dem Einlesen den ganzen Datenordner sichern"));
     row->addWidget(read);
     row->addWidget(rab);
+    row->addWidget(backupBtn);
     row->addWidget(endBtn);
     v->addLayout(row);
     auto* prow = new QHBoxLayout;
@@ -562,6 +567,11 @@ DatanormWindow::DatanormWindow(store::Database& db, QWidget* parent) : QDialog(p
             }));
     connect(cancelButton_, &QPushButton::clicked, this, [this] { cancel(); });
     connect(endBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(backupBtn, &QPushButton::clicked, this, ui::slot([this] {
+                if (running_) return;
+                backup::BackupWindow w(db_, this);
+                ui::runModal(w);
+            }));
 }
 
 DatanormWindow::~DatanormWindow() = default;

@@ -456,6 +456,17 @@ std::vector<TableSpec> build() {
                  {},
                  {},
                  {}});
+    // The settings of the backup: one record (the folder of the backups, the generations kept there,
+    // the days after which the program offers a backup at its end, the day of the last one).
+    t.push_back({handles::backupSettings,
+                 "SICHER.DBF",
+                 TableLevel::DBase4,
+                 false,
+                 {charField(backupSettings::ORDNER, 254), integer(backupSettings::ANZAHL, 3),
+                  integer(backupSettings::TAGE, 3), dateField(backupSettings::LETZTE)},
+                 {},
+                 {},
+                 {}});
 
     return t;
 }

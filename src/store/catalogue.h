@@ -34,7 +34,7 @@ struct TableSpec {
 
 // Every table of the program, in the order of the main window's handles; the two DATANORM group
 // tables, which have no main-window handle, come last under the names "wgruppe" and "rgruppe",
-// followed by the e-invoice settings "erechnung".
+// followed by the e-invoice settings "erechnung" and the backup settings "sicherung".
 const std::vector<TableSpec>& catalogue();
 
 // Look-ups; nullptr when there is no such table. The file name is compared without regard to case.

@@ -35,6 +35,7 @@ inline const QString invoiceCopyTitles = QStringLiteral("Dbf9j");    // RECH03.D
 inline const QString productGroups = QStringLiteral("wgruppe");      // wgruppe.dbf
 inline const QString discountGroups = QStringLiteral("rgruppe");     // R_GRUPPE.dbf
 inline const QString einvoiceSettings = QStringLiteral("erechnung"); // E_RECH.DBF
+inline const QString backupSettings = QStringLiteral("sicherung");    // SICHER.DBF
 } // namespace handles
 
 // KUNDEN.DBF: the customers
@@ -392,5 +393,13 @@ inline const QString UST_ID = QStringLiteral("UST_ID");
 inline const QString OEFFENTL = QStringLiteral("OEFFENTL");
 inline const QString FORM = QStringLiteral("FORM");
 } // namespace einvoiceSettings
+
+// SICHER.DBF: where the backups go, how many are kept, when the program offers one
+namespace backupSettings {
+inline const QString ORDNER = QStringLiteral("ORDNER"); // the backup folder (a USB stick, a share)
+inline const QString ANZAHL = QStringLiteral("ANZAHL"); // generations kept there
+inline const QString TAGE = QStringLiteral("TAGE");     // days after which the program offers a backup at its end
+inline const QString LETZTE = QStringLiteral("LETZTE"); // day of the last backup the program made
+} // namespace backupSettings
 
 } // namespace store

@@ -25,6 +25,7 @@ inline constexpr int targetSheet = 66;      // TForm58 "Tagesrapport erfassen (S
 inline constexpr int reportPrintout = 67;   // box "Tages-Rapport drucken"
 inline constexpr int duplicate = 68;        // TForm48 "Duplikat-Rechnung"
 inline constexpr int einvoiceSettings = 69; // the boxes "E-Rechnung" of the customer and the firm
+inline constexpr int backup = 70;           // TFormDatensicherung "Datensicherung"
 } // namespace helptopic
 
 } // namespace ui

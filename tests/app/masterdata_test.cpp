@@ -230,7 +230,10 @@ TEST(SystemPage, BothReorganisationsReportAndMoveTheirProgressBars) {
     Window w(f.db);
     showSubPage(w, 4);
     auto buttons = w.window->otherPageControl()->widget(4)->findChildren<QPushButton*>();
-    buttons.removeIf([](QPushButton* b) { return b->objectName() == QLatin1String("BitBtnTabellenPruefen"); });
+    buttons.removeIf([](QPushButton* b) {
+        return b->objectName() == QLatin1String("BitBtnTabellenPruefen") ||
+               b->objectName() == QLatin1String("BitBtnSystemDatensicherung");
+    });
     ASSERT_EQ(buttons.size(), 2);
     for (auto* b : buttons)
         EXPECT_EQ(b->text(), QStringLiteral("Starten"));

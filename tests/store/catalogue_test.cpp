@@ -47,6 +47,7 @@ TEST(Catalogue, HoldsEveryTableUnderItsHandleFileNameLevelAndUse) {
         {"rgruppe", "R_GRUPPE.dbf", 4, false}, {"erechnung", "E_RECH.DBF", 4, false},
         {"archiv", "ARCHIV.DBF", 4, false},    {"aendlog", "AENDLOG.DBF", 4, false},
         {"zahlung", "ZAHLUNG.DBF", 4, false},
+        {"sicherung", "SICHER.DBF", 4, false},
     };
     ASSERT_EQ(catalogue().size(), std::size(expected));
     QSet<QString> handles, files;
