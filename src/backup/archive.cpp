@@ -292,7 +292,7 @@ void unpackAndCheck(const QString& archivePath, const QString& into, Outcome& o,
 
     std::map<QString, FileRecord> listed;
     qint64 tableBytes = 0;
-    for (const QJsonValue& v : root.value(QStringLiteral("dateien")).toArray()) {
+    for (const auto& v : root.value(QStringLiteral("dateien")).toArray()) {
         const QJsonObject f = v.toObject();
         const QString name = f.value(QStringLiteral("name")).toString();
         FileRecord rec{qint64(f.value(QStringLiteral("groesse")).toDouble(-1)),
