@@ -8,7 +8,7 @@
 #include "backup/generations.h"
 #include "customers/customerpage.h"
 #include "incoming/incomingwindow.h"
-#include "orders/jobview.h"
+#include "orders/jobpage.h"
 #include "store/database.h"
 #include "text/clock.h"
 #include "text/format.h"

@@ -6,7 +6,7 @@
 #include "fixture.h"
 #include "invoicing/interimwindow.h"
 #include "invoicing/printwindows.h"
-#include "orders/jobview.h"
+#include "orders/jobpage.h"
 #include "report/capture.h"
 #include "store/masterdata.h"
 #include "ui/modal.h"

@@ -2,8 +2,8 @@
 // "Druckprogramm", the question for the time of service and the booking question.
 #include "fixture.h"
 #include "invoicing/printwindows.h"
-#include "orders/jobview.h"
-#include "positions/entrywidget.h"
+#include "orders/jobpage.h"
+#include "positions/entrypage.h"
 #include "report/render.h"
 #include "store/masterdata.h"
 #include "ui/modal.h"

@@ -5,7 +5,7 @@
 #include "dailyreports/evaluationboxes.h"
 #include "dailyreports/targetsheetwindow.h"
 #include "invoicing/printwindows.h"
-#include "orders/jobview.h"
+#include "orders/jobpage.h"
 #include "report/preview.h"
 #include "text/clock.h"
 #include "ui/datefield.h"

@@ -1,6 +1,6 @@
 #include "customers/customerwindows.h"
 #include "customers/fixture.h"
-#include "orders/jobview.h"
+#include "orders/jobpage.h"
 #include "orders/jobwindows.h"
 #include "store/fieldnames.h"
 #include "ui/modal.h"

@@ -1,4 +1,4 @@
-#include "orders/jobview.h"
+#include "orders/jobpage.h"
 
 #include "orders/jobwindows.h"
 #include "store/database.h"

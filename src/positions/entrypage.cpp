@@ -1,7 +1,7 @@
-#include "positions/entrywidget.h"
+#include "positions/entrypage.h"
 
 #include "measure/measurewindows.h"
-#include "orders/jobview.h"
+#include "orders/jobpage.h"
 #include "positions/jobedit.h"
 #include "positions/positionwindows.h"
 #include "servicetexts/servicetextwindows.h"

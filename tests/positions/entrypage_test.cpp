@@ -3,8 +3,8 @@
 
 #include "customers/fixture.h"
 #include "materials/materialwindows.h"
-#include "orders/jobview.h"
-#include "positions/entrywidget.h"
+#include "orders/jobpage.h"
+#include "positions/entrypage.h"
 #include "positions/positionwindows.h"
 #include "servicetexts/servicetextwindows.h"
 #include "store/fieldnames.h"
