@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -129,10 +130,7 @@ void AdvanceWindow::onPrint() {
         accept();
         return;
     }
-    struct CloseAfter {
-        QDialog* d;
-        ~CloseAfter() { d->accept(); }
-    } closeAfter{this};
+    const auto closeAfter = qScopeGuard([this] { accept(); });
     const AdvanceInvoice advance = collectAdvanceInvoice(db_, request_.job, amount, additions_);
     // A customer who wants e-invoices: checked before anything is printed (or printed on paper only).
     einvoice::Delivery delivery = additions_.delivery.isEmpty()

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <map>
 #include <memory>
@@ -294,10 +295,7 @@ void PrintProgramWindow::onPrint() {
     };
     const QString entry = list_->currentText();
     // The window closes after "Drucken", whatever happened; a failure is reported by the guard.
-    struct CloseAfter {
-        QDialog* d;
-        ~CloseAfter() { d->accept(); }
-    } closeAfter{this};
+    const auto closeAfter = qScopeGuard([this] { accept(); });
     result_ = program_.print(entry, additions(), seams, today_, text::now());
     if (bookedByWindow) result_.booked = bookedByWindow;
 }
