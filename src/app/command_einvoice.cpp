@@ -1,7 +1,6 @@
 // orbantis einvoice --data DIR RNR --format xrechnung|zugferd --out FILE: the e-invoice of a booked
 // invoice without a window, built from the invoice copy as it was booked.
 #include "commands.h"
-#include "dbf/error.h"
 #include "einvoice/einvoice.h"
 #include "files/outputfile.h"
 #include "store/database.h"
@@ -42,23 +41,18 @@ int runEInvoice(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << refusal << Qt::endl;
         return app::exitFailure;
     }
-    try {
-        store::Database db(folder, store::Access::ReadOnly);
-        db.open();
-        const einvoice::Outcome o = einvoice::writeEInvoice(db, number, chosen, path);
-        if (!o.ok) {
-            err << "Die E-Rechnung zur Rechnung " << number << " wurde nicht geschrieben:" << Qt::endl;
-            for (const QString& m : o.messages)
-                err << "  " << m << Qt::endl;
-            return app::exitFailure;
-        }
-        out << (chosen == einvoice::Format::XRechnung ? "XRechnung" : "PDF mit E-Rechnung (ZUGFeRD)") << " zur Rechnung "
-            << number << " gespeichert in " << QDir::toNativeSeparators(path) << Qt::endl;
-        return app::exitOk;
-    } catch (const dbf::Error& e) {
-        err << e.message() << Qt::endl;
+    store::Database db(folder, store::Access::ReadOnly);
+    db.open();
+    const einvoice::Outcome o = einvoice::writeEInvoice(db, number, chosen, path);
+    if (!o.ok) {
+        err << "Die E-Rechnung zur Rechnung " << number << " wurde nicht geschrieben:" << Qt::endl;
+        for (const QString& m : o.messages)
+            err << "  " << m << Qt::endl;
         return app::exitFailure;
     }
+    out << (chosen == einvoice::Format::XRechnung ? "XRechnung" : "PDF mit E-Rechnung (ZUGFeRD)") << " zur Rechnung "
+        << number << " gespeichert in " << QDir::toNativeSeparators(path) << Qt::endl;
+    return app::exitOk;
 }
 
 const app::CommandRegistration registration{

@@ -2,7 +2,6 @@
 // audit, as CSV files with index.xml in the "Beschreibungsstandard", its DTD and a readme with row
 // counts and sums. Reads the data folder only.
 #include "commands.h"
-#include "dbf/error.h"
 #include "evaluations/auditexport.h"
 #include "store/database.h"
 #include "text/format.h"
@@ -31,27 +30,24 @@ int runAuditExport(const QStringList& args, QTextStream& out, QTextStream& err) 
     }
     const QString folder = app::dataFolder(a, err);
     if (folder.isEmpty()) return app::exitFailure;
-    try {
-        store::Database db(folder, store::Access::ReadOnly);
-        db.open();
-        const evaluations::AuditExport e =
-            evaluations::writeAuditExport(db, from, to, QDir(target).absolutePath());
-        out << QStringLiteral("Export für die Betriebsprüfung geschrieben nach %1:")
-                   .arg(QDir::toNativeSeparators(QDir(target).absolutePath()))
-            << Qt::endl;
-        for (const evaluations::ExportedTable& t : e.tables)
-            out << QStringLiteral("  %1: %2 Zeilen").arg(t.file).arg(t.rows) << Qt::endl;
-        return app::exitOk;
-    } catch (const dbf::Error& e) {
-        err << e.message() << Qt::endl;
-        return app::exitFailure;
-    }
+    store::Database db(folder, store::Access::ReadOnly);
+    db.open();
+    const evaluations::AuditExport e =
+        evaluations::writeAuditExport(db, from, to, QDir(target).absolutePath());
+    out << QStringLiteral("Export für die Betriebsprüfung geschrieben nach %1:")
+               .arg(QDir::toNativeSeparators(QDir(target).absolutePath()))
+        << Qt::endl;
+    for (const evaluations::ExportedTable& t : e.tables)
+        out << QStringLiteral("  %1: %2 Zeilen").arg(t.file).arg(t.rows) << Qt::endl;
+    return app::exitOk;
 }
 
 const app::CommandRegistration registration{
-    {QStringLiteral("gobd-export"), QStringLiteral("gobd-export --data VERZEICHNIS --von DATUM --bis DATUM --out ORDNER"),
-     QStringLiteral("schreibt die gebuchten Daten eines Zeitraums für die Betriebsprüfung (index.xml nach dem "
-                    "Beschreibungsstandard, CSV-Dateien, liesmich.txt)"),
+    {QStringLiteral("gobd-export"),
+     QStringLiteral("gobd-export --data VERZEICHNIS --von DATUM --bis DATUM --out ORDNER"),
+     QStringLiteral(
+         "schreibt die gebuchten Daten eines Zeitraums für die Betriebsprüfung (index.xml nach dem "
+         "Beschreibungsstandard, CSV-Dateien, liesmich.txt)"),
      runAuditExport}};
 
 } // namespace

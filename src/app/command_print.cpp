@@ -6,7 +6,6 @@
 #include "commands.h"
 #include "dailyreports/printout.h"
 #include "dailyreports/targetsheet.h"
-#include "dbf/error.h"
 #include "einvoice/einvoice.h"
 #include "evaluations/joblists.h"
 #include "evaluations/postcalc.h"
@@ -297,35 +296,29 @@ int print(const PrintKind& kind, const QString& folder, const PrintRequest& r, c
         err << refusal << Qt::endl;
         return app::exitFailure;
     }
-    try {
-        store::Database db(folder, writes ? store::Access::ReadWrite : store::Access::ReadOnly);
-        db.open();
-        const bool jobGiven = kind.args == Args::Job || kind.args == Args::JobAndAmount ||
-                              kind.args == Args::JobAndDay || (kind.args == Args::JobOrPeriod && r.job > 0);
-        if (jobGiven &&
-            store::SideHandle(db, store::handles::jobs).matching(store::jobs::NR, r.job).empty()) {
-            err << "Unter der Nummer " << r.job << " gibt es keinen Auftrag." << Qt::endl;
-            return app::exitFailure;
-        }
-        const Printout p = kind.build(db, r);
-        if (p.model.empty()) {
-            err << p.nothing << Qt::endl;
-            return app::exitFailure;
-        }
-        report::PdfTarget target(pdf, p.name);
-        if (!target.output(p.model)) {
-            err << "Die PDF-Datei konnte nicht geschrieben werden: " << target.error << Qt::endl;
-            return app::exitFailure;
-        }
-        for (const QString& problem : p.model.problems)
-            err << problem << Qt::endl;
-        out << p.name << " gespeichert in " << QDir::toNativeSeparators(pdf) << " (" << p.model.pages.size()
-            << " Seite(n))" << Qt::endl;
-        return app::exitOk;
-    } catch (const dbf::Error& e) {
-        err << e.message() << Qt::endl;
+    store::Database db(folder, writes ? store::Access::ReadWrite : store::Access::ReadOnly);
+    db.open();
+    const bool jobGiven = kind.args == Args::Job || kind.args == Args::JobAndAmount ||
+                          kind.args == Args::JobAndDay || (kind.args == Args::JobOrPeriod && r.job > 0);
+    if (jobGiven && store::SideHandle(db, store::handles::jobs).matching(store::jobs::NR, r.job).empty()) {
+        err << "Unter der Nummer " << r.job << " gibt es keinen Auftrag." << Qt::endl;
         return app::exitFailure;
     }
+    const Printout p = kind.build(db, r);
+    if (p.model.empty()) {
+        err << p.nothing << Qt::endl;
+        return app::exitFailure;
+    }
+    report::PdfTarget target(pdf, p.name);
+    if (!target.output(p.model)) {
+        err << "Die PDF-Datei konnte nicht geschrieben werden: " << target.error << Qt::endl;
+        return app::exitFailure;
+    }
+    for (const QString& problem : p.model.problems)
+        err << problem << Qt::endl;
+    out << p.name << " gespeichert in " << QDir::toNativeSeparators(pdf) << " (" << p.model.pages.size()
+        << " Seite(n))" << Qt::endl;
+    return app::exitOk;
 }
 
 int runPrint(const QStringList& args, QTextStream& out, QTextStream& err) {

@@ -1,7 +1,6 @@
 // orbantis reparieren --data DIR [TABELLE ...]: checks the tables of a data folder and repairs those
 // whose file was cut short, after a copy of each damaged file went into "Sicherung".
 #include "commands.h"
-#include "dbf/error.h"
 #include "store/folderclaim.h"
 #include "store/repairtables.h"
 
@@ -16,20 +15,15 @@ int runRepair(const QStringList& args, QTextStream& out, QTextStream& err) {
     }
     const QString folder = app::dataFolder(a, err);
     if (folder.isEmpty()) return app::exitFailure;
-    try {
-        // A repair writes: never beside a running program.
-        const store::FolderClaim claim(folder);
-        const std::vector<store::TableRepair> repairs = store::repairTables(folder, a.positional);
-        out << store::repairReport(repairs) << Qt::endl;
-        for (const store::TableRepair& r : repairs)
-            if (r.state == store::TableRepair::State::Damaged ||
-                (r.state == store::TableRepair::State::Missing && !a.positional.isEmpty()))
-                return app::exitFailure;
-        return app::exitOk;
-    } catch (const dbf::Error& e) {
-        err << e.message() << Qt::endl;
-        return app::exitFailure;
-    }
+    // A repair writes: never beside a running program.
+    const store::FolderClaim claim(folder);
+    const std::vector<store::TableRepair> repairs = store::repairTables(folder, a.positional);
+    out << store::repairReport(repairs) << Qt::endl;
+    for (const store::TableRepair& r : repairs)
+        if (r.state == store::TableRepair::State::Damaged ||
+            (r.state == store::TableRepair::State::Missing && !a.positional.isEmpty()))
+            return app::exitFailure;
+    return app::exitOk;
 }
 
 const app::CommandRegistration registration{

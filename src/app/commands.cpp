@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "dbf/error.h"
 #include "files/datafolder.h"
 #include "store/database.h"
 
@@ -90,7 +91,14 @@ int runCommand(const Command& command, const QStringList& args, QTextStream& out
         out << "        " << command.description << Qt::endl;
         return exitOk;
     }
-    return command.run(args, out, err);
+    // What a command could not do with the data (a table that cannot be read, a booking refused) is
+    // told in the table component's German words and ends the command with exitFailure.
+    try {
+        return command.run(args, out, err);
+    } catch (const dbf::Error& e) {
+        err << e.message() << Qt::endl;
+        return exitFailure;
+    }
 }
 
 PrivateRuntimeFolder::PrivateRuntimeFolder() {
