@@ -104,6 +104,10 @@ BackupWindow::BackupWindow(store::Database& db, QWidget* parent) : QDialog(paren
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("LabelStatus"));
     status_->setWordWrap(true);
+    // Room for three lines from the start (a backup's path and size): a longer text would otherwise
+    // squeeze the settings above it, as the window is sized once when it opens.
+    status_->setMinimumHeight(3 * status_->fontMetrics().lineSpacing());
+    status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     v->addWidget(status_);
 
     backupButton_ = ui::makeButton(this, QStringLiteral("BitBtnSichern"), QStringLiteral("Jetzt sichern"),
